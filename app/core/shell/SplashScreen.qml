@@ -1,0 +1,2 @@
+import QtQuick
+Rectangle { color: "#0D1117" }

@@ -1,0 +1,219 @@
+/*
+ * relaycore: the transfer engine of Varnex, behind a plain C interface.
+ *
+ * Every operation carries the full connection parameters; the engine may keep
+ * authenticated sessions pooled inside and reuse them for later calls.
+ * All functions are thread-safe and may run concurrently; all of them block
+ * until done except those marked "returns at once". Callers run the blocking
+ * ones on worker threads.
+ *
+ * Ownership: every pointer the engine hands out (errors, strings, lists,
+ * result records) belongs to the caller and is released with the matching
+ * rc_*_free function. Pointers handed in are only read during the call.
+ * Strings are UTF-8 and NUL-terminated.
+ *
+ * Errors: a function that can fail returns NULL on success or an rc_error.
+ * Codes are stable texts (see RC_ERR_* below; the list only grows). Messages
+ * are plain sentences meant for the user and never contain a password.
+ * Trust failures carry JSON details:
+ *   {"host": text, "port": integer, "fingerprint": text,
+ *    "expected"?: text, "keyType"?: text, "subject"?: text,
+ *    "issuer"?: text, "reason"?: text}
+ *
+ * Interface fingerprint: relaycore_interface_fingerprint() returns the
+ * SHA-256 of this header as built into the library. The application refuses
+ * a library whose fingerprint differs from the header it was built with, so
+ * any change here must rebuild both sides.
+ */
+#ifndef RELAYCORE_H
+#define RELAYCORE_H
+
+#include <stddef.h>
+#include <stdint.h>
+
+#if defined(_WIN32)
+#  if defined(RELAYCORE_BUILDING)
+#    define RC_API __declspec(dllexport)
+#  else
+#    define RC_API __declspec(dllimport)
+#  endif
+#else
+#  define RC_API __attribute__((visibility("default")))
+#endif
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* Error codes. */
+#define RC_ERR_NOT_INITIALIZED   "NOT_INITIALIZED"   /* engine not loaded (used by the application's loader) */
+#define RC_ERR_INVALID_ARGUMENT  "INVALID_ARGUMENT"  /* bad parameter, e.g. CR/LF in an FTP path, unknown protocol */
+#define RC_ERR_CONNECTION_FAILED "CONNECTION_FAILED" /* refused, unreachable, name not resolved, dropped */
+#define RC_ERR_TIMEOUT           "TIMEOUT"           /* connect or a stalled read exceeded the time-out */
+#define RC_ERR_AUTH_FAILED       "AUTH_FAILED"       /* wrong password, key refused, wrong key pass phrase */
+#define RC_ERR_NOT_FOUND         "NOT_FOUND"         /* remote or local path does not exist */
+#define RC_ERR_PERMISSION_DENIED "PERMISSION_DENIED"
+#define RC_ERR_ALREADY_EXISTS    "ALREADY_EXISTS"
+#define RC_ERR_NOT_EMPTY         "NOT_EMPTY"         /* delete_directory on a directory with entries */
+#define RC_ERR_NOT_SUPPORTED     "NOT_SUPPORTED"     /* operation not offered for this protocol */
+#define RC_ERR_IO_ERROR          "IO_ERROR"          /* local file or remote I/O failure */
+#define RC_ERR_PROTOCOL_ERROR    "PROTOCOL_ERROR"    /* unexpected server answer */
+#define RC_ERR_HOST_KEY_UNKNOWN  "HOST_KEY_UNKNOWN"  /* SSH host key not in the trusted set */
+#define RC_ERR_HOST_KEY_MISMATCH "HOST_KEY_MISMATCH" /* SSH host key differs from the trusted one */
+#define RC_ERR_CERT_UNTRUSTED    "CERT_UNTRUSTED"    /* TLS certificate neither CA-verified nor pinned */
+#define RC_ERR_CERT_MISMATCH     "CERT_MISMATCH"     /* TLS certificate differs from the pinned one */
+
+/* Trust kinds (wire names). */
+#define RC_KIND_HOST_KEY    "ssh"
+#define RC_KIND_CERTIFICATE "tls"
+
+typedef struct rc_error {
+    char *code;    /* one of RC_ERR_* */
+    char *message; /* for the user */
+    char *details; /* JSON text or NULL */
+} rc_error;
+
+/* Connection parameters. protocol: "sftp", "ftps" or "ftp" (any letter case).
+ * password: "" when none. key_path / key_passphrase: NULL when not used;
+ * a key is only used with sftp. */
+typedef struct rc_connection {
+    const char *host;
+    uint16_t port;
+    const char *protocol;
+    const char *username;
+    const char *password;
+    const char *key_path;
+    const char *key_passphrase;
+} rc_connection;
+
+typedef struct rc_file_entry {
+    char *name;            /* one path component: never empty, ".", ".." or containing "/" */
+    char *path;            /* full remote path */
+    int is_directory;      /* 0 or 1 */
+    uint64_t size;
+    int has_modified;      /* 0 or 1 */
+    int64_t modified;      /* seconds since 1970-01-01 UTC */
+    int has_permissions;   /* 0 or 1 */
+    uint32_t permissions;  /* mode bits as the server reports them (may include file type bits) */
+} rc_file_entry;
+
+typedef struct rc_file_list {
+    size_t count;
+    rc_file_entry *entries;
+} rc_file_list;
+
+typedef struct rc_test_result {
+    int success;           /* 0 or 1 */
+    char *message;
+    int has_latency;       /* 0 or 1 */
+    uint64_t latency_ms;
+    char *trust_code;      /* one of the four trust codes, or NULL */
+    char *details;         /* JSON details of a trust failure, or NULL */
+} rc_test_result;
+
+typedef struct rc_command_result {
+    int exit_code;         /* -1 when the command was killed by a signal or no status came */
+    char *stdout_data;     /* exactly as sent by the server; NUL-terminated for convenience */
+    size_t stdout_len;
+    char *stderr_data;
+    size_t stderr_len;
+} rc_command_result;
+
+typedef struct rc_extract_result {
+    int success;           /* 0 or 1 */
+    char *message;
+    char *output;
+} rc_extract_result;
+
+typedef struct rc_trusted_host {
+    const char *host;
+    uint16_t port;
+    const char *kind;      /* RC_KIND_HOST_KEY or RC_KIND_CERTIFICATE */
+    const char *fingerprint;
+} rc_trusted_host;
+
+/* Stable forever: the loader calls this first. */
+RC_API const char *relaycore_interface_fingerprint(void);
+
+RC_API void rc_error_free(rc_error *error);
+RC_API void rc_string_free(char *text);
+RC_API void rc_file_list_free(rc_file_list *list);
+RC_API void rc_test_result_free(rc_test_result *result);
+RC_API void rc_command_result_free(rc_command_result *result);
+RC_API void rc_extract_result_free(rc_extract_result *result);
+
+/* Closes every pooled session. Optional; safe to call more than once. */
+RC_API void rc_shutdown(void);
+
+/* Seconds allowed for connecting and for a stalled read. Returns at once. */
+RC_API void rc_set_connection_timeout(uint32_t seconds);
+
+RC_API rc_error *rc_list_directory(const rc_connection *conn, const char *path, rc_file_list **out);
+RC_API rc_error *rc_get_current_directory(const rc_connection *conn, char **out);
+
+/* Trust failures, refused logins and unreachable servers are reported in the
+ * result (success 0), not as an rc_error; rc_error is left for invalid
+ * arguments. */
+RC_API rc_error *rc_test_connection(const rc_connection *conn, rc_test_result **out);
+RC_API rc_error *rc_test_connection_with_key(const char *host, uint16_t port, const char *username,
+                                             const char *key_path, const char *key_passphrase,
+                                             rc_test_result **out);
+
+RC_API rc_error *rc_create_directory(const rc_connection *conn, const char *path);
+RC_API rc_error *rc_delete_file(const rc_connection *conn, const char *path);
+/* Removes an empty directory; a directory with entries fails with RC_ERR_NOT_EMPTY. */
+RC_API rc_error *rc_delete_directory(const rc_connection *conn, const char *path);
+RC_API rc_error *rc_rename_item(const rc_connection *conn, const char *old_path, const char *new_path);
+
+/* Untracked transfers start at byte 0 and replace the target. *bytes: bytes
+ * at the destination. */
+RC_API rc_error *rc_upload_file(const rc_connection *conn, const char *local_path, const char *remote_path,
+                                uint64_t *bytes);
+RC_API rc_error *rc_download_file(const rc_connection *conn, const char *remote_path, const char *local_path,
+                                  uint64_t *bytes);
+
+/* Tracked transfers start at `offset`: a download keeps the first `offset`
+ * bytes of the local file and appends from there; an upload keeps the first
+ * `offset` bytes of the remote file and writes from there. Progress is
+ * published under transfer_id (bytes at the destination, offset included).
+ * *bytes: bytes at the destination when done. */
+RC_API rc_error *rc_upload_file_tracked(const rc_connection *conn, const char *local_path,
+                                        const char *remote_path, uint64_t offset, const char *transfer_id,
+                                        uint64_t *bytes);
+RC_API rc_error *rc_download_file_tracked(const rc_connection *conn, const char *remote_path,
+                                          const char *local_path, uint64_t offset, const char *transfer_id,
+                                          uint64_t *bytes);
+
+/* *exists is 0 when the file does not exist (then no error is returned). */
+RC_API rc_error *rc_get_remote_file_size(const rc_connection *conn, const char *path, int *exists,
+                                         uint64_t *size);
+
+/* Returns at once: 1 and fills the counters when progress is known for the
+ * id, 0 otherwise. */
+RC_API int rc_get_transfer_progress(const char *transfer_id, uint64_t *transferred, uint64_t *total);
+
+/* Returns at once: 1 when archives can be extracted for the protocol. */
+RC_API int rc_is_extract_supported(const char *protocol);
+
+/* destination: NULL extracts beside the archive. */
+RC_API rc_error *rc_extract_archive(const rc_connection *conn, const char *archive_path, const char *destination,
+                                    rc_extract_result **out);
+
+/* Runs one command over SSH (conn->protocol is ignored). A non-zero exit
+ * status is a result, not an error. */
+RC_API rc_error *rc_execute_ssh_command(const rc_connection *conn, const char *command,
+                                        rc_command_result **out);
+
+/* Trusted-host set; host names compare case-insensitively. */
+RC_API rc_error *rc_trust_host(const char *host, uint16_t port, const char *kind, const char *fingerprint);
+RC_API rc_error *rc_forget_trusted_host(const char *host, uint16_t port, const char *kind);
+RC_API rc_error *rc_clear_trusted_hosts(void);
+/* Replaces the whole set with the entries; *taken: how many were accepted
+ * (entries with an empty host or fingerprint or an unknown kind are skipped). */
+RC_API rc_error *rc_load_trusted_hosts(const rc_trusted_host *hosts, size_t count, uint32_t *taken);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif /* RELAYCORE_H */

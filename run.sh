@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# Builds Varnex and starts it. Run as root on a fresh Debian 12 machine: it
+# installs every package it needs first. Arguments are passed to the app.
+set -euo pipefail
+root=$(cd "$(dirname "$0")" && pwd)
+"$root/scripts/build.sh"
+
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then
+  echo "run.sh: no display found (DISPLAY and WAYLAND_DISPLAY are unset)." >&2
+  echo "Start it from a desktop session, or e.g. 'xvfb-run -a ./run.sh' for a virtual one." >&2
+  exit 2
+fi
+
+# The local account service starts here once it exists (see scripts/accountd.sh).
+if [ -x "$root/scripts/start-accountd.sh" ]; then
+  # shellcheck source=/dev/null
+  . "$root/scripts/start-accountd.sh"
+fi
+
+exec "${VARNEX_BUILD_DIR:-$root/build}/bin/varnex" "$@"
