@@ -1,0 +1,5 @@
+#include "debugline.h"
+
+#include <QDebug>
+
+void debugLine(const QString &line) { qDebug().noquote() << line; }

@@ -1,0 +1,28 @@
+#pragma once
+// Finding and loading the transfer engine at start-up.
+#include <QString>
+#include <QStringList>
+#include <memory>
+
+class TransferEngine;
+
+struct EngineLoadResult
+{
+    std::shared_ptr<TransferEngine> engine; // null when no candidate loaded
+    QString loadedFrom;                     // the candidate that loaded
+    QString lastError;                      // why the last candidate failed
+};
+
+// The candidates in order: the library file beside the executable when it
+// exists, then the bare name for the system's library search.
+QStringList engineCandidates(const QString &executableFolder);
+
+// Tries each candidate in order; the first that loads (fingerprint included) wins.
+EngineLoadResult loadEngine(const QStringList &candidates);
+
+// Loads the engine for this run and publishes it and its availability in the
+// service registry. Never fails: false means not loaded (one debug line says why).
+bool initEngine(const QString &executableFolder);
+
+// The engine library's file name on this platform.
+QString engineLibraryFileName();

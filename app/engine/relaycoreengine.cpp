@@ -1,0 +1,332 @@
+#include "relaycoreengine.h"
+
+#include <QCoroFuture>
+#include <QtConcurrent>
+#include <string>
+
+namespace {
+
+// UTF-8 copies of the connection parameters that live as long as the call.
+struct NativeConnection
+{
+    explicit NativeConnection(const ConnectionParams &p)
+        : host(p.host.toStdString()), protocol(p.protocol.toStdString()), username(p.username.toStdString()),
+          password(p.password.toStdString()), keyPath(p.keyPath ? p.keyPath->toStdString() : std::string()),
+          keyPassphrase(p.keyPassphrase ? p.keyPassphrase->toStdString() : std::string()), hasKey(p.keyPath.has_value()),
+          hasPassphrase(p.keyPassphrase.has_value())
+    {
+        conn.host = host.c_str();
+        conn.port = p.port;
+        conn.protocol = protocol.c_str();
+        conn.username = username.c_str();
+        conn.password = password.c_str();
+        conn.key_path = hasKey ? keyPath.c_str() : nullptr;
+        conn.key_passphrase = hasPassphrase ? keyPassphrase.c_str() : nullptr;
+    }
+    NativeConnection(const NativeConnection &) = delete;
+
+    std::string host, protocol, username, password, keyPath, keyPassphrase;
+    bool hasKey, hasPassphrase;
+    rc_connection conn{};
+};
+
+QString fromNative(const char *text) { return text ? QString::fromUtf8(text) : QString(); }
+std::optional<QString> optionalFromNative(const char *text)
+{
+    return text ? std::optional<QString>(QString::fromUtf8(text)) : std::nullopt;
+}
+
+// Turns an engine error into an ApiError thrown on the worker thread.
+void check(const RelayCoreLibrary &lib, rc_error *error)
+{
+    if (!error) return;
+    ApiError converted(fromNative(error->code), fromNative(error->message), optionalFromNative(error->details));
+    lib.error_free(error);
+    throw converted;
+}
+
+engine::ConnectionTestResult convert(const RelayCoreLibrary &lib, rc_test_result *r)
+{
+    engine::ConnectionTestResult out;
+    if (!r) return out;
+    out.success = r->success != 0;
+    out.message = fromNative(r->message);
+    if (r->has_latency) out.latencyMs = r->latency_ms;
+    out.trustCode = optionalFromNative(r->trust_code);
+    out.details = optionalFromNative(r->details);
+    lib.test_result_free(r);
+    return out;
+}
+
+} // namespace
+
+RelayCoreEngine::RelayCoreEngine(std::shared_ptr<RelayCoreLibrary> library) : m_lib(std::move(library))
+{
+    // Transfers hold a thread for their whole length; listings and commands
+    // must not queue behind them.
+    m_pool.setMaxThreadCount(32);
+    m_pool.setExpiryTimeout(60000);
+}
+
+RelayCoreEngine::~RelayCoreEngine()
+{
+    m_pool.waitForDone();
+    m_lib->shutdown();
+}
+
+QCoro::Task<QList<ApiFileEntry>> RelayCoreEngine::listDirectory(ConnectionParams conn, QString path)
+{
+    co_return co_await QtConcurrent::run(&m_pool, [lib = m_lib, conn, path] {
+        NativeConnection native(conn);
+        rc_file_list *list = nullptr;
+        check(*lib, lib->list_directory(&native.conn, path.toUtf8().constData(), &list));
+        QList<ApiFileEntry> entries;
+        if (list) {
+            entries.reserve(static_cast<qsizetype>(list->count));
+            for (size_t i = 0; i < list->count; ++i) {
+                const rc_file_entry &e = list->entries[i];
+                ApiFileEntry entry;
+                entry.name = fromNative(e.name);
+                entry.path = fromNative(e.path);
+                entry.isDirectory = e.is_directory != 0;
+                entry.size = e.size;
+                if (e.has_modified) entry.modified = e.modified;
+                if (e.has_permissions) entry.permissions = e.permissions;
+                entries.append(entry);
+            }
+            lib->file_list_free(list);
+        }
+        return entries;
+    });
+}
+
+QCoro::Task<QString> RelayCoreEngine::getCurrentDirectory(ConnectionParams conn)
+{
+    co_return co_await QtConcurrent::run(&m_pool, [lib = m_lib, conn] {
+        NativeConnection native(conn);
+        char *out = nullptr;
+        check(*lib, lib->get_current_directory(&native.conn, &out));
+        const QString dir = fromNative(out);
+        lib->string_free(out);
+        return dir;
+    });
+}
+
+QCoro::Task<engine::ConnectionTestResult> RelayCoreEngine::testConnection(ConnectionParams conn)
+{
+    co_return co_await QtConcurrent::run(&m_pool, [lib = m_lib, conn] {
+        NativeConnection native(conn);
+        rc_test_result *result = nullptr;
+        check(*lib, lib->test_connection(&native.conn, &result));
+        return convert(*lib, result);
+    });
+}
+
+QCoro::Task<engine::ConnectionTestResult> RelayCoreEngine::testConnectionWithKey(QString host, quint16 port,
+                                                                                 QString username, QString keyPath,
+                                                                                 std::optional<QString> passphrase)
+{
+    co_return co_await QtConcurrent::run(&m_pool, [lib = m_lib, host, port, username, keyPath, passphrase] {
+        const std::string h = host.toStdString(), u = username.toStdString(), k = keyPath.toStdString();
+        const std::string p = passphrase ? passphrase->toStdString() : std::string();
+        rc_test_result *result = nullptr;
+        check(*lib, lib->test_connection_with_key(h.c_str(), port, u.c_str(), k.c_str(),
+                                                  passphrase ? p.c_str() : nullptr, &result));
+        return convert(*lib, result);
+    });
+}
+
+void RelayCoreEngine::setConnectionTimeout(quint32 seconds) { m_lib->set_connection_timeout(seconds); }
+
+QCoro::Task<void> RelayCoreEngine::createDirectory(ConnectionParams conn, QString path)
+{
+    co_await QtConcurrent::run(&m_pool, [lib = m_lib, conn, path] {
+        NativeConnection native(conn);
+        check(*lib, lib->create_directory(&native.conn, path.toUtf8().constData()));
+        return true;
+    });
+}
+
+QCoro::Task<void> RelayCoreEngine::deleteFile(ConnectionParams conn, QString path)
+{
+    co_await QtConcurrent::run(&m_pool, [lib = m_lib, conn, path] {
+        NativeConnection native(conn);
+        check(*lib, lib->delete_file(&native.conn, path.toUtf8().constData()));
+        return true;
+    });
+}
+
+QCoro::Task<void> RelayCoreEngine::deleteDirectory(ConnectionParams conn, QString path)
+{
+    co_await QtConcurrent::run(&m_pool, [lib = m_lib, conn, path] {
+        NativeConnection native(conn);
+        check(*lib, lib->delete_directory(&native.conn, path.toUtf8().constData()));
+        return true;
+    });
+}
+
+QCoro::Task<void> RelayCoreEngine::renameItem(ConnectionParams conn, QString oldPath, QString newPath)
+{
+    co_await QtConcurrent::run(&m_pool, [lib = m_lib, conn, oldPath, newPath] {
+        NativeConnection native(conn);
+        check(*lib, lib->rename_item(&native.conn, oldPath.toUtf8().constData(), newPath.toUtf8().constData()));
+        return true;
+    });
+}
+
+QCoro::Task<std::uint64_t> RelayCoreEngine::uploadFile(ConnectionParams conn, QString localPath, QString remotePath)
+{
+    co_return co_await QtConcurrent::run(&m_pool, [lib = m_lib, conn, localPath, remotePath] {
+        NativeConnection native(conn);
+        uint64_t bytes = 0;
+        check(*lib, lib->upload_file(&native.conn, localPath.toUtf8().constData(), remotePath.toUtf8().constData(),
+                                     &bytes));
+        return static_cast<std::uint64_t>(bytes);
+    });
+}
+
+QCoro::Task<std::uint64_t> RelayCoreEngine::downloadFile(ConnectionParams conn, QString remotePath, QString localPath)
+{
+    co_return co_await QtConcurrent::run(&m_pool, [lib = m_lib, conn, remotePath, localPath] {
+        NativeConnection native(conn);
+        uint64_t bytes = 0;
+        check(*lib, lib->download_file(&native.conn, remotePath.toUtf8().constData(), localPath.toUtf8().constData(),
+                                       &bytes));
+        return static_cast<std::uint64_t>(bytes);
+    });
+}
+
+QCoro::Task<std::uint64_t> RelayCoreEngine::uploadFileTracked(ConnectionParams conn, QString localPath,
+                                                              QString remotePath, std::uint64_t offset,
+                                                              QString transferId)
+{
+    co_return co_await QtConcurrent::run(&m_pool, [lib = m_lib, conn, localPath, remotePath, offset, transferId] {
+        NativeConnection native(conn);
+        uint64_t bytes = 0;
+        check(*lib, lib->upload_file_tracked(&native.conn, localPath.toUtf8().constData(),
+                                             remotePath.toUtf8().constData(), offset,
+                                             transferId.toUtf8().constData(), &bytes));
+        return static_cast<std::uint64_t>(bytes);
+    });
+}
+
+QCoro::Task<std::uint64_t> RelayCoreEngine::downloadFileTracked(ConnectionParams conn, QString remotePath,
+                                                                QString localPath, std::uint64_t offset,
+                                                                QString transferId)
+{
+    co_return co_await QtConcurrent::run(&m_pool, [lib = m_lib, conn, remotePath, localPath, offset, transferId] {
+        NativeConnection native(conn);
+        uint64_t bytes = 0;
+        check(*lib, lib->download_file_tracked(&native.conn, remotePath.toUtf8().constData(),
+                                               localPath.toUtf8().constData(), offset,
+                                               transferId.toUtf8().constData(), &bytes));
+        return static_cast<std::uint64_t>(bytes);
+    });
+}
+
+QCoro::Task<std::optional<std::uint64_t>> RelayCoreEngine::getRemoteFileSize(ConnectionParams conn, QString path)
+{
+    co_return co_await QtConcurrent::run(&m_pool, [lib = m_lib, conn, path] {
+        NativeConnection native(conn);
+        int exists = 0;
+        uint64_t size = 0;
+        check(*lib, lib->get_remote_file_size(&native.conn, path.toUtf8().constData(), &exists, &size));
+        return exists ? std::optional<std::uint64_t>(size) : std::nullopt;
+    });
+}
+
+std::optional<TransferProgress> RelayCoreEngine::getTransferProgress(QString transferId)
+{
+    uint64_t transferred = 0, total = 0;
+    if (!m_lib->get_transfer_progress(transferId.toUtf8().constData(), &transferred, &total)) return std::nullopt;
+    return TransferProgress{transferred, total};
+}
+
+bool RelayCoreEngine::isExtractSupported(QString protocol)
+{
+    return m_lib->is_extract_supported(protocol.toUtf8().constData()) != 0;
+}
+
+QCoro::Task<ExtractResult> RelayCoreEngine::extractArchive(ConnectionParams conn, QString archivePath,
+                                                           std::optional<QString> destination)
+{
+    co_return co_await QtConcurrent::run(&m_pool, [lib = m_lib, conn, archivePath, destination] {
+        NativeConnection native(conn);
+        const QByteArray dest = destination ? destination->toUtf8() : QByteArray();
+        rc_extract_result *result = nullptr;
+        check(*lib, lib->extract_archive(&native.conn, archivePath.toUtf8().constData(),
+                                         destination ? dest.constData() : nullptr, &result));
+        ExtractResult out;
+        if (result) {
+            out.success = result->success != 0;
+            out.message = fromNative(result->message);
+            out.output = fromNative(result->output);
+            lib->extract_result_free(result);
+        }
+        return out;
+    });
+}
+
+QCoro::Task<SshCommandResult> RelayCoreEngine::executeSshCommand(ConnectionParams conn, QString command)
+{
+    co_return co_await QtConcurrent::run(&m_pool, [lib = m_lib, conn, command] {
+        NativeConnection native(conn);
+        rc_command_result *result = nullptr;
+        check(*lib, lib->execute_ssh_command(&native.conn, command.toUtf8().constData(), &result));
+        SshCommandResult out;
+        if (result) {
+            out.exitCode = result->exit_code;
+            out.stdoutData = QByteArray(result->stdout_data, static_cast<qsizetype>(result->stdout_len));
+            out.stderrData = QByteArray(result->stderr_data, static_cast<qsizetype>(result->stderr_len));
+            lib->command_result_free(result);
+        }
+        return out;
+    });
+}
+
+QCoro::Task<void> RelayCoreEngine::trustHost(QString host, quint16 port, QString kind, QString fingerprint)
+{
+    co_await QtConcurrent::run(&m_pool, [lib = m_lib, host, port, kind, fingerprint] {
+        check(*lib, lib->trust_host(host.toUtf8().constData(), port, kind.toUtf8().constData(),
+                                    fingerprint.toUtf8().constData()));
+        return true;
+    });
+}
+
+QCoro::Task<void> RelayCoreEngine::forgetTrustedHost(QString host, quint16 port, QString kind)
+{
+    co_await QtConcurrent::run(&m_pool, [lib = m_lib, host, port, kind] {
+        check(*lib, lib->forget_trusted_host(host.toUtf8().constData(), port, kind.toUtf8().constData()));
+        return true;
+    });
+}
+
+QCoro::Task<void> RelayCoreEngine::clearTrustedHosts()
+{
+    co_await QtConcurrent::run(&m_pool, [lib = m_lib] {
+        check(*lib, lib->clear_trusted_hosts());
+        return true;
+    });
+}
+
+QCoro::Task<quint32> RelayCoreEngine::loadTrustedHosts(QList<TrustedHostEntry> hosts)
+{
+    co_return co_await QtConcurrent::run(&m_pool, [lib = m_lib, hosts] {
+        std::vector<QByteArray> texts;
+        texts.reserve(static_cast<size_t>(hosts.size()) * 3);
+        std::vector<rc_trusted_host> native;
+        native.reserve(static_cast<size_t>(hosts.size()));
+        for (const TrustedHostEntry &h : hosts) {
+            texts.push_back(h.host.toUtf8());
+            const char *host = texts.back().constData();
+            texts.push_back(h.kind.toUtf8());
+            const char *kind = texts.back().constData();
+            texts.push_back(h.fingerprint.toUtf8());
+            const char *fingerprint = texts.back().constData();
+            native.push_back(rc_trusted_host{host, h.port, kind, fingerprint});
+        }
+        uint32_t taken = 0;
+        check(*lib, lib->load_trusted_hosts(native.data(), native.size(), &taken));
+        return static_cast<quint32>(taken);
+    });
+}

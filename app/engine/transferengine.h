@@ -1,0 +1,58 @@
+#pragma once
+// The transfer engine as the application sees it: one call per engine
+// operation, each carrying the full connection parameters. Asynchronous calls
+// run off the UI thread and complete on it; failures are thrown as ApiError.
+// RelayCoreEngine implements it over the loaded library; tests use fakes.
+#include "apierror.h"
+#include "enginerecords.h"
+#include "core/di/serviceregistry.h"
+
+#include <QCoroTask>
+
+class TransferEngine
+{
+public:
+    virtual ~TransferEngine() = default;
+
+    virtual QCoro::Task<QList<ApiFileEntry>> listDirectory(ConnectionParams conn, QString path) = 0;
+    virtual QCoro::Task<QString> getCurrentDirectory(ConnectionParams conn) = 0;
+    virtual QCoro::Task<engine::ConnectionTestResult> testConnection(ConnectionParams conn) = 0;
+    virtual QCoro::Task<engine::ConnectionTestResult> testConnectionWithKey(QString host, quint16 port,
+                                                                            QString username, QString keyPath,
+                                                                            std::optional<QString> passphrase) = 0;
+    // Returns at once.
+    virtual void setConnectionTimeout(quint32 seconds) = 0;
+
+    virtual QCoro::Task<void> createDirectory(ConnectionParams conn, QString path) = 0;
+    virtual QCoro::Task<void> deleteFile(ConnectionParams conn, QString path) = 0;
+    // Empty directories only: one with entries fails with code NOT_EMPTY.
+    virtual QCoro::Task<void> deleteDirectory(ConnectionParams conn, QString path) = 0;
+    virtual QCoro::Task<void> renameItem(ConnectionParams conn, QString oldPath, QString newPath) = 0;
+
+    virtual QCoro::Task<std::uint64_t> uploadFile(ConnectionParams conn, QString localPath, QString remotePath) = 0;
+    virtual QCoro::Task<std::uint64_t> downloadFile(ConnectionParams conn, QString remotePath, QString localPath) = 0;
+    virtual QCoro::Task<std::uint64_t> uploadFileTracked(ConnectionParams conn, QString localPath, QString remotePath,
+                                                         std::uint64_t offset, QString transferId) = 0;
+    virtual QCoro::Task<std::uint64_t> downloadFileTracked(ConnectionParams conn, QString remotePath,
+                                                           QString localPath, std::uint64_t offset,
+                                                           QString transferId) = 0;
+    virtual QCoro::Task<std::optional<std::uint64_t>> getRemoteFileSize(ConnectionParams conn, QString path) = 0;
+    // Returns at once.
+    virtual std::optional<TransferProgress> getTransferProgress(QString transferId) = 0;
+    // Returns at once.
+    virtual bool isExtractSupported(QString protocol) = 0;
+    virtual QCoro::Task<ExtractResult> extractArchive(ConnectionParams conn, QString archivePath,
+                                                      std::optional<QString> destination) = 0;
+    // The protocol of `conn` is ignored: commands always run over SSH.
+    virtual QCoro::Task<SshCommandResult> executeSshCommand(ConnectionParams conn, QString command) = 0;
+
+    virtual QCoro::Task<void> trustHost(QString host, quint16 port, QString kind, QString fingerprint) = 0;
+    virtual QCoro::Task<void> forgetTrustedHost(QString host, quint16 port, QString kind) = 0;
+    virtual QCoro::Task<void> clearTrustedHosts() = 0;
+    // Replaces the engine's set; gives how many entries it took.
+    virtual QCoro::Task<quint32> loadTrustedHosts(QList<TrustedHostEntry> hosts) = 0;
+};
+
+// The engine of the run: RelayCoreEngine when the library loaded, otherwise an
+// engine whose every call fails at once with NOT_INITIALIZED. Start-up sets it.
+extern const Provider<TransferEngine> transferEngineProvider;
