@@ -1,0 +1,23 @@
+// Unpacking archives on an SSH server with the tools it has.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace relaycore {
+
+struct ExtractPlan
+{
+    std::vector<std::string> tools; // each must exist on the server
+    std::string script;             // the whole remote command line
+};
+
+// nullopt when the name is no archive type we know. Every path in the script
+// is single-quoted. destination empty: beside the archive.
+std::optional<ExtractPlan> planExtraction(const std::string &archivePath, const std::string &destination);
+
+// The marker a script prints when a tool is missing.
+inline constexpr const char *kToolMissing = "not found on remote server";
+
+} // namespace relaycore

@@ -1,0 +1,439 @@
+// File operations over FTP and explicit FTPS (libcurl). FTP servers answer
+// most failures with one code (550), so a failed request is followed by a
+// look at the parent folder's listing to tell "missing" from "refused" from
+// "already there".
+#include "backend.h"
+
+#include "engineerror.h"
+#include "ftpsession.h"
+#include "listingparser.h"
+#include "localfile.h"
+#include "pathcheck.h"
+#include "progressregistry.h"
+#include "sessionpool.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <ctime>
+
+namespace relaycore {
+
+namespace {
+
+SessionPool<FtpSession> &ftpPool()
+{
+    static SessionPool<FtpSession> pool;
+    return pool;
+}
+
+template <class Fn>
+auto withFtp(const ConnectionParams &params, Fn fn)
+{
+    return ftpPool().run(params, &FtpSession::open, fn);
+}
+
+void checkPath(const std::string &path)
+{
+    checkFtpText(path, "path");
+}
+
+struct Listing
+{
+    CURLcode rc = CURLE_OK;
+    std::vector<ListedEntry> entries;
+};
+
+size_t appendBody(char *data, size_t size, size_t count, void *target)
+{
+    static_cast<std::string *>(target)->append(data, size * count);
+    return size * count;
+}
+
+Listing fetchListing(FtpSession &s, const std::string &dir)
+{
+    std::string body;
+    auto run = [&](const char *command) {
+        body.clear();
+        return s.perform(s.url(dir, true), [&](CURL *c) {
+            curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, &appendBody);
+            curl_easy_setopt(c, CURLOPT_WRITEDATA, &body);
+            if (command)
+                curl_easy_setopt(c, CURLOPT_CUSTOMREQUEST, command);
+        });
+    };
+    Listing out;
+    bool mlsd = s.supportsMlsd();
+    out.rc = run(mlsd ? "MLSD" : "LIST -a");
+    if (out.rc != CURLE_OK && !mlsd && s.responseCode() >= 500 && s.responseCode() != 550) {
+        // Servers that do not take "-a" as an option.
+        out.rc = run(nullptr);
+    }
+    if (out.rc == CURLE_OK)
+        out.entries = parseListing(body, mlsd, std::time(nullptr));
+    return out;
+}
+
+enum class Kind { Missing, File, Directory, Unknown };
+
+// What the parent folder's listing says about path.
+Kind lookUp(FtpSession &s, const std::string &path)
+{
+    if (path == "/")
+        return Kind::Directory;
+    Listing listing = fetchListing(s, remoteParent(path));
+    if (listing.rc != CURLE_OK)
+        return s.responseCode() == 550 ? Kind::Missing : Kind::Unknown;
+    std::string name = remoteBaseName(path);
+    for (const auto &e : listing.entries)
+        if (e.name == name)
+            return e.isDirectory ? Kind::Directory : Kind::File;
+    return Kind::Missing;
+}
+
+EngineError refined(FtpSession &s, CURLcode rc, const std::string &context, const std::string &path)
+{
+    EngineError base = s.failure(rc, context);
+    if (base.code() != code::PermissionDenied)
+        return base;
+    std::string server = base.message();
+    switch (lookUp(s, path)) {
+    case Kind::Missing:
+        return EngineError(code::NotFound, context + ": no such file or folder", {}, true);
+    default:
+        return base;
+    }
+}
+
+std::string quoted(const char *verb, const std::string &path)
+{
+    return std::string(verb) + " " + path;
+}
+
+// Runs FTP commands after login (MKD, DELE, RMD, RNFR/RNTO).
+CURLcode runCommands(FtpSession &s, const std::vector<std::string> &commands)
+{
+    curl_slist *list = nullptr;
+    for (const auto &c : commands)
+        list = curl_slist_append(list, c.c_str());
+    CURLcode rc = s.perform(s.url("/", true), [&](CURL *c) {
+        curl_easy_setopt(c, CURLOPT_NOBODY, 1L);
+        curl_easy_setopt(c, CURLOPT_QUOTE, list);
+    });
+    curl_slist_free_all(list);
+    return rc;
+}
+
+// Size by SIZE; nullopt when the server has no such file.
+std::optional<uint64_t> sizeOf(FtpSession &s, const std::string &path)
+{
+    CURLcode rc = s.perform(s.url(path, false), [](CURL *c) { curl_easy_setopt(c, CURLOPT_NOBODY, 1L); });
+    if (rc == CURLE_OK) {
+        curl_off_t length = -1;
+        curl_easy_getinfo(s.handle(), CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+        if (length >= 0)
+            return uint64_t(length);
+        // No SIZE answer: a folder, or a server without SIZE.
+        return lookUp(s, path) == Kind::File ? std::optional<uint64_t>(0) : std::nullopt;
+    }
+    if (rc == CURLE_REMOTE_FILE_NOT_FOUND || rc == CURLE_REMOTE_ACCESS_DENIED || rc == CURLE_FTP_COULDNT_RETR_FILE)
+        return lookUp(s, path) == Kind::File ? throw refined(s, rc, "Cannot read the size of " + path, path)
+                                             : std::optional<uint64_t>();
+    throw s.failure(rc, "Cannot read the size of " + path);
+}
+
+struct UploadSource
+{
+    int fd;
+    uint64_t position;
+    uint64_t offsetBase;
+    uint64_t total;
+    ProgressReporter *progress;
+    int error = 0;
+};
+
+size_t readUpload(char *buffer, size_t size, size_t count, void *arg)
+{
+    auto *src = static_cast<UploadSource *>(arg);
+    for (;;) {
+        ssize_t n = ::pread(src->fd, buffer, size * count, off_t(src->position));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            src->error = errno;
+            return CURL_READFUNC_ABORT;
+        }
+        src->position += uint64_t(n);
+        src->progress->set(src->position, src->total);
+        return size_t(n);
+    }
+}
+
+struct DownloadSink
+{
+    int fd;
+    uint64_t position;
+    uint64_t total;
+    ProgressReporter *progress;
+    int error = 0;
+};
+
+size_t writeDownload(char *data, size_t size, size_t count, void *arg)
+{
+    auto *sink = static_cast<DownloadSink *>(arg);
+    size_t length = size * count;
+    size_t done = 0;
+    while (done < length) {
+        ssize_t n = ::pwrite(sink->fd, data + done, length - done, off_t(sink->position));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            sink->error = errno;
+            return 0;
+        }
+        done += size_t(n);
+        sink->position += uint64_t(n);
+    }
+    sink->progress->set(sink->position, std::max(sink->total, sink->position));
+    return length;
+}
+
+class FtpBackend final : public Backend
+{
+public:
+    void testConnection(const ConnectionParams &params) override
+    {
+        auto session = FtpSession::open(params);
+        ftpPool().give(params.poolKey(), std::move(session), TrustStore::instance().generation());
+    }
+
+    std::vector<FileEntry> listDirectory(const ConnectionParams &params, const std::string &path) override
+    {
+        checkPath(path);
+        return withFtp(params, [&](FtpSession &s) {
+            std::string dir = s.absolute(path);
+            Listing listing = fetchListing(s, dir);
+            if (listing.rc != CURLE_OK)
+                throw refined(s, listing.rc, "Cannot list " + dir, dir);
+            std::vector<FileEntry> out;
+            out.reserve(listing.entries.size());
+            for (auto &entry : listing.entries) {
+                FileEntry e;
+                e.name = entry.name;
+                e.path = joinRemotePath(dir, entry.name);
+                e.isDirectory = entry.isDirectory;
+                e.size = entry.size;
+                e.modified = entry.modified;
+                e.permissions = entry.permissions;
+                if (entry.isSymlink) {
+                    // A link's listing shows the link; look where it points.
+                    if (lookUpLinkTarget(s, e.path))
+                        e.isDirectory = true;
+                }
+                out.push_back(std::move(e));
+            }
+            return out;
+        });
+    }
+
+    std::string currentDirectory(const ConnectionParams &params) override
+    {
+        return withFtp(params, [&](FtpSession &s) { return s.loginDirectory(); });
+    }
+
+    void createDirectory(const ConnectionParams &params, const std::string &path) override
+    {
+        checkPath(path);
+        withFtp(params, [&](FtpSession &s) {
+            std::string target = s.absolute(path);
+            CURLcode rc = runCommands(s, {quoted("MKD", target)});
+            if (rc == CURLE_OK)
+                return;
+            const std::string context = "Cannot create the folder " + target;
+            if (rc != CURLE_QUOTE_ERROR)
+                throw s.failure(rc, context);
+            Kind kind = lookUp(s, target);
+            if (kind == Kind::File || kind == Kind::Directory)
+                throw EngineError(code::AlreadyExists, context + ": it already exists", {}, true);
+            if (lookUp(s, remoteParent(target)) == Kind::Missing)
+                throw EngineError(code::NotFound, context + ": the parent folder does not exist", {}, true);
+            throw s.failure(rc, context);
+        });
+    }
+
+    void deleteFile(const ConnectionParams &params, const std::string &path) override
+    {
+        checkPath(path);
+        withFtp(params, [&](FtpSession &s) {
+            std::string target = s.absolute(path);
+            CURLcode rc = runCommands(s, {quoted("DELE", target)});
+            if (rc == CURLE_OK)
+                return;
+            const std::string context = "Cannot delete " + target;
+            if (rc != CURLE_QUOTE_ERROR)
+                throw s.failure(rc, context);
+            switch (lookUp(s, target)) {
+            case Kind::Missing:
+                throw EngineError(code::NotFound, context + ": no such file", {}, true);
+            case Kind::Directory:
+                throw EngineError(code::InvalidArgument, context + ": it is a folder", {}, true);
+            default:
+                throw s.failure(rc, context);
+            }
+        });
+    }
+
+    void deleteDirectory(const ConnectionParams &params, const std::string &path) override
+    {
+        checkPath(path);
+        withFtp(params, [&](FtpSession &s) {
+            std::string target = s.absolute(path);
+            CURLcode rc = runCommands(s, {quoted("RMD", target)});
+            if (rc == CURLE_OK)
+                return;
+            const std::string context = "Cannot delete the folder " + target;
+            if (rc != CURLE_QUOTE_ERROR)
+                throw s.failure(rc, context);
+            switch (lookUp(s, target)) {
+            case Kind::Missing:
+                throw EngineError(code::NotFound, context + ": no such folder", {}, true);
+            case Kind::File:
+                throw EngineError(code::InvalidArgument, context + ": it is a file", {}, true);
+            case Kind::Directory: {
+                Listing inside = fetchListing(s, target);
+                if (inside.rc == CURLE_OK && !inside.entries.empty())
+                    throw EngineError(code::NotEmpty, context + ": it is not empty", {}, true);
+                throw s.failure(rc, context);
+            }
+            default:
+                throw s.failure(rc, context);
+            }
+        });
+    }
+
+    void rename(const ConnectionParams &params, const std::string &from, const std::string &to) override
+    {
+        checkPath(from);
+        checkPath(to);
+        withFtp(params, [&](FtpSession &s) {
+            std::string source = s.absolute(from);
+            std::string target = s.absolute(to);
+            const std::string context = "Cannot rename " + source + " to " + target;
+            // FTP's RNTO replaces an existing target on most servers; refuse
+            // like SFTP does instead of destroying a file silently.
+            if (lookUp(s, target) != Kind::Missing)
+                throw EngineError(code::AlreadyExists, context + ": " + target + " already exists", {}, true);
+            CURLcode rc = runCommands(s, {quoted("RNFR", source), quoted("RNTO", target)});
+            if (rc == CURLE_OK)
+                return;
+            if (rc != CURLE_QUOTE_ERROR)
+                throw s.failure(rc, context);
+            if (lookUp(s, source) == Kind::Missing)
+                throw EngineError(code::NotFound, context + ": " + source + " does not exist", {}, true);
+            throw s.failure(rc, context);
+        });
+    }
+
+    uint64_t upload(const ConnectionParams &params, const std::string &localPath, const std::string &remotePath,
+                    uint64_t offset, ProgressReporter &progress) override
+    {
+        checkPath(remotePath);
+        LocalFile file = LocalFile::openForUpload(localPath);
+        return withFtp(params, [&](FtpSession &s) {
+            std::string target = s.absolute(remotePath);
+            uint64_t start = 0;
+            if (offset > 0 && offset <= file.size()) {
+                // Append only onto exactly the bytes the caller says are
+                // there; anything else starts over (APPE cannot truncate).
+                auto remote = sizeOf(s, target);
+                if (remote && *remote == offset)
+                    start = offset;
+            }
+            UploadSource source{file.fd(), start, start, file.size(), &progress};
+            progress.set(start, file.size());
+            CURLcode rc = s.perform(s.url(target, false), [&](CURL *c) {
+                curl_easy_setopt(c, CURLOPT_UPLOAD, 1L);
+                curl_easy_setopt(c, CURLOPT_READFUNCTION, &readUpload);
+                curl_easy_setopt(c, CURLOPT_READDATA, &source);
+                curl_easy_setopt(c, CURLOPT_INFILESIZE_LARGE, curl_off_t(file.size() - start));
+                if (start > 0)
+                    curl_easy_setopt(c, CURLOPT_APPEND, 1L);
+            });
+            if (rc != CURLE_OK) {
+                if (source.error)
+                    throw EngineError(code::IoError, "Cannot read the local file " + localPath + ": "
+                                                         + std::strerror(source.error), {}, true);
+                EngineError e = s.failure(rc, "Cannot upload to " + target);
+                if (e.code() == code::PermissionDenied && lookUp(s, remoteParent(target)) == Kind::Missing)
+                    throw EngineError(code::NotFound, "Cannot upload to " + target + ": the folder does not exist", {},
+                                      true);
+                throw e;
+            }
+            progress.set(file.size(), file.size());
+            return file.size();
+        });
+    }
+
+    uint64_t download(const ConnectionParams &params, const std::string &remotePath, const std::string &localPath,
+                      uint64_t offset, ProgressReporter &progress) override
+    {
+        checkPath(remotePath);
+        LocalFile file = LocalFile::openForDownload(localPath);
+        uint64_t bytes = withFtp(params, [&](FtpSession &s) {
+            std::string source = s.absolute(remotePath);
+            auto size = sizeOf(s, source);
+            if (!size)
+                throw EngineError(code::NotFound, "Cannot download " + source + ": no such file", {}, true);
+            uint64_t start = prepareLocalForResume(file.fd(), offset, size);
+            DownloadSink sink{file.fd(), start, *size, &progress};
+            progress.set(start, *size);
+            CURLcode rc = CURLE_OK;
+            if (start < *size || *size == 0) {
+                rc = s.perform(s.url(source, false), [&](CURL *c) {
+                    curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, &writeDownload);
+                    curl_easy_setopt(c, CURLOPT_WRITEDATA, &sink);
+                    if (start > 0)
+                        curl_easy_setopt(c, CURLOPT_RESUME_FROM_LARGE, curl_off_t(start));
+                });
+            }
+            if (rc != CURLE_OK) {
+                if (sink.error)
+                    throw EngineError(code::IoError, "Cannot write the local file " + localPath + ": "
+                                                         + std::strerror(sink.error), {}, true);
+                throw refined(s, rc, "Cannot download " + source, source);
+            }
+            progress.set(sink.position, sink.position);
+            return sink.position;
+        });
+        file.close(localPath);
+        return bytes;
+    }
+
+    std::optional<uint64_t> remoteFileSize(const ConnectionParams &params, const std::string &path) override
+    {
+        checkPath(path);
+        return withFtp(params, [&](FtpSession &s) { return sizeOf(s, s.absolute(path)); });
+    }
+
+    void closeAll() override { ftpPool().clear(); }
+
+private:
+    static bool lookUpLinkTarget(FtpSession &s, const std::string &path)
+    {
+        // CWD succeeds only into folders.
+        CURLcode rc = s.perform(s.url(path, true), [](CURL *c) { curl_easy_setopt(c, CURLOPT_NOBODY, 1L); });
+        return rc == CURLE_OK;
+    }
+};
+
+} // namespace
+
+Backend &ftpBackend()
+{
+    static FtpBackend backend;
+    return backend;
+}
+
+} // namespace relaycore

@@ -1,0 +1,255 @@
+#include "ftpsession.h"
+
+#include "ftptls.h"
+#include "settings.h"
+#include "sshconnection.h"
+
+#include <cctype>
+#include <cstring>
+
+namespace relaycore {
+
+namespace {
+bool isUnreserved(unsigned char c)
+{
+    return std::isalnum(c) || c == '-' || c == '.' || c == '_' || c == '~';
+}
+
+std::string percentEncode(const std::string &segment)
+{
+    static const char *hex = "0123456789ABCDEF";
+    std::string out;
+    for (unsigned char c : segment) {
+        if (isUnreserved(c)) {
+            out += char(c);
+        } else {
+            out += '%';
+            out += hex[c >> 4];
+            out += hex[c & 15];
+        }
+    }
+    return out;
+}
+
+// The folder curl reports in its PWD reply: "257 "/home/x" is ..." with "" for a quote.
+std::string parsePwdReply(const std::string &line)
+{
+    auto start = line.find('"');
+    if (start == std::string::npos)
+        return {};
+    std::string out;
+    for (size_t i = start + 1; i < line.size(); ++i) {
+        if (line[i] == '"') {
+            if (i + 1 < line.size() && line[i + 1] == '"') {
+                out += '"';
+                ++i;
+                continue;
+            }
+            return out;
+        }
+        out += line[i];
+    }
+    return {};
+}
+} // namespace
+
+FtpSession::FtpSession(const ConnectionParams &params)
+    : m_params(params), m_endpoint(params.endpoint()), m_user(params.user)
+{
+    m_hostForUrl = params.host.find(':') != std::string::npos ? "[" + params.host + "]" : params.host;
+    m_tls.host = params.host;
+    m_tls.port = params.port;
+    m_tls.endpoint = m_endpoint;
+}
+
+FtpSession::~FtpSession()
+{
+    if (m_curl)
+        curl_easy_cleanup(m_curl);
+}
+
+std::unique_ptr<FtpSession> FtpSession::open(const ConnectionParams &params)
+{
+    ensureLibrariesInitialised();
+    std::unique_ptr<FtpSession> session(new FtpSession(params));
+    session->m_curl = curl_easy_init();
+    if (!session->m_curl)
+        throw EngineError(code::IoError, "Could not create an FTP session");
+    // Log in and learn the login folder and the listing command in one go.
+    CURLcode rc = session->perform(session->url("/", true), [](CURL *c) {
+        curl_easy_setopt(c, CURLOPT_NOBODY, 1L);
+        static curl_slist *commands = curl_slist_append(curl_slist_append(nullptr, "PWD"), "FEAT");
+        curl_easy_setopt(c, CURLOPT_QUOTE, commands);
+    });
+    if (rc != CURLE_OK && rc != CURLE_QUOTE_ERROR)
+        throw session->failure(rc, "Could not log in to " + session->m_endpoint);
+    for (const auto &line : session->m_replies) {
+        if (line.rfind("257", 0) == 0) {
+            std::string dir = parsePwdReply(line);
+            if (!dir.empty() && dir[0] == '/')
+                session->m_loginDirectory = dir;
+        }
+        std::string upper;
+        for (char c : line)
+            upper += char(std::toupper(static_cast<unsigned char>(c)));
+        if (upper.find(" MLST") == 0 || upper.find(" MLSD") == 0 || upper.find("211-MLST") == 0)
+            session->m_mlsd = true;
+    }
+    return session;
+}
+
+std::string FtpSession::absolute(const std::string &path) const
+{
+    if (!path.empty() && path[0] == '/')
+        return path;
+    if (path.empty() || path == ".")
+        return m_loginDirectory;
+    std::string base = m_loginDirectory;
+    if (base.empty() || base.back() != '/')
+        base += '/';
+    return base + (path.rfind("./", 0) == 0 ? path.substr(2) : path);
+}
+
+std::string FtpSession::url(const std::string &absolutePath, bool directory) const
+{
+    // Every segment percent-encoded; the leading "/" as %2F so curl treats
+    // the path as absolute rather than relative to the login folder.
+    std::string out = "ftp://" + m_hostForUrl + ":" + std::to_string(m_params.port) + "/%2F";
+    std::string path = absolutePath;
+    size_t i = 0;
+    while (i < path.size() && path[i] == '/')
+        ++i;
+    std::string segment;
+    bool first = true;
+    for (; i <= path.size(); ++i) {
+        if (i == path.size() || path[i] == '/') {
+            if (!segment.empty()) {
+                if (!first)
+                    out += '/';
+                out += percentEncode(segment);
+                first = false;
+                segment.clear();
+            }
+        } else {
+            segment += path[i];
+        }
+    }
+    if (directory && !first)
+        out += '/';
+    return out;
+}
+
+size_t FtpSession::onHeader(char *data, size_t size, size_t count, void *self)
+{
+    auto *session = static_cast<FtpSession *>(self);
+    std::string line(data, size * count);
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
+        line.pop_back();
+    if (session->m_replies.size() >= 200)
+        session->m_replies.erase(session->m_replies.begin());
+    session->m_replies.push_back(std::move(line));
+    return size * count;
+}
+
+void FtpSession::applyCommon()
+{
+    CURL *c = m_curl;
+    const long timeout = long(connectionTimeoutSeconds());
+    curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "ftp");
+    curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(c, CURLOPT_USERNAME, m_params.user.c_str());
+    curl_easy_setopt(c, CURLOPT_PASSWORD, m_params.password.c_str());
+    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, timeout);
+    curl_easy_setopt(c, CURLOPT_SERVER_RESPONSE_TIMEOUT, timeout);
+    curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, timeout);
+    curl_easy_setopt(c, CURLOPT_FTP_FILEMETHOD, long(CURLFTPMETHOD_SINGLECWD));
+    curl_easy_setopt(c, CURLOPT_BUFFERSIZE, 512L * 1024);
+    curl_easy_setopt(c, CURLOPT_UPLOAD_BUFFERSIZE, 512L * 1024);
+    curl_easy_setopt(c, CURLOPT_TCP_NODELAY, 1L);
+    curl_easy_setopt(c, CURLOPT_ERRORBUFFER, m_errorBuffer);
+    curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, &FtpSession::onHeader);
+    curl_easy_setopt(c, CURLOPT_HEADERDATA, this);
+    if (m_params.protocol == Protocol::Ftps) {
+        // Explicit TLS on the control and data connections, or nothing.
+        curl_easy_setopt(c, CURLOPT_USE_SSL, long(CURLUSESSL_ALL));
+        curl_easy_setopt(c, CURLOPT_FTPSSLAUTH, long(CURLFTPAUTH_TLS));
+        curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 0L);
+        curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 0L);
+        curl_easy_setopt(c, CURLOPT_SSL_CTX_FUNCTION, &installCertificateCheck);
+        curl_easy_setopt(c, CURLOPT_SSL_CTX_DATA, &m_tls);
+    }
+}
+
+CURLcode FtpSession::perform(const std::string &url, const std::function<void(CURL *)> &setup)
+{
+    curl_easy_reset(m_curl);
+    m_replies.clear();
+    m_errorBuffer[0] = '\0';
+    m_tls.failure.reset();
+    applyCommon();
+    curl_easy_setopt(m_curl, CURLOPT_URL, url.c_str());
+    if (setup)
+        setup(m_curl);
+    return curl_easy_perform(m_curl);
+}
+
+long FtpSession::responseCode() const
+{
+    long code = 0;
+    curl_easy_getinfo(m_curl, CURLINFO_RESPONSE_CODE, &code);
+    return code;
+}
+
+EngineError FtpSession::failure(CURLcode rc, const std::string &context) const
+{
+    if (m_tls.failure)
+        return *m_tls.failure;
+    std::string detail = m_errorBuffer[0] ? std::string(m_errorBuffer) : std::string(curl_easy_strerror(rc));
+    std::string server = lastReply();
+    auto withServer = [&](const std::string &text) {
+        return server.empty() ? text : text + " (server said: " + server + ")";
+    };
+    switch (rc) {
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_CONNECT:
+        return EngineError(code::ConnectionFailed, context + ": could not connect to " + m_endpoint + ": " + detail);
+    case CURLE_OPERATION_TIMEDOUT:
+        return EngineError(code::Timeout, context + ": " + m_endpoint + " did not answer within "
+                                              + std::to_string(connectionTimeoutSeconds()) + " seconds");
+    case CURLE_LOGIN_DENIED:
+        return EngineError(code::AuthFailed,
+                           withServer("Authentication failed for user " + m_user + " on " + m_endpoint));
+    case CURLE_USE_SSL_FAILED:
+        return EngineError(code::ConnectionFailed, context + ": " + m_endpoint + " does not offer explicit TLS (AUTH TLS)");
+    case CURLE_SSL_CONNECT_ERROR:
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_CERTPROBLEM:
+    case CURLE_SSL_CIPHER:
+        return EngineError(code::ConnectionFailed, context + ": the TLS handshake with " + m_endpoint + " failed: " + detail);
+    case CURLE_REMOTE_FILE_NOT_FOUND:
+        return EngineError(code::NotFound, withServer(context + ": not found"), {}, true);
+    case CURLE_REMOTE_ACCESS_DENIED:
+    case CURLE_QUOTE_ERROR:
+    case CURLE_UPLOAD_FAILED:
+    case CURLE_FTP_COULDNT_RETR_FILE:
+        // Refined by the caller, which knows what was asked.
+        return EngineError(code::PermissionDenied, withServer(context + ": the server refused"), {}, true);
+    case CURLE_WRITE_ERROR:
+        return EngineError(code::IoError, context + ": cannot write the local file", {}, true);
+    case CURLE_READ_ERROR:
+        return EngineError(code::IoError, context + ": cannot read the local file", {}, true);
+    case CURLE_PARTIAL_FILE:
+        return EngineError(code::IoError, context + ": the transfer ended early", {}, true);
+    case CURLE_RECV_ERROR:
+    case CURLE_SEND_ERROR:
+    case CURLE_GOT_NOTHING:
+    case CURLE_FTP_ACCEPT_FAILED:
+    case CURLE_FTP_CANT_GET_HOST:
+        return EngineError(code::ConnectionFailed, context + ": the connection to " + m_endpoint + " failed: " + detail);
+    default:
+        return EngineError(code::ProtocolError, withServer(context + ": " + detail));
+    }
+}
+
+} // namespace relaycore

@@ -1,0 +1,77 @@
+// One FTP or explicit-FTPS login held by a curl easy handle, whose connection
+// cache keeps the control connection open between operations. Certificates
+// are checked inside the TLS handshake, before USER and PASS are sent.
+#pragma once
+
+#include "connectionparams.h"
+#include "engineerror.h"
+
+#include <curl/curl.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace relaycore {
+
+// What the certificate check decided, read after a failed handshake.
+struct TlsCheck
+{
+    std::string host;
+    uint16_t port = 0;
+    std::string endpoint;
+    std::optional<EngineError> failure;
+};
+
+class FtpSession
+{
+public:
+    // Logs in (and for FTPS checks the certificate); throws EngineError.
+    static std::unique_ptr<FtpSession> open(const ConnectionParams &params);
+    ~FtpSession();
+    FtpSession(const FtpSession &) = delete;
+    FtpSession &operator=(const FtpSession &) = delete;
+
+    bool alive() const { return true; } // curl reconnects a dropped control connection itself
+
+    // A request: the handle is reset to the session's options, then `setup`
+    // adds its own. Returns curl's code; the server's replies are in
+    // replyLines().
+    CURLcode perform(const std::string &url, const std::function<void(CURL *)> &setup);
+    // URL of a remote path; `directory` adds the trailing "/" curl needs for listings.
+    std::string url(const std::string &absolutePath, bool directory) const;
+    // The translated error for a failed request (trust failures included).
+    EngineError failure(CURLcode rc, const std::string &context) const;
+
+    long responseCode() const;
+    CURL *handle() const { return m_curl; }
+    const std::vector<std::string> &replyLines() const { return m_replies; }
+    std::string lastReply() const { return m_replies.empty() ? std::string() : m_replies.back(); }
+
+    const std::string &loginDirectory() const { return m_loginDirectory; }
+    bool supportsMlsd() const { return m_mlsd; }
+    const std::string &endpoint() const { return m_endpoint; }
+    const std::string &user() const { return m_user; }
+    // Absolute form of a caller's path (relative ones start at the login folder).
+    std::string absolute(const std::string &path) const;
+
+private:
+    explicit FtpSession(const ConnectionParams &params);
+    void applyCommon();
+    static size_t onHeader(char *data, size_t size, size_t count, void *self);
+
+    CURL *m_curl = nullptr;
+    ConnectionParams m_params;
+    std::string m_endpoint;
+    std::string m_user;
+    std::string m_hostForUrl;
+    TlsCheck m_tls;
+    std::vector<std::string> m_replies;
+    char m_errorBuffer[CURL_ERROR_SIZE] = {};
+    std::string m_loginDirectory = "/";
+    bool m_mlsd = false;
+};
+
+} // namespace relaycore

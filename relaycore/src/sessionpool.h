@@ -1,0 +1,186 @@
+// Authenticated sessions kept for reuse, per pool key (protocol, host, port,
+// user, credential digest). A session is handed to one caller at a time
+// (take/give), so two threads never drive the same libssh session or curl
+// handle. Idle sessions are closed after kPoolIdleSeconds, when the trusted
+// set changed since they were opened, and whenever a call on them failed in
+// a way that leaves the connection in doubt.
+#pragma once
+
+#include "connectionparams.h"
+#include "engineerror.h"
+#include "settings.h"
+#include "truststore.h"
+
+#include <chrono>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+namespace relaycore {
+
+// Closes expired sessions of every pool from one background thread.
+class PoolReaper
+{
+public:
+    static void add(std::function<void()> expire);
+    static void stop();
+};
+
+template <class Session>
+class SessionPool
+{
+public:
+    static constexpr size_t kMaxIdlePerKey = 8;
+
+    SessionPool() { PoolReaper::add([this] { expire(); }); }
+    ~SessionPool()
+    {
+        // The reaper must not touch a pool being destroyed.
+        PoolReaper::stop();
+        // At process exit the protocol libraries may already be torn down:
+        // let the OS close these sockets instead of running their destructors.
+        std::lock_guard lock(m_mutex);
+        for (auto &[key, list] : m_idle)
+            for (auto &e : list)
+                (void)e.session.release();
+    }
+
+    std::unique_ptr<Session> take(const std::string &key)
+    {
+        std::vector<std::unique_ptr<Session>> doomed;
+        std::unique_ptr<Session> found;
+        {
+            std::lock_guard lock(m_mutex);
+            auto it = m_idle.find(key);
+            if (it == m_idle.end())
+                return nullptr;
+            auto generation = TrustStore::instance().generation();
+            auto &list = it->second;
+            while (!list.empty()) {
+                Idle e = std::move(list.back());
+                list.pop_back();
+                if (e.generation == generation && !expired(e)) {
+                    found = std::move(e.session);
+                    break;
+                }
+                doomed.push_back(std::move(e.session));
+            }
+            if (list.empty())
+                m_idle.erase(it);
+        }
+        // Closing happens outside the lock: it may talk to the server.
+        doomed.clear();
+        if (found && !found->alive())
+            found.reset();
+        return found;
+    }
+
+    void give(const std::string &key, std::unique_ptr<Session> session, uint64_t generation)
+    {
+        std::unique_ptr<Session> doomed;
+        {
+            std::lock_guard lock(m_mutex);
+            auto &list = m_idle[key];
+            if (list.size() >= kMaxIdlePerKey) {
+                doomed = std::move(list.front().session);
+                list.erase(list.begin());
+            }
+            list.push_back(Idle{std::move(session), std::chrono::steady_clock::now(), generation});
+        }
+    }
+
+    void expire()
+    {
+        std::vector<std::unique_ptr<Session>> doomed;
+        {
+            std::lock_guard lock(m_mutex);
+            auto generation = TrustStore::instance().generation();
+            for (auto it = m_idle.begin(); it != m_idle.end();) {
+                auto &list = it->second;
+                for (auto e = list.begin(); e != list.end();) {
+                    if (expired(*e) || e->generation != generation) {
+                        doomed.push_back(std::move(e->session));
+                        e = list.erase(e);
+                    } else {
+                        ++e;
+                    }
+                }
+                it = list.empty() ? m_idle.erase(it) : std::next(it);
+            }
+        }
+    }
+
+    void clear()
+    {
+        std::map<std::string, std::vector<Idle>> doomed;
+        {
+            std::lock_guard lock(m_mutex);
+            doomed.swap(m_idle);
+        }
+    }
+
+    size_t idleCount() const
+    {
+        std::lock_guard lock(m_mutex);
+        size_t n = 0;
+        for (auto &[key, list] : m_idle)
+            n += list.size();
+        return n;
+    }
+
+    // Runs fn(session) on a pooled session for params, opening one with
+    // open(params) when none is idle. A session that failed only because the
+    // server said no goes back to the pool; any other failure closes it. A
+    // pooled session found dead on first use is replaced once.
+    template <class Open, class Fn>
+    auto run(const ConnectionParams &params, Open open, Fn fn) -> decltype(fn(std::declval<Session &>()))
+    {
+        const std::string key = params.poolKey();
+        for (int attempt = 0;; ++attempt) {
+            const uint64_t generation = TrustStore::instance().generation();
+            std::unique_ptr<Session> session = take(key);
+            const bool reused = session != nullptr;
+            if (!session)
+                session = open(params);
+            try {
+                if constexpr (std::is_void_v<decltype(fn(*session))>) {
+                    fn(*session);
+                    give(key, std::move(session), generation);
+                    return;
+                } else {
+                    auto result = fn(*session);
+                    give(key, std::move(session), generation);
+                    return result;
+                }
+            } catch (const EngineError &e) {
+                if (e.sessionUsable()) {
+                    give(key, std::move(session), generation);
+                } else {
+                    session.reset();
+                    if (reused && attempt == 0 && e.code() == code::ConnectionFailed)
+                        continue;
+                }
+                throw;
+            }
+        }
+    }
+
+private:
+    struct Idle
+    {
+        std::unique_ptr<Session> session;
+        std::chrono::steady_clock::time_point lastUsed;
+        uint64_t generation;
+    };
+    static bool expired(const Idle &e)
+    {
+        return std::chrono::steady_clock::now() - e.lastUsed > std::chrono::seconds(kPoolIdleSeconds);
+    }
+
+    mutable std::mutex m_mutex;
+    std::map<std::string, std::vector<Idle>> m_idle;
+};
+
+} // namespace relaycore

@@ -1,0 +1,198 @@
+// File operations over SFTP. Failures the server reports as a generic
+// "failure" are looked into once more so the caller gets a precise code
+// (already exists, not empty).
+#include "backend.h"
+
+#include "engineerror.h"
+#include "localfile.h"
+#include "pathcheck.h"
+#include "progressregistry.h"
+#include "sftpclient.h"
+#include "sshpool.h"
+
+namespace relaycore {
+
+SessionPool<SshConnection> &sshPool()
+{
+    static SessionPool<SshConnection> pool;
+    return pool;
+}
+
+namespace {
+
+std::string absolute(SftpClient &sftp, const std::string &path)
+{
+    if (!path.empty() && path[0] == '/')
+        return path;
+    return sftp.realpath(path.empty() ? "." : path);
+}
+
+class SftpBackend final : public Backend
+{
+public:
+    void testConnection(const ConnectionParams &params) override
+    {
+        auto connection = SshConnection::open(params);
+        connection->sftp().realpath(".");
+        sshPool().give(params.poolKey(), std::move(connection), TrustStore::instance().generation());
+    }
+
+    std::vector<FileEntry> listDirectory(const ConnectionParams &params, const std::string &path) override
+    {
+        return withSsh(params, [&](SshConnection &c) {
+            SftpClient &sftp = c.sftp();
+            std::string dir = absolute(sftp, path);
+            std::vector<FileEntry> out;
+            for (auto &entry : sftp.readDirectory(dir)) {
+                if (!isSafeEntryName(entry.name))
+                    continue;
+                FileEntry e;
+                e.name = entry.name;
+                e.path = joinRemotePath(dir, entry.name);
+                sftp::Attributes attrs = entry.attrs;
+                if (attrs.isSymlink()) {
+                    // Show a link as what it points to, so linked folders open.
+                    try {
+                        if (auto target = sftp.stat(e.path))
+                            attrs = *target;
+                    } catch (const EngineError &err) {
+                        if (!err.sessionUsable())
+                            throw;
+                    }
+                }
+                e.isDirectory = attrs.isDirectory();
+                e.size = attrs.size.value_or(0);
+                if (attrs.mtime)
+                    e.modified = int64_t(*attrs.mtime);
+                e.permissions = attrs.permissions;
+                out.push_back(std::move(e));
+            }
+            return out;
+        });
+    }
+
+    std::string currentDirectory(const ConnectionParams &params) override
+    {
+        return withSsh(params, [&](SshConnection &c) { return c.sftp().realpath("."); });
+    }
+
+    void createDirectory(const ConnectionParams &params, const std::string &path) override
+    {
+        withSsh(params, [&](SshConnection &c) {
+            SftpClient &sftp = c.sftp();
+            try {
+                sftp.makeDirectory(path);
+            } catch (const EngineError &e) {
+                if (e.code() == code::IoError && sftp.lstat(path))
+                    throw EngineError(code::AlreadyExists, "Cannot create the folder " + path + ": it already exists",
+                                      {}, true);
+                throw;
+            }
+        });
+    }
+
+    void deleteFile(const ConnectionParams &params, const std::string &path) override
+    {
+        withSsh(params, [&](SshConnection &c) {
+            SftpClient &sftp = c.sftp();
+            try {
+                sftp.removeFile(path);
+            } catch (const EngineError &e) {
+                if (e.code() == code::IoError || e.code() == code::PermissionDenied) {
+                    auto attrs = sftp.lstat(path);
+                    if (attrs && attrs->isDirectory())
+                        throw EngineError(code::InvalidArgument, "Cannot delete " + path + ": it is a folder", {}, true);
+                }
+                throw;
+            }
+        });
+    }
+
+    void deleteDirectory(const ConnectionParams &params, const std::string &path) override
+    {
+        withSsh(params, [&](SshConnection &c) {
+            SftpClient &sftp = c.sftp();
+            try {
+                sftp.removeDirectory(path);
+            } catch (const EngineError &e) {
+                if (e.code() == code::IoError) {
+                    auto attrs = sftp.lstat(path);
+                    if (attrs && attrs->isDirectory() && hasEntries(sftp, path))
+                        throw EngineError(code::NotEmpty, "Cannot delete the folder " + path + ": it is not empty", {},
+                                          true);
+                    if (attrs && !attrs->isDirectory())
+                        throw EngineError(code::InvalidArgument, "Cannot delete " + path + " as a folder: it is a file",
+                                          {}, true);
+                }
+                throw;
+            }
+        });
+    }
+
+    void rename(const ConnectionParams &params, const std::string &from, const std::string &to) override
+    {
+        withSsh(params, [&](SshConnection &c) {
+            SftpClient &sftp = c.sftp();
+            try {
+                sftp.rename(from, to);
+            } catch (const EngineError &e) {
+                if (e.code() == code::IoError && sftp.lstat(from) && sftp.lstat(to))
+                    throw EngineError(code::AlreadyExists, "Cannot rename " + from + " to " + to + ": " + to
+                                                               + " already exists",
+                                      {}, true);
+                throw;
+            }
+        });
+    }
+
+    uint64_t upload(const ConnectionParams &params, const std::string &localPath, const std::string &remotePath,
+                    uint64_t offset, ProgressReporter &progress) override
+    {
+        LocalFile file = LocalFile::openForUpload(localPath);
+        return withSsh(params, [&](SshConnection &c) {
+            return c.sftp().upload(file.fd(), file.size(), remotePath, offset, progress);
+        });
+    }
+
+    uint64_t download(const ConnectionParams &params, const std::string &remotePath, const std::string &localPath,
+                      uint64_t offset, ProgressReporter &progress) override
+    {
+        LocalFile file = LocalFile::openForDownload(localPath);
+        uint64_t bytes = withSsh(params, [&](SshConnection &c) {
+            return c.sftp().download(remotePath, file.fd(), offset, progress);
+        });
+        file.close(localPath);
+        return bytes;
+    }
+
+    std::optional<uint64_t> remoteFileSize(const ConnectionParams &params, const std::string &path) override
+    {
+        return withSsh(params, [&](SshConnection &c) -> std::optional<uint64_t> {
+            auto attrs = c.sftp().stat(path);
+            if (!attrs)
+                return std::nullopt;
+            return attrs->size.value_or(0);
+        });
+    }
+
+    void closeAll() override { sshPool().clear(); }
+
+private:
+    static bool hasEntries(SftpClient &sftp, const std::string &path)
+    {
+        for (auto &e : sftp.readDirectory(path))
+            if (e.name != "." && e.name != "..")
+                return true;
+        return false;
+    }
+};
+
+} // namespace
+
+Backend &sftpBackend()
+{
+    static SftpBackend backend;
+    return backend;
+}
+
+} // namespace relaycore

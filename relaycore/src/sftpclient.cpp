@@ -1,0 +1,374 @@
+#include "sftpclient.h"
+
+#include "engineerror.h"
+#include "errormap.h"
+#include "settings.h"
+
+#include <algorithm>
+
+namespace relaycore {
+
+using namespace sftp;
+
+namespace {
+// Room for the largest reply (a 256 KiB read) many times over. Its free space
+// is what we ask libssh to read, and libssh widens the channel window to that
+// count: this size is effectively our receive window.
+constexpr size_t kReceiveBuffer = 4 * 1024 * 1024;
+constexpr uint32_t kMaxPacket = 1024 * 1024;
+} // namespace
+
+SftpClient::SftpClient(ssh_session session, std::string endpoint)
+    : m_session(session), m_endpoint(std::move(endpoint)), m_buffer(kReceiveBuffer)
+{
+    m_channel = ssh_channel_new(session);
+    if (!m_channel)
+        throw sshError(session, m_endpoint, "Could not open an SSH channel");
+    if (ssh_channel_open_session(m_channel) != SSH_OK) {
+        auto e = sshError(session, m_endpoint, "Could not open an SSH channel");
+        ssh_channel_free(m_channel);
+        m_channel = nullptr;
+        throw e;
+    }
+    if (ssh_channel_request_subsystem(m_channel, "sftp") != SSH_OK) {
+        ssh_channel_close(m_channel);
+        ssh_channel_free(m_channel);
+        m_channel = nullptr;
+        throw EngineError(code::NotSupported, "The server at " + m_endpoint + " does not offer SFTP");
+    }
+    PacketWriter init(FXP_INIT);
+    init.u32(3);
+    send(init.finish());
+    auto reply = nextPacket(true);
+    if (reply->type != FXP_VERSION)
+        throwUnexpected("SFTP start-up");
+    // VERSION carries no id: its first four bytes are the version. The
+    // extensions that follow tell whether the limits request is understood.
+    PacketReader r(reply->body - 4, reply->size + 4);
+    r.u32();
+    while (r.remaining() >= 8) {
+        auto name = r.str();
+        r.str();
+        if (name == "limits@openssh.com")
+            m_hasLimits = true;
+    }
+    if (m_hasLimits)
+        queryLimits();
+}
+
+SftpClient::~SftpClient()
+{
+    if (m_channel) {
+        if (ssh_channel_is_open(m_channel))
+            ssh_channel_close(m_channel);
+        ssh_channel_free(m_channel);
+    }
+}
+
+bool SftpClient::alive() const
+{
+    return m_channel && ssh_channel_is_open(m_channel) && !ssh_channel_is_eof(m_channel);
+}
+
+void SftpClient::queryLimits()
+{
+    uint32_t id = nextId();
+    PacketWriter w(FXP_EXTENDED);
+    w.u32(id).str("limits@openssh.com");
+    Reply reply = call(w.finish(), id);
+    if (reply.type != FXP_EXTENDED_REPLY)
+        return;
+    PacketReader r(reply.body, reply.size);
+    r.u64(); // max packet length
+    uint64_t maxRead = r.u64();
+    uint64_t maxWrite = r.u64();
+    // Larger requests gain nothing once many are in flight; 255 KiB is what
+    // OpenSSH allows.
+    constexpr uint64_t cap = 261120;
+    if (maxRead)
+        m_maxRead = uint32_t(std::min(maxRead, cap));
+    if (maxWrite)
+        m_maxWrite = uint32_t(std::min(maxWrite, cap));
+}
+
+void SftpClient::send(const std::string &packet)
+{
+    sendRaw(packet.data(), packet.size());
+}
+
+void SftpClient::sendRaw(const char *data, size_t size)
+{
+    while (size > 0) {
+        int n = ssh_channel_write(m_channel, data, uint32_t(std::min<size_t>(size, 1u << 30)));
+        if (n == SSH_ERROR || n < 0)
+            throw sshError(m_session, m_endpoint, "The SFTP connection failed");
+        if (n == 0 && !alive())
+            throw EngineError(code::ConnectionFailed, "The server at " + m_endpoint + " closed the SFTP connection");
+        data += n;
+        size -= size_t(n);
+    }
+}
+
+bool SftpClient::fill(bool block)
+{
+    if (m_start > 0 && (m_start == m_end || m_buffer.size() - m_end < 512 * 1024)) {
+        std::memmove(m_buffer.data(), m_buffer.data() + m_start, m_end - m_start);
+        m_end -= m_start;
+        m_start = 0;
+    }
+    char *dest = m_buffer.data() + m_end;
+    uint32_t room = uint32_t(m_buffer.size() - m_end);
+    int n = block ? ssh_channel_read_timeout(m_channel, dest, room, 0, int(connectionTimeoutSeconds() * 1000))
+                  : ssh_channel_read_nonblocking(m_channel, dest, room, 0);
+    if (n == SSH_ERROR)
+        throw sshError(m_session, m_endpoint, "The SFTP connection failed");
+    if (n > 0) {
+        m_end += size_t(n);
+        return true;
+    }
+    if (ssh_channel_is_eof(m_channel) || ssh_channel_is_closed(m_channel) || n == SSH_EOF)
+        throw EngineError(code::ConnectionFailed, "The server at " + m_endpoint + " closed the SFTP connection");
+    if (block)
+        throw EngineError(code::Timeout, "The server at " + m_endpoint + " did not answer within "
+                                             + std::to_string(connectionTimeoutSeconds()) + " seconds");
+    return false;
+}
+
+std::optional<SftpClient::Reply> SftpClient::nextPacket(bool block)
+{
+    m_start += m_consumed;
+    m_consumed = 0;
+    for (;;) {
+        size_t have = m_end - m_start;
+        if (have >= 4) {
+            uint32_t len = getU32(m_buffer.data() + m_start);
+            if (len < 1 || len > kMaxPacket)
+                throw EngineError(code::ProtocolError, "The SFTP server at " + m_endpoint + " sent a malformed packet");
+            if (have >= 4 + size_t(len)) {
+                const char *p = m_buffer.data() + m_start + 4;
+                Reply reply;
+                reply.type = uint8_t(p[0]);
+                if (reply.type == FXP_VERSION) {
+                    reply.body = p + 5;
+                    reply.size = len >= 5 ? len - 5 : 0;
+                } else {
+                    if (len < 5)
+                        throw EngineError(code::ProtocolError,
+                                          "The SFTP server at " + m_endpoint + " sent a malformed packet");
+                    reply.id = getU32(p + 1);
+                    reply.body = p + 5;
+                    reply.size = len - 5;
+                }
+                m_consumed = 4 + len;
+                return reply;
+            }
+        }
+        if (!fill(block))
+            return std::nullopt;
+    }
+}
+
+SftpClient::Reply SftpClient::call(const std::string &packet, uint32_t id)
+{
+    send(packet);
+    for (;;) {
+        Reply reply = *nextPacket(true);
+        // Replies to requests of an abandoned earlier call are skipped.
+        if (reply.id == id)
+            return reply;
+    }
+}
+
+void SftpClient::throwStatus(const Reply &reply, const std::string &context)
+{
+    PacketReader r(reply.body, reply.size);
+    uint32_t status = r.u32();
+    std::string text;
+    if (r.remaining() >= 4)
+        text = std::string(r.str());
+    throw sftpStatusError(status, text, context);
+}
+
+void SftpClient::throwUnexpected(const std::string &context)
+{
+    throw EngineError(code::ProtocolError, context + ": unexpected reply from the SFTP server at " + m_endpoint);
+}
+
+void SftpClient::expectOk(const Reply &reply, const std::string &context)
+{
+    if (reply.type != FXP_STATUS)
+        throwUnexpected(context);
+    if (getU32(reply.body) != FX_OK)
+        throwStatus(reply, context);
+}
+
+std::string SftpClient::realpath(const std::string &path)
+{
+    uint32_t id = nextId();
+    PacketWriter w(FXP_REALPATH);
+    w.u32(id).str(path);
+    Reply reply = call(w.finish(), id);
+    if (reply.type == FXP_STATUS)
+        throwStatus(reply, "Cannot resolve " + path);
+    if (reply.type != FXP_NAME)
+        throwUnexpected("Cannot resolve " + path);
+    PacketReader r(reply.body, reply.size);
+    if (r.u32() < 1)
+        throwUnexpected("Cannot resolve " + path);
+    return std::string(r.str());
+}
+
+std::optional<Attributes> SftpClient::statLike(uint8_t type, const std::string &path)
+{
+    uint32_t id = nextId();
+    PacketWriter w(type);
+    w.u32(id).str(path);
+    Reply reply = call(w.finish(), id);
+    if (reply.type == FXP_STATUS) {
+        uint32_t status = getU32(reply.body);
+        if (status == FX_NO_SUCH_FILE)
+            return std::nullopt;
+        throwStatus(reply, "Cannot read the attributes of " + path);
+    }
+    if (reply.type != FXP_ATTRS)
+        throwUnexpected("Cannot read the attributes of " + path);
+    PacketReader r(reply.body, reply.size);
+    return r.attrs();
+}
+
+std::optional<Attributes> SftpClient::stat(const std::string &path)
+{
+    return statLike(FXP_STAT, path);
+}
+
+std::optional<Attributes> SftpClient::lstat(const std::string &path)
+{
+    return statLike(FXP_LSTAT, path);
+}
+
+std::string SftpClient::openDirectory(const std::string &path)
+{
+    uint32_t id = nextId();
+    PacketWriter w(FXP_OPENDIR);
+    w.u32(id).str(path);
+    Reply reply = call(w.finish(), id);
+    if (reply.type == FXP_STATUS)
+        throwStatus(reply, "Cannot list " + path);
+    if (reply.type != FXP_HANDLE)
+        throwUnexpected("Cannot list " + path);
+    PacketReader r(reply.body, reply.size);
+    return std::string(r.str());
+}
+
+std::string SftpClient::openHandle(const std::string &path, uint32_t flags, const std::string &context)
+{
+    uint32_t id = nextId();
+    PacketWriter w(FXP_OPEN);
+    w.u32(id).str(path).u32(flags);
+    if (flags & FXF_CREAT)
+        w.u32(ATTR_PERMISSIONS).u32(0644);
+    else
+        w.u32(0);
+    Reply reply = call(w.finish(), id);
+    if (reply.type == FXP_STATUS)
+        throwStatus(reply, context);
+    if (reply.type != FXP_HANDLE)
+        throwUnexpected(context);
+    PacketReader r(reply.body, reply.size);
+    return std::string(r.str());
+}
+
+void SftpClient::closeHandle(const std::string &handle)
+{
+    uint32_t id = nextId();
+    PacketWriter w(FXP_CLOSE);
+    w.u32(id).str(handle);
+    Reply reply = call(w.finish(), id);
+    expectOk(reply, "Cannot close a remote file");
+}
+
+Attributes SftpClient::fstat(const std::string &handle, const std::string &context)
+{
+    uint32_t id = nextId();
+    PacketWriter w(FXP_FSTAT);
+    w.u32(id).str(handle);
+    Reply reply = call(w.finish(), id);
+    if (reply.type == FXP_STATUS)
+        throwStatus(reply, context);
+    if (reply.type != FXP_ATTRS)
+        throwUnexpected(context);
+    PacketReader r(reply.body, reply.size);
+    return r.attrs();
+}
+
+void SftpClient::truncate(const std::string &handle, uint64_t size, const std::string &context)
+{
+    uint32_t id = nextId();
+    PacketWriter w(FXP_FSETSTAT);
+    w.u32(id).str(handle).u32(ATTR_SIZE).u64(size);
+    expectOk(call(w.finish(), id), context);
+}
+
+std::vector<NameEntry> SftpClient::readDirectory(const std::string &path)
+{
+    std::string handle = openDirectory(path);
+    std::vector<NameEntry> entries;
+    for (;;) {
+        uint32_t id = nextId();
+        PacketWriter w(FXP_READDIR);
+        w.u32(id).str(handle);
+        Reply reply = call(w.finish(), id);
+        if (reply.type == FXP_STATUS) {
+            if (getU32(reply.body) == FX_EOF)
+                break;
+            throwStatus(reply, "Cannot list " + path);
+        }
+        if (reply.type != FXP_NAME)
+            throwUnexpected("Cannot list " + path);
+        PacketReader r(reply.body, reply.size);
+        uint32_t count = r.u32();
+        for (uint32_t i = 0; i < count; ++i) {
+            NameEntry e;
+            e.name = std::string(r.str());
+            r.str(); // long name, for humans
+            e.attrs = r.attrs();
+            entries.push_back(std::move(e));
+        }
+    }
+    closeHandle(handle);
+    return entries;
+}
+
+void SftpClient::makeDirectory(const std::string &path)
+{
+    uint32_t id = nextId();
+    PacketWriter w(FXP_MKDIR);
+    w.u32(id).str(path).u32(ATTR_PERMISSIONS).u32(0755);
+    expectOk(call(w.finish(), id), "Cannot create the folder " + path);
+}
+
+void SftpClient::removeDirectory(const std::string &path)
+{
+    uint32_t id = nextId();
+    PacketWriter w(FXP_RMDIR);
+    w.u32(id).str(path);
+    expectOk(call(w.finish(), id), "Cannot delete the folder " + path);
+}
+
+void SftpClient::removeFile(const std::string &path)
+{
+    uint32_t id = nextId();
+    PacketWriter w(FXP_REMOVE);
+    w.u32(id).str(path);
+    expectOk(call(w.finish(), id), "Cannot delete " + path);
+}
+
+void SftpClient::rename(const std::string &from, const std::string &to)
+{
+    uint32_t id = nextId();
+    PacketWriter w(FXP_RENAME);
+    w.u32(id).str(from).str(to);
+    expectOk(call(w.finish(), id), "Cannot rename " + from + " to " + to);
+}
+
+} // namespace relaycore

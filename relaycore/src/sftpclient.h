@@ -1,0 +1,96 @@
+// Our own SFTP v3 client on a libssh channel opened with the "sftp"
+// subsystem. libssh 0.10's sftp_write waits for each reply; here requests are
+// numbered and replies matched by id, so bulk reads and writes keep many
+// requests in flight (sftptransfer.cpp). Not thread-safe: the owning
+// SshConnection is used by one thread at a time.
+#pragma once
+
+#include "sftpwire.h"
+
+#include <libssh/libssh.h>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace relaycore {
+
+class ProgressReporter;
+
+class SftpClient
+{
+public:
+    // Opens the channel and negotiates version 3; throws EngineError.
+    SftpClient(ssh_session session, std::string endpoint);
+    ~SftpClient();
+    SftpClient(const SftpClient &) = delete;
+    SftpClient &operator=(const SftpClient &) = delete;
+
+    bool alive() const;
+
+    std::string realpath(const std::string &path);
+    // nullopt when the path does not exist.
+    std::optional<sftp::Attributes> stat(const std::string &path);
+    std::optional<sftp::Attributes> lstat(const std::string &path);
+    std::vector<sftp::NameEntry> readDirectory(const std::string &path);
+    void makeDirectory(const std::string &path);
+    void removeDirectory(const std::string &path);
+    void removeFile(const std::string &path);
+    void rename(const std::string &from, const std::string &to);
+
+    // Pipelined transfers, see sftptransfer.cpp. Both return the size of the
+    // destination when done.
+    uint64_t download(const std::string &remotePath, int localFd, uint64_t offset, ProgressReporter &progress);
+    uint64_t upload(int localFd, uint64_t localSize, const std::string &remotePath, uint64_t offset,
+                    ProgressReporter &progress);
+
+    uint32_t maxReadLength() const { return m_maxRead; }
+    uint32_t maxWriteLength() const { return m_maxWrite; }
+
+private:
+    struct Reply
+    {
+        uint8_t type = 0;
+        uint32_t id = 0;
+        const char *body = nullptr; // after type and id
+        size_t size = 0;
+    };
+
+    uint32_t nextId() { return ++m_lastId; }
+    void send(const std::string &packet);
+    void sendRaw(const char *data, size_t size);
+    // Next complete packet; block=false returns nullopt when none is buffered
+    // or readable at once. The reply stays valid until the next call.
+    std::optional<Reply> nextPacket(bool block);
+    bool fill(bool block);
+    // Sends a request and waits for the reply with the same id.
+    Reply call(const std::string &packet, uint32_t id);
+    // Throws the EngineError for a status reply unless it is OK.
+    void expectOk(const Reply &reply, const std::string &context);
+    [[noreturn]] void throwStatus(const Reply &reply, const std::string &context);
+    [[noreturn]] void throwUnexpected(const std::string &context);
+    std::string openHandle(const std::string &path, uint32_t flags, const std::string &context);
+    std::string openDirectory(const std::string &path);
+    void closeHandle(const std::string &handle);
+    sftp::Attributes fstat(const std::string &handle, const std::string &context);
+    void truncate(const std::string &handle, uint64_t size, const std::string &context);
+    std::optional<sftp::Attributes> statLike(uint8_t type, const std::string &path);
+    void queryLimits();
+
+    ssh_session m_session;
+    ssh_channel m_channel = nullptr;
+    std::string m_endpoint;
+    uint32_t m_lastId = 0;
+    uint32_t m_maxRead = 32768;
+    uint32_t m_maxWrite = 32768;
+    bool m_hasLimits = false;
+    std::vector<char> m_buffer;
+    size_t m_start = 0;
+    size_t m_end = 0;
+    size_t m_consumed = 0; // bytes of the packet handed out last, dropped on the next call
+};
+
+} // namespace relaycore

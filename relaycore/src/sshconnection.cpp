@@ -1,0 +1,146 @@
+#include "sshconnection.h"
+
+#include "engineerror.h"
+#include "errormap.h"
+#include "json.h"
+#include "settings.h"
+#include "sftpclient.h"
+#include "truststore.h"
+
+#include <curl/curl.h>
+#include <libssh/callbacks.h>
+
+#include <mutex>
+
+namespace relaycore {
+
+namespace {
+// Offered in this order so a server with several keys always shows the same
+// one, and the fingerprint the user accepted keeps matching.
+constexpr const char *kHostKeyOrder = "ssh-ed25519,ecdsa-sha2-nistp256,ecdsa-sha2-nistp384,ecdsa-sha2-nistp521,"
+                                      "rsa-sha2-512,rsa-sha2-256";
+// AES-GCM first: with AES instructions it is the cheapest per byte.
+constexpr const char *kCiphers = "aes128-gcm@openssh.com,aes256-gcm@openssh.com,chacha20-poly1305@openssh.com,"
+                                 "aes128-ctr,aes192-ctr,aes256-ctr";
+
+void discardLog(int, const char *, const char *, void *) {}
+
+struct SessionGuard
+{
+    ssh_session s;
+    ~SessionGuard()
+    {
+        if (s) {
+            ssh_disconnect(s);
+            ssh_free(s);
+        }
+    }
+};
+} // namespace
+
+void ensureLibrariesInitialised()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        ssh_init();
+        // libssh would otherwise print its diagnostics on the host's stderr.
+        ssh_set_log_callback(discardLog);
+        curl_global_init(CURL_GLOBAL_DEFAULT);
+    });
+}
+
+SshConnection::SshConnection(ssh_session session, std::string endpoint)
+    : m_session(session), m_endpoint(std::move(endpoint))
+{
+}
+
+SshConnection::~SshConnection()
+{
+    m_sftp.reset();
+    ssh_disconnect(m_session);
+    ssh_free(m_session);
+}
+
+bool SshConnection::alive() const
+{
+    return ssh_is_connected(m_session) && (!m_sftp || m_sftp->alive());
+}
+
+SftpClient &SshConnection::sftp()
+{
+    if (!m_sftp)
+        m_sftp = std::make_unique<SftpClient>(m_session, m_endpoint);
+    return *m_sftp;
+}
+
+std::unique_ptr<SshConnection> SshConnection::open(const ConnectionParams &params)
+{
+    ensureLibrariesInitialised();
+    const std::string endpoint = params.endpoint();
+    SessionGuard guard{ssh_new()};
+    ssh_session s = guard.s;
+    if (!s)
+        throw EngineError(code::IoError, "Could not create an SSH session");
+    long timeout = long(connectionTimeoutSeconds());
+    int port = params.port;
+    int yes = 1;
+    bool no = false;
+    ssh_options_set(s, SSH_OPTIONS_PROCESS_CONFIG, &no);
+    ssh_options_set(s, SSH_OPTIONS_HOST, params.host.c_str());
+    ssh_options_set(s, SSH_OPTIONS_PORT, &port);
+    ssh_options_set(s, SSH_OPTIONS_USER, params.user.c_str());
+    ssh_options_set(s, SSH_OPTIONS_TIMEOUT, &timeout);
+    ssh_options_set(s, SSH_OPTIONS_NODELAY, &yes);
+    // Trust comes from our own set; libssh would reorder host-key algorithms
+    // by what these files hold.
+    ssh_options_set(s, SSH_OPTIONS_KNOWNHOSTS, "/dev/null");
+    ssh_options_set(s, SSH_OPTIONS_GLOBAL_KNOWNHOSTS, "/dev/null");
+    ssh_options_set(s, SSH_OPTIONS_HOSTKEYS, kHostKeyOrder);
+    ssh_options_set(s, SSH_OPTIONS_CIPHERS_C_S, kCiphers);
+    ssh_options_set(s, SSH_OPTIONS_CIPHERS_S_C, kCiphers);
+
+    if (ssh_connect(s) != SSH_OK)
+        throw sshError(s, endpoint, "Could not connect to " + endpoint);
+    verifyHostKey(s, params);
+    authenticate(s, params);
+    guard.s = nullptr;
+    return std::unique_ptr<SshConnection>(new SshConnection(s, endpoint));
+}
+
+void verifyHostKey(ssh_session s, const ConnectionParams &params)
+{
+    const std::string endpoint = params.endpoint();
+    ssh_key key = nullptr;
+    if (ssh_get_server_publickey(s, &key) != SSH_OK || !key)
+        throw sshError(s, endpoint, "The server at " + endpoint + " sent no host key");
+    unsigned char *hash = nullptr;
+    size_t hashLen = 0;
+    std::string keyType = ssh_key_type_to_char(ssh_key_type(key)) ? ssh_key_type_to_char(ssh_key_type(key)) : "";
+    int rc = ssh_get_publickey_hash(key, SSH_PUBLICKEY_HASH_SHA256, &hash, &hashLen);
+    ssh_key_free(key);
+    if (rc != 0)
+        throw EngineError(code::ProtocolError, "Could not read the host key of " + endpoint);
+    char *fpText = ssh_get_fingerprint_hash(SSH_PUBLICKEY_HASH_SHA256, hash, hashLen);
+    ssh_clean_pubkey_hash(&hash);
+    std::string fingerprint = fpText ? fpText : "";
+    ssh_string_free_char(fpText);
+
+    auto expected = TrustStore::instance().lookup(TrustKind::HostKey, params.host, params.port);
+    if (expected && *expected == fingerprint)
+        return;
+    JsonObject details;
+    details.add("host", params.host).add("port", int64_t(params.port)).add("fingerprint", fingerprint);
+    if (expected)
+        details.add("expected", *expected);
+    details.addIfSet("keyType", keyType);
+    if (!expected)
+        throw EngineError(code::HostKeyUnknown,
+                          "The host key of " + endpoint + " is not trusted yet (" + keyType + " " + fingerprint + ")",
+                          details.text());
+    throw EngineError(code::HostKeyMismatch,
+                      "The host key of " + endpoint + " has changed: expected " + *expected + ", the server presented "
+                          + fingerprint,
+                      details.text());
+}
+
+} // namespace relaycore

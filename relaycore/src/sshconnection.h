@@ -1,0 +1,49 @@
+// One authenticated SSH connection: transport set-up, the host-key check
+// against the trusted set before any credential is sent, authentication, and
+// the SFTP channel opened on first use. Owned by one thread at a time.
+#pragma once
+
+#include "connectionparams.h"
+
+#include <libssh/libssh.h>
+
+#include <memory>
+#include <string>
+
+namespace relaycore {
+
+class SftpClient;
+
+class SshConnection
+{
+public:
+    // Connects, checks the host key, authenticates; throws EngineError.
+    static std::unique_ptr<SshConnection> open(const ConnectionParams &params);
+    ~SshConnection();
+    SshConnection(const SshConnection &) = delete;
+    SshConnection &operator=(const SshConnection &) = delete;
+
+    ssh_session session() const { return m_session; }
+    const std::string &endpoint() const { return m_endpoint; }
+    bool alive() const;
+    SftpClient &sftp();
+
+private:
+    SshConnection(ssh_session session, std::string endpoint);
+
+    ssh_session m_session;
+    std::string m_endpoint;
+    std::unique_ptr<SftpClient> m_sftp;
+};
+
+// The host-key check: fingerprint of the server's key compared with the
+// trusted set for ("ssh", host, port). Throws HOST_KEY_UNKNOWN or
+// HOST_KEY_MISMATCH with JSON details.
+void verifyHostKey(ssh_session session, const ConnectionParams &params);
+// Password, keyboard-interactive or private-key authentication.
+void authenticate(ssh_session session, const ConnectionParams &params);
+
+// Both libraries start once per process.
+void ensureLibrariesInitialised();
+
+} // namespace relaycore
