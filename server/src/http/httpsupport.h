@@ -1,0 +1,52 @@
+#pragma once
+// Shared pieces of the HTTP routes: JSON in and out, the bearer token, the
+// client address, and the translation of failures into {"error": text}.
+#include "accounts/authservice.h"
+#include "accounts/passwordreset.h"
+#include "accounts/sessionservice.h"
+#include "accounts/syncservice.h"
+
+#include <httplib.h>
+#include <nlohmann/json.hpp>
+
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace accountd::http {
+
+struct AppContext {
+    AuthService &auth;
+    SyncService &sync;
+    PasswordResetService &reset;
+    std::string updatesFile;
+    bool trustProxy = false;
+};
+
+void sendJson(httplib::Response &res, int status, const nlohmann::json &body);
+void sendError(httplib::Response &res, int status, const std::string &message);
+
+// The request body as a JSON object; anything else is a 400.
+nlohmann::json jsonBody(const httplib::Request &req);
+// A text field; missing or of another type is a 400 naming it.
+std::string stringField(const nlohmann::json &body, const char *name);
+// A text field that may be absent or null.
+std::optional<std::string> optionalStringField(const nlohmann::json &body, const char *name);
+
+std::string bearerToken(const httplib::Request &req);
+std::string clientAddress(const httplib::Request &req, bool trustProxy);
+DeviceInfo deviceInfo(const httplib::Request &req, const nlohmann::json &body, bool trustProxy);
+
+// Runs a route body; ServiceError becomes its status and text, malformed
+// input a 400, anything else a logged 500 without details.
+void guarded(httplib::Response &res, const std::function<void()> &work);
+
+void registerAuthRoutes(httplib::Server &server, AppContext &app);
+void registerSyncRoutes(httplib::Server &server, AppContext &app);
+void registerResetPage(httplib::Server &server, AppContext &app);
+void registerUpdateRoutes(httplib::Server &server, AppContext &app);
+
+// Logger, error pages, limits and every route.
+void configureServer(httplib::Server &server, AppContext &app);
+
+} // namespace accountd::http
