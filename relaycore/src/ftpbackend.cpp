@@ -93,15 +93,18 @@ Kind lookUp(FtpSession &s, const std::string &path)
     return Kind::Missing;
 }
 
+// A refusal of a request on path, made precise: missing or refused.
 EngineError refined(FtpSession &s, CURLcode rc, const std::string &context, const std::string &path)
 {
     EngineError base = s.failure(rc, context);
-    if (base.code() != code::PermissionDenied)
+    if (base.code() != code::PermissionDenied && base.code() != code::NotFound)
         return base;
-    std::string server = base.message();
     switch (lookUp(s, path)) {
     case Kind::Missing:
         return EngineError(code::NotFound, context + ": no such file or folder", {}, true);
+    case Kind::File:
+    case Kind::Directory:
+        return EngineError(code::PermissionDenied, base.message(), {}, true);
     default:
         return base;
     }

@@ -51,6 +51,10 @@ std::string parsePwdReply(const std::string &line)
     }
     return {};
 }
+size_t discardBody(char *, size_t size, size_t count, void *)
+{
+    return size * count;
+}
 } // namespace
 
 FtpSession::FtpSession(const ConnectionParams &params)
@@ -170,6 +174,9 @@ void FtpSession::applyCommon()
     curl_easy_setopt(c, CURLOPT_ERRORBUFFER, m_errorBuffer);
     curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, &FtpSession::onHeader);
     curl_easy_setopt(c, CURLOPT_HEADERDATA, this);
+    // Requests without a body still hand curl's made-up headers to the
+    // write callback; drop them unless the request sets its own.
+    curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, &discardBody);
     if (m_params.protocol == Protocol::Ftps) {
         // Explicit TLS on the control and data connections, or nothing.
         curl_easy_setopt(c, CURLOPT_USE_SSL, long(CURLUSESSL_ALL));
@@ -178,6 +185,11 @@ void FtpSession::applyCommon()
         curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 0L);
         curl_easy_setopt(c, CURLOPT_SSL_CTX_FUNCTION, &installCertificateCheck);
         curl_easy_setopt(c, CURLOPT_SSL_CTX_DATA, &m_tls);
+        // TLS 1.2 at most: under 1.3 servers send session tickets after the
+        // handshake; an upload never reads them, so closing its data
+        // connection resets it and the server loses the upload's tail
+        // (vsftpd answers 426). 1.2 sends tickets inside the handshake.
+        curl_easy_setopt(c, CURLOPT_SSLVERSION, long(CURL_SSLVERSION_TLSv1_2 | CURL_SSLVERSION_MAX_TLSv1_2));
     }
 }
 
@@ -240,7 +252,7 @@ EngineError FtpSession::failure(CURLcode rc, const std::string &context) const
     case CURLE_READ_ERROR:
         return EngineError(code::IoError, context + ": cannot read the local file", {}, true);
     case CURLE_PARTIAL_FILE:
-        return EngineError(code::IoError, context + ": the transfer ended early", {}, true);
+        return EngineError(code::IoError, context + ": the transfer ended early (" + detail + ")", {}, true);
     case CURLE_RECV_ERROR:
     case CURLE_SEND_ERROR:
     case CURLE_GOT_NOTHING:
