@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <ctime>
@@ -115,18 +116,65 @@ std::string quoted(const char *verb, const std::string &path)
     return std::string(verb) + " " + path;
 }
 
-// Runs FTP commands after login (MKD, DELE, RMD, RNFR/RNTO).
-CURLcode runCommands(FtpSession &s, const std::vector<std::string> &commands)
+// Runs FTP commands (MKD, DELE, RMD, RNFR/RNTO) and gives each one's reply.
+// They go as "post-quote" commands marked "*" (failure accepted): curl then
+// keeps the control connection instead of dropping it on a refusal, and
+// their replies are the last ones it saw.
+struct CommandReplies
+{
+    CURLcode rc = CURLE_OK;
+    std::vector<int> codes;
+    std::string lastText;
+    bool ok() const
+    {
+        if (rc != CURLE_OK)
+            return false;
+        for (int c : codes)
+            if (c < 200 || c >= 400)
+                return false;
+        return true;
+    }
+};
+
+CommandReplies runCommands(FtpSession &s, const std::vector<std::string> &commands)
 {
     curl_slist *list = nullptr;
     for (const auto &c : commands)
-        list = curl_slist_append(list, c.c_str());
-    CURLcode rc = s.perform(s.url("/", true), [&](CURL *c) {
+        list = curl_slist_append(list, ("*" + c).c_str());
+    CommandReplies out;
+    out.rc = s.perform(s.url("/", true), [&](CURL *c) {
         curl_easy_setopt(c, CURLOPT_NOBODY, 1L);
-        curl_easy_setopt(c, CURLOPT_QUOTE, list);
+        curl_easy_setopt(c, CURLOPT_POSTQUOTE, list);
     });
     curl_slist_free_all(list);
-    return rc;
+    if (out.rc != CURLE_OK)
+        return out;
+    std::vector<std::pair<int, std::string>> finals;
+    for (const auto &line : s.replyLines()) {
+        if (line.size() >= 4 && std::isdigit(static_cast<unsigned char>(line[0]))
+            && std::isdigit(static_cast<unsigned char>(line[1])) && std::isdigit(static_cast<unsigned char>(line[2]))
+            && line[3] == ' ')
+            finals.emplace_back(std::stoi(line.substr(0, 3)), line);
+    }
+    if (finals.size() < commands.size()) {
+        out.codes.assign(commands.size(), 0);
+        return out;
+    }
+    for (size_t i = finals.size() - commands.size(); i < finals.size(); ++i) {
+        out.codes.push_back(finals[i].first);
+        if (finals[i].first >= 400 && out.lastText.empty())
+            out.lastText = finals[i].second;
+    }
+    return out;
+}
+
+// The failure of a command the server refused, before it is made precise.
+EngineError refusal(FtpSession &s, const CommandReplies &r, const std::string &context)
+{
+    if (r.rc != CURLE_OK)
+        return s.failure(r.rc, context);
+    std::string text = r.lastText.empty() ? std::string("the server refused") : "server said: " + r.lastText;
+    return EngineError(code::PermissionDenied, context + " (" + text + ")", {}, true);
 }
 
 // Size by SIZE; nullopt when the server has no such file.
@@ -251,18 +299,18 @@ public:
         checkPath(path);
         withFtp(params, [&](FtpSession &s) {
             std::string target = s.absolute(path);
-            CURLcode rc = runCommands(s, {quoted("MKD", target)});
-            if (rc == CURLE_OK)
+            CommandReplies r = runCommands(s, {quoted("MKD", target)});
+            if (r.ok())
                 return;
             const std::string context = "Cannot create the folder " + target;
-            if (rc != CURLE_QUOTE_ERROR)
-                throw s.failure(rc, context);
+            if (r.rc != CURLE_OK)
+                throw s.failure(r.rc, context);
             Kind kind = lookUp(s, target);
             if (kind == Kind::File || kind == Kind::Directory)
                 throw EngineError(code::AlreadyExists, context + ": it already exists", {}, true);
             if (lookUp(s, remoteParent(target)) == Kind::Missing)
                 throw EngineError(code::NotFound, context + ": the parent folder does not exist", {}, true);
-            throw s.failure(rc, context);
+            throw refusal(s, r, context);
         });
     }
 
@@ -271,19 +319,19 @@ public:
         checkPath(path);
         withFtp(params, [&](FtpSession &s) {
             std::string target = s.absolute(path);
-            CURLcode rc = runCommands(s, {quoted("DELE", target)});
-            if (rc == CURLE_OK)
+            CommandReplies r = runCommands(s, {quoted("DELE", target)});
+            if (r.ok())
                 return;
             const std::string context = "Cannot delete " + target;
-            if (rc != CURLE_QUOTE_ERROR)
-                throw s.failure(rc, context);
+            if (r.rc != CURLE_OK)
+                throw s.failure(r.rc, context);
             switch (lookUp(s, target)) {
             case Kind::Missing:
                 throw EngineError(code::NotFound, context + ": no such file", {}, true);
             case Kind::Directory:
                 throw EngineError(code::InvalidArgument, context + ": it is a folder", {}, true);
             default:
-                throw s.failure(rc, context);
+                throw refusal(s, r, context);
             }
         });
     }
@@ -293,12 +341,12 @@ public:
         checkPath(path);
         withFtp(params, [&](FtpSession &s) {
             std::string target = s.absolute(path);
-            CURLcode rc = runCommands(s, {quoted("RMD", target)});
-            if (rc == CURLE_OK)
+            CommandReplies r = runCommands(s, {quoted("RMD", target)});
+            if (r.ok())
                 return;
             const std::string context = "Cannot delete the folder " + target;
-            if (rc != CURLE_QUOTE_ERROR)
-                throw s.failure(rc, context);
+            if (r.rc != CURLE_OK)
+                throw s.failure(r.rc, context);
             switch (lookUp(s, target)) {
             case Kind::Missing:
                 throw EngineError(code::NotFound, context + ": no such folder", {}, true);
@@ -308,10 +356,10 @@ public:
                 Listing inside = fetchListing(s, target);
                 if (inside.rc == CURLE_OK && !inside.entries.empty())
                     throw EngineError(code::NotEmpty, context + ": it is not empty", {}, true);
-                throw s.failure(rc, context);
+                throw refusal(s, r, context);
             }
             default:
-                throw s.failure(rc, context);
+                throw refusal(s, r, context);
             }
         });
     }
@@ -328,14 +376,14 @@ public:
             // like SFTP does instead of destroying a file silently.
             if (lookUp(s, target) != Kind::Missing)
                 throw EngineError(code::AlreadyExists, context + ": " + target + " already exists", {}, true);
-            CURLcode rc = runCommands(s, {quoted("RNFR", source), quoted("RNTO", target)});
-            if (rc == CURLE_OK)
+            CommandReplies r = runCommands(s, {quoted("RNFR", source), quoted("RNTO", target)});
+            if (r.ok())
                 return;
-            if (rc != CURLE_QUOTE_ERROR)
-                throw s.failure(rc, context);
+            if (r.rc != CURLE_OK)
+                throw s.failure(r.rc, context);
             if (lookUp(s, source) == Kind::Missing)
                 throw EngineError(code::NotFound, context + ": " + source + " does not exist", {}, true);
-            throw s.failure(rc, context);
+            throw refusal(s, r, context);
         });
     }
 
