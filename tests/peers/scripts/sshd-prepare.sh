@@ -14,7 +14,7 @@ for a in "$@"; do
   esac
 done
 install -d -m 0700 "$dir"
-for t in ed25519 ecdsa rsa; do
+for t in ed25519 ecdsa; do
   f="$dir/ssh_host_${t}_key"
   if [ "$newkeys" = 1 ]; then rm -f "$f" "$f.pub"; fi
   [ -s "$f" ] || ssh-keygen -q -t "$t" -N '' -f "$f"
@@ -24,7 +24,6 @@ Port $port
 ListenAddress 127.0.0.1
 HostKey $dir/ssh_host_ed25519_key
 HostKey $dir/ssh_host_ecdsa_key
-HostKey $dir/ssh_host_rsa_key
 PidFile $dir/sshd.pid
 AllowUsers $user
 PermitRootLogin no
