@@ -1,5 +1,7 @@
 #include "l10n.h"
 
+#include "applocalizations.h"
+
 #include <QCoreApplication>
 
 namespace l10n {
@@ -66,11 +68,15 @@ QString fill(const QString &message, const Args &args)
 
 QString text(const char *key, const Args &args)
 {
+    // The first text asked for installs the catalogue (the system language
+    // until the root chooses), so services never see bare keys.
+    AppLocalizations::instance();
     return fill(qtTrId(key), args);
 }
 
 QString plural(const char *key, int count, const Args &args)
 {
+    AppLocalizations::instance();
     return fill(qtTrId(key, count), args);
 }
 

@@ -1492,9 +1492,9 @@ Install Node.js to manage your processes here.</translation>
         <translation>FTPS</translation>
     </message>
     <message id="protocol_ftps_desc">
-        <source>FTP over TLS</source>
-        <extracomment>Server editor: description under the FTPS protocol choice. &quot;TLS&quot; is kept.</extracomment>
-        <translation>FTP over TLS</translation>
+        <source>Encrypted via TLS</source>
+        <extracomment>Server editor: description under the FTPS protocol choice (FTP secured with TLS). &quot;TLS&quot; is kept.</extracomment>
+        <translation>Encrypted via TLS</translation>
     </message>
     <message id="protocol_sftp">
         <source>SFTP</source>
@@ -1502,9 +1502,9 @@ Install Node.js to manage your processes here.</translation>
         <translation>SFTP</translation>
     </message>
     <message id="protocol_sftp_desc">
-        <source>Secure, over SSH</source>
-        <extracomment>Server editor: description under the SFTP protocol choice. &quot;SSH&quot; is kept.</extracomment>
-        <translation>Secure, over SSH</translation>
+        <source>Encrypted via SSH</source>
+        <extracomment>Server editor: description under the SFTP protocol choice (file transfer over SSH). &quot;SSH&quot; is kept.</extracomment>
+        <translation>Encrypted via SSH</translation>
     </message>
     <message id="router_cannotPreviewType">
         <source>This file type cannot be previewed</source>

@@ -1487,8 +1487,8 @@ Install Node.js to manage your processes here.</source>
         <translation type="unfinished"></translation>
     </message>
     <message id="protocol_ftps_desc">
-        <source>FTP over TLS</source>
-        <extracomment>Server editor: description under the FTPS protocol choice. &quot;TLS&quot; is kept.</extracomment>
+        <source>Encrypted via TLS</source>
+        <extracomment>Server editor: description under the FTPS protocol choice (FTP secured with TLS). &quot;TLS&quot; is kept.</extracomment>
         <translation type="unfinished"></translation>
     </message>
     <message id="protocol_sftp">
@@ -1497,8 +1497,8 @@ Install Node.js to manage your processes here.</source>
         <translation type="unfinished"></translation>
     </message>
     <message id="protocol_sftp_desc">
-        <source>Secure, over SSH</source>
-        <extracomment>Server editor: description under the SFTP protocol choice. &quot;SSH&quot; is kept.</extracomment>
+        <source>Encrypted via SSH</source>
+        <extracomment>Server editor: description under the SFTP protocol choice (file transfer over SSH). &quot;SSH&quot; is kept.</extracomment>
         <translation type="unfinished"></translation>
     </message>
     <message id="router_cannotPreviewType">
