@@ -1,0 +1,92 @@
+// Benchmark driver: calls the engine through its C interface.
+//   relaycore_bench upload|download PROTO HOST PORT USER LOCAL REMOTE
+//   relaycore_bench many PROTO HOST PORT USER LOCALDIR REMOTEDIR THREADS
+// The password comes from RELAYCORE_BENCH_PASSWORD (never printed); the
+// identity to trust from RELAYCORE_BENCH_TRUST ("ssh:SHA256:..." or "tls:AB:..").
+// Prints one line: "seconds=<s> bytes=<n> mib_per_s=<x> peak_rss_kib=<k>".
+#include "relaycore.h"
+
+#include <sys/resource.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <dirent.h>
+#include <string>
+#include <thread>
+#include <vector>
+
+int main(int argc, char **argv)
+{
+    if (argc < 8) {
+        std::fprintf(stderr, "usage: %s upload|download|many PROTO HOST PORT USER LOCAL REMOTE [THREADS]\n", argv[0]);
+        return 2;
+    }
+    const std::string mode = argv[1];
+    const char *password = std::getenv("RELAYCORE_BENCH_PASSWORD");
+    rc_connection conn{argv[3], uint16_t(std::atoi(argv[4])), argv[2], argv[5], password ? password : "", nullptr,
+                       nullptr};
+    if (const char *t = std::getenv("RELAYCORE_BENCH_TRUST")) {
+        std::string trust = t;
+        auto colon = trust.find(':');
+        rc_error_free(rc_trust_host(argv[3], conn.port, trust.substr(0, colon).c_str(), trust.substr(colon + 1).c_str()));
+    }
+    auto started = std::chrono::steady_clock::now();
+    uint64_t total = 0;
+    auto fail = [](rc_error *e) {
+        std::fprintf(stderr, "failed: %s %s\n", e->code, e->message);
+        rc_error_free(e);
+        std::exit(1);
+    };
+    if (mode == "upload" || mode == "download") {
+        rc_error *e = mode == "upload" ? rc_upload_file(&conn, argv[6], argv[7], &total)
+                                       : rc_download_file(&conn, argv[6 + 1], argv[6], &total);
+        if (e)
+            fail(e);
+    } else if (mode == "many") {
+        const int threads = argc > 8 ? std::atoi(argv[8]) : 3;
+        std::vector<std::string> files;
+        if (DIR *d = opendir(argv[6])) {
+            while (dirent *ent = readdir(d))
+                if (ent->d_name[0] != '.')
+                    files.push_back(ent->d_name);
+            closedir(d);
+        }
+        std::atomic<size_t> next{0};
+        std::atomic<uint64_t> bytes{0};
+        std::atomic<int> failures{0};
+        std::vector<std::thread> workers;
+        for (int t = 0; t < threads; ++t) {
+            workers.emplace_back([&] {
+                for (size_t i = next++; i < files.size(); i = next++) {
+                    std::string local = std::string(argv[6]) + "/" + files[i];
+                    std::string remote = std::string(argv[7]) + "/" + files[i];
+                    uint64_t n = 0;
+                    rc_error *e = rc_upload_file(&conn, local.c_str(), remote.c_str(), &n);
+                    if (e) {
+                        std::fprintf(stderr, "failed: %s %s\n", e->code, e->message);
+                        rc_error_free(e);
+                        ++failures;
+                    }
+                    bytes += n;
+                }
+            });
+        }
+        for (auto &w : workers)
+            w.join();
+        if (failures)
+            return 1;
+        total = bytes;
+    } else {
+        return 2;
+    }
+    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    std::printf("seconds=%.3f bytes=%llu mib_per_s=%.1f peak_rss_kib=%ld\n", seconds, (unsigned long long)total,
+                double(total) / 1048576.0 / seconds, usage.ru_maxrss);
+    rc_shutdown();
+    return 0;
+}

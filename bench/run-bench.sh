@@ -1,0 +1,166 @@
+#!/usr/bin/env bash
+# Benchmarks of the transfer engine against peer tools, on one machine, with
+# the same files. Run as root (starts sshd/vsftpd, creates network namespaces).
+#   bench/run-bench.sh [BUILD_DIR]
+# Environment: SIZE_MB (default 1024), RUNS (default 3), SMALL_FILES (1000),
+#   RTT_MS (default 50; 0 skips the delayed-link part).
+# Prints ratios (engine / peer tool; > 1 means the engine is faster).
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${1:-${BUILD_DIR:-/work/build-engine}}
+driver="$build/bin/relaycore_bench"
+size=${SIZE_MB:-1024}
+runs=${RUNS:-3}
+small=${SMALL_FILES:-1000}
+rtt=${RTT_MS:-50}
+cipher=aes128-gcm@openssh.com
+[ -x "$driver" ] || { echo "build relaycore_bench first ($driver)"; exit 1; }
+
+peers="$root/tests/peers/scripts"
+eval "$(bash "$peers/peer-account.sh" | grep -E '^(user|home|state)=')"
+RELAYCORE_BENCH_PASSWORD=$(cat "$state/password")
+export RELAYCORE_BENCH_PASSWORD SSHPASS="$RELAYCORE_BENCH_PASSWORD"
+
+work=$(mktemp -d /tmp/relaycore-bench.XXXXXX)
+remote="$home/bench-$$"
+pids=()
+cleanup() {
+  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; wait "$p" 2>/dev/null || true; done
+  ip netns del rcbench-client 2>/dev/null || true
+  ip netns del rcbench-server 2>/dev/null || true
+  rm -rf "$work" "$remote"
+}
+trap cleanup EXIT
+install -d -o "$user" -g "$user" "$remote"
+freeport() { python3 -c 'import socket;s=socket.socket();s.bind(("127.0.0.1",0));print(s.getsockname()[1])'; }
+now() { date +%s.%N; }
+median() { sort -g | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN {printf "%.2f", a / b}'; }
+
+echo "== preparing ${size} MiB test file"
+head -c "${size}M" /dev/urandom > "$work/src.bin"
+bytes=$(stat -c %s "$work/src.bin")
+
+start_sshd() { # NETNS-PREFIX ADDRESS PORT DIR
+  bash "$peers/sshd-prepare.sh" "$4" "$3" "$user"
+  sed -i "s/^ListenAddress .*/ListenAddress $2/" "$4/sshd_config"
+  $1 /usr/sbin/sshd -D -e -f "$4/sshd_config" 2>"$4/log" &
+  pids+=($!)
+  for _ in $(seq 100); do $1 bash -c "echo > /dev/tcp/$2/$3" 2>/dev/null && break; sleep 0.05; done
+}
+
+# engine_sftp NETNS-PREFIX ADDRESS PORT FP up|down -> MiB/s
+engine_sftp() {
+  local out
+  if [ "$5" = up ]; then
+    out=$(RELAYCORE_BENCH_TRUST="ssh:$4" $1 "$driver" upload sftp "$2" "$3" "$user" "$work/src.bin" "$remote/e.bin")
+  else
+    out=$(RELAYCORE_BENCH_TRUST="ssh:$4" $1 "$driver" download sftp "$2" "$3" "$user" "$work/e.bin" "$remote/src.bin")
+  fi
+  echo "$out" >> "$work/engine.log"
+  echo "$out" | sed 's/.*mib_per_s=\([0-9.]*\).*/\1/'
+}
+openssh_sftp() {
+  local cmd t0 t1
+  if [ "$4" = up ]; then cmd="put $work/src.bin $remote/o.bin"; else cmd="get $remote/src.bin $work/o.bin"; fi
+  t0=$(now)
+  echo "$cmd" | $1 sshpass -e sftp -q -c "$cipher" -o StrictHostKeyChecking=no -o UserKnownHostsFile=/dev/null \
+    -o PubkeyAuthentication=no -P "$3" -b - "$user@$2" >/dev/null
+  t1=$(now)
+  awk -v b="$bytes" -v s="$(echo "$t1 - $t0" | bc)" 'BEGIN {printf "%.1f", b / 1048576 / s}'
+}
+
+sftp_round() { # LABEL NETNS-PREFIX ADDRESS PORT FP
+  cp "$work/src.bin" "$remote/src.bin"; chown "$user:$user" "$remote/src.bin"
+  for dir in up down; do
+    : > "$work/e"; : > "$work/o"
+    for _ in $(seq "$runs"); do
+      engine_sftp "$2" "$3" "$4" "$5" "$dir" >> "$work/e"
+      openssh_sftp "$2" "$3" "$4" "$dir" >> "$work/o"
+      rm -f "$remote/e.bin" "$remote/o.bin" "$work/e.bin" "$work/o.bin"
+    done
+    e=$(median < "$work/e"); o=$(median < "$work/o")
+    printf '%-28s %-5s engine %8s MiB/s   OpenSSH sftp %8s MiB/s   ratio %s\n' "$1" "$dir" "$e" "$o" "$(ratio "$e" "$o")"
+  done
+}
+
+echo "== SFTP on loopback ($runs alternating runs, median, cipher $cipher)"
+sshdir="$work/sshd"; sshport=$(freeport)
+start_sshd "" 127.0.0.1 "$sshport" "$sshdir"
+fp=$(ssh-keygen -lf "$sshdir/ssh_host_ed25519_key.pub" | awk '{print $2}')
+sftp_round "SFTP loopback" "" 127.0.0.1 "$sshport" "$fp"
+grep -o 'peak_rss_kib=[0-9]*' "$work/engine.log" | sort -t= -k2 -n | tail -1 | \
+  awk -F= -v s="$size" '{printf "engine peak memory during %s MiB transfers: %.1f MiB RSS\n", s, $2 / 1024}'
+
+echo "== FTP on loopback"
+ftpdir="$work/vsftpd"; ftpport=$(freeport)
+bash "$peers/vsftpd-prepare.sh" "$ftpdir" "$ftpport" 41000 41039 plain
+/usr/sbin/vsftpd "$ftpdir/vsftpd.conf" 0<>"$ftpdir/err" &
+pids+=($!)
+sleep 0.3
+printf 'machine 127.0.0.1 login %s password %s\n' "$user" "$RELAYCORE_BENCH_PASSWORD" > "$work/netrc"
+chmod 600 "$work/netrc"
+cp "$work/src.bin" "$remote/src.bin"; chown "$user:$user" "$remote/src.bin"
+for dir in up down; do
+  : > "$work/e"; : > "$work/o"
+  for _ in $(seq "$runs"); do
+    if [ $dir = up ]; then
+      "$driver" upload ftp 127.0.0.1 "$ftpport" "$user" "$work/src.bin" "$remote/e.bin" | sed 's/.*mib_per_s=\([0-9.]*\).*/\1/' >> "$work/e"
+      t0=$(now); curl -s --netrc-file "$work/netrc" -T "$work/src.bin" "ftp://127.0.0.1:$ftpport/%2F${remote#/}/o.bin"; t1=$(now)
+    else
+      "$driver" download ftp 127.0.0.1 "$ftpport" "$user" "$work/e.bin" "$remote/src.bin" | sed 's/.*mib_per_s=\([0-9.]*\).*/\1/' >> "$work/e"
+      t0=$(now); curl -s --netrc-file "$work/netrc" -o "$work/o.bin" "ftp://127.0.0.1:$ftpport/%2F${remote#/}/src.bin"; t1=$(now)
+    fi
+    awk -v b="$bytes" -v s="$(echo "$t1 - $t0" | bc)" 'BEGIN {printf "%.1f\n", b / 1048576 / s}' >> "$work/o"
+    rm -f "$remote/e.bin" "$remote/o.bin" "$work/e.bin" "$work/o.bin"
+  done
+  e=$(median < "$work/e"); o=$(median < "$work/o")
+  printf '%-28s %-5s engine %8s MiB/s   curl CLI     %8s MiB/s   ratio %s\n' "FTP loopback" "$dir" "$e" "$o" "$(ratio "$e" "$o")"
+done
+
+echo "== $small files of 4 KiB, 3 at a time"
+mkdir -p "$work/many"
+for i in $(seq "$small"); do head -c 4096 /dev/urandom > "$work/many/f$i"; done
+for proto in sftp ftp; do
+  : > "$work/e"; : > "$work/o"
+  for r in $(seq "$runs"); do
+    install -d -o "$user" -g "$user" "$remote/m-e$r" "$remote/m-o$r"
+    port=$sshport; [ $proto = ftp ] && port=$ftpport
+    t0=$(now)
+    RELAYCORE_BENCH_TRUST="ssh:$fp" "$driver" many "$proto" 127.0.0.1 "$port" "$user" "$work/many" "$remote/m-e$r" 3 >/dev/null
+    t1=$(now); echo "$t1 - $t0" | bc >> "$work/e"
+    if [ $proto = ftp ]; then url="ftp://127.0.0.1:$ftpport"; else url="sftp://127.0.0.1:$sshport"; fi
+    t0=$(now)
+    LFTP_PASSWORD="$RELAYCORE_BENCH_PASSWORD" lftp --env-password -u "$user" \
+      -e "set sftp:connect-program 'ssh -a -x -c $cipher -o StrictHostKeyChecking=no -o UserKnownHostsFile=/dev/null -o PubkeyAuthentication=no'; set net:max-retries 1; mirror -R -P 3 $work/many $remote/m-o$r; quit" \
+      "$url" >/dev/null 2>&1
+    t1=$(now); echo "$t1 - $t0" | bc >> "$work/o"
+    [ "$(ls "$remote/m-o$r" | wc -l)" = "$small" ] || echo "lftp ($proto) copied $(ls "$remote/m-o$r" | wc -l) files" >&2
+    [ "$(ls "$remote/m-e$r" | wc -l)" = "$small" ] || echo "engine ($proto) copied $(ls "$remote/m-e$r" | wc -l) files" >&2
+  done
+  e=$(median < "$work/e"); o=$(median < "$work/o")
+  printf '%-28s engine %6.2f s   lftp mirror -R -P 3 %6.2f s   ratio %s\n' "$small x 4 KiB $proto" "$e" "$o" "$(ratio "$o" "$e")"
+done
+
+if [ "$rtt" != 0 ]; then
+  echo "== SFTP at ${rtt} ms round-trip time (namespaces + user-space delay)"
+  ip netns add rcbench-client
+  ip netns add rcbench-server
+  python3 "$root/bench/delayforwarder.py" rcb-c rcb-s "$rtt" > "$work/fwd.out" &
+  pids+=($!)
+  for _ in $(seq 100); do grep -q ready "$work/fwd.out" 2>/dev/null && break; sleep 0.05; done
+  ip link set rcb-c netns rcbench-client
+  ip link set rcb-s netns rcbench-server
+  ip -n rcbench-client addr add 10.201.0.1/24 dev rcb-c
+  ip -n rcbench-server addr add 10.201.0.2/24 dev rcb-s
+  for ns in client:rcb-c server:rcb-s; do
+    n=rcbench-${ns%%:*}; d=${ns##*:}
+    ip -n "$n" link set "$d" mtu 65000 txqueuelen 10000 up
+    ip -n "$n" link set lo up
+  done
+  ip netns exec rcbench-client ping -c 3 -q 10.201.0.2 | tail -1
+  sshdir2="$work/sshd-ns"
+  start_sshd "ip netns exec rcbench-server" 10.201.0.2 2222 "$sshdir2"
+  fp2=$(ssh-keygen -lf "$sshdir2/ssh_host_ed25519_key.pub" | awk '{print $2}')
+  sftp_round "SFTP ${rtt} ms RTT" "ip netns exec rcbench-client" 10.201.0.2 2222 "$fp2"
+fi
