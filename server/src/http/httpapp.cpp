@@ -8,7 +8,8 @@
 namespace accountd::http {
 
 namespace {
-constexpr std::size_t kMaxBody = 4 * 1024 * 1024;
+// Room for a full push of the largest allowed account.
+constexpr std::size_t kMaxBody = 16 * 1024 * 1024;
 thread_local std::chrono::steady_clock::time_point t_started;
 } // namespace
 
