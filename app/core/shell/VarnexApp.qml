@@ -1,10 +1,58 @@
 import QtQuick
-import QtQuick.Controls
+import QtQuick.Controls.Basic
+import QtQuick.Layouts
 import Varnex
 
+// The root: the main window, its theme and language from the settings, and
+// the frame around every screen: the engine banner (only when the engine did
+// not load), the update banner's place, then the router's page.
 ApplicationWindow {
+    id: window
+
     title: "Varnex"
-    width: 1280; height: 800
-    visible: true
-    SplashScreen { anchors.fill: parent }
+    minimumWidth: 900
+    minimumHeight: 600
+    width: 1280
+    height: 800
+    visible: false
+    color: VXTheme.canvasColor
+    font: VXTheme.bodyFont
+
+    // Theme mode "system" follows the desktop's preference.
+    readonly property bool dark: AppSettings.themeMode === "dark"
+                                 || (AppSettings.themeMode === "system" && AppShell.systemPrefersDark)
+    onDarkChanged: VXTheme.isDarkMode = dark
+    Component.onCompleted: VXTheme.isDarkMode = dark
+
+    CaptionThemeSync {
+        window: window
+        dark: VXTheme.isDarkMode
+    }
+
+    ColumnLayout {
+        anchors.fill: parent
+        spacing: 0
+
+        EngineUnavailableBanner {
+            Layout.fillWidth: true
+            visible: !AppShell.engineAvailable
+        }
+
+        // The update banner's place: filled by the updater once it exists.
+        Loader {
+            id: updateBanner
+            objectName: "updateBannerSlot"
+            Layout.fillWidth: true
+            active: false
+        }
+
+        RouterView {
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+        }
+    }
+
+    VXSnackbarHost {
+        anchors.fill: parent
+    }
 }

@@ -1,0 +1,15 @@
+#pragma once
+// The command line as the logic reads it. Release builds interpret nothing;
+// development builds accept `--route /path` to open a location directly
+// (screenshots and manual checks) and `--screenshot file.png`: once the first
+// screen has settled, save the window as a PNG plus a JSON report beside it
+// (file.png.json) and quit.
+#include <QString>
+#include <QStringList>
+
+struct AppOptions
+{
+    QString initialRoute = QStringLiteral("/");
+    QString screenshotPath;
+    static AppOptions fromArguments(const QStringList &arguments);
+};

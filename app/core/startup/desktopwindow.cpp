@@ -1,0 +1,51 @@
+#include "desktopwindow.h"
+
+#include "core/store/box.h"
+#include "windowbounds.h"
+
+#include <QCoroSignal>
+#include <QGuiApplication>
+#include <QPointer>
+#include <QQuickWindow>
+#include <QScreen>
+
+QCoro::Task<void> setUpDesktopWindow(QQuickWindow *window, std::shared_ptr<Box> settingsBox)
+{
+    using namespace WindowGeometry;
+    QPointer<QQuickWindow> guard(window);
+    // 2. The saved frame, when the preference and the bounds allow it.
+    const std::optional<QRectF> frame = readSavedWindowBounds(*settingsBox);
+
+    // 3. Size, minimum, title; centred only without a saved frame.
+    window->setTitle(QStringLiteral("Varnex"));
+    window->setMinimumSize(QSize(minimumWidth, minimumHeight));
+    if (frame) {
+        window->setFramePosition(frame->topLeft().toPoint());
+        window->resize(frame->size().toSize());
+    } else {
+        window->resize(defaultWidth, defaultHeight);
+        if (QScreen *screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen()) {
+            const QRect area = screen->availableGeometry();
+            window->setPosition(area.center() - QPoint(defaultWidth / 2, defaultHeight / 2));
+        }
+    }
+
+    // 4. Show once the first frame is drawn: until then the window is fully
+    // transparent, so no half-built screen flashes up.
+    window->setOpacity(0.0);
+    auto firstFrame = qCoro(window, &QQuickWindow::frameSwapped, std::chrono::seconds(5));
+    window->show();
+    co_await std::move(firstFrame);
+    if (!guard) co_return;
+    window->setOpacity(1.0);
+    if (frame) {
+        // The saved size is the outer one: take the decoration off now that it is known.
+        const QMargins m = window->frameMargins();
+        if (!m.isNull())
+            window->resize(qRound(frame->width()) - m.left() - m.right(), qRound(frame->height()) - m.top() - m.bottom());
+    }
+    window->requestActivate();
+
+    // 5. Keep the frame saved from now on.
+    WindowBoundsSaver::install(window, std::move(settingsBox));
+}

@@ -1,0 +1,29 @@
+// Prints how start-up's engine loading went for an executable folder:
+//   engine_load_probe <folder>  ->  "available <candidate>" or "unavailable <error>",
+// then the outcome of one engine call.
+#include "core/di/coreproviders.h"
+#include "engine/engineloader.h"
+#include "engine/transferengine.h"
+
+#include <QCoreApplication>
+#include <QCoroTask>
+#include <cstdio>
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
+    const EngineLoadResult result = loadEngine(engineCandidates(folder));
+    std::printf("%s %s\n", result.engine ? "available" : "unavailable",
+                (result.engine ? result.loadedFrom : result.lastError).toLocal8Bit().constData());
+    initEngine(folder);
+    auto engine = lookup(transferEngineProvider);
+    try {
+        const auto entries = QCoro::waitFor(engine->listDirectory(ConnectionParams{}, QStringLiteral("/x")));
+        std::printf("listing %s\n", entries.isEmpty() ? "" : entries.first().name.toLocal8Bit().constData());
+    } catch (const ApiError &e) {
+        std::printf("error %s\n", e.code().toLocal8Bit().constData());
+    }
+    std::printf("availability %d\n", lookup(engineAvailableProvider)->available ? 1 : 0);
+    return 0;
+}
