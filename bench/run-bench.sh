@@ -3,7 +3,7 @@
 # the same files. Run as root (starts sshd/vsftpd, creates network namespaces).
 #   bench/run-bench.sh [BUILD_DIR]
 # Environment: SIZE_MB (default 1024), RUNS (default 3), SMALL_FILES (1000),
-#   RTT_MS (default 50; 0 skips the delayed-link part).
+#   RTT_MS (default 50; 0 skips the delayed-link part), RTT_SIZE_MB (default 256).
 # Prints ratios (engine / peer tool; > 1 means the engine is faster).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -64,7 +64,7 @@ openssh_sftp() {
   local cmd t0 t1
   if [ "$4" = up ]; then cmd="put $work/src.bin $remote/o.bin"; else cmd="get $remote/src.bin $work/o.bin"; fi
   t0=$(now)
-  echo "$cmd" | $1 sshpass -e sftp -q -c "$cipher" -o StrictHostKeyChecking=no -o UserKnownHostsFile=/dev/null \
+  echo "$cmd" | $1 sshpass -e sftp -q -o BatchMode=no -c "$cipher" -o StrictHostKeyChecking=no -o UserKnownHostsFile=/dev/null \
     -o PubkeyAuthentication=no -P "$3" -b - "$user@$2" >/dev/null
   t1=$(now)
   awk -v b="$bytes" -v s="$(echo "$t1 - $t0" | bc)" 'BEGIN {printf "%.1f", b / 1048576 / s}'
@@ -158,9 +158,14 @@ if [ "$rtt" != 0 ]; then
     ip -n "$n" link set "$d" mtu 65000 txqueuelen 10000 up
     ip -n "$n" link set lo up
   done
-  ip netns exec rcbench-client ping -c 3 -q 10.201.0.2 | tail -1
   sshdir2="$work/sshd-ns"
   start_sshd "ip netns exec rcbench-server" 10.201.0.2 2222 "$sshdir2"
+  ip netns exec rcbench-client python3 -c '
+import socket, time
+t = time.monotonic(); s = socket.create_connection(("10.201.0.2", 2222)); s.recv(64)
+print("measured TCP connect + banner: %.1f ms (about two round trips)" % ((time.monotonic() - t) * 1000))'
   fp2=$(ssh-keygen -lf "$sshdir2/ssh_host_ed25519_key.pub" | awk '{print $2}')
-  sftp_round "SFTP ${rtt} ms RTT" "ip netns exec rcbench-client" 10.201.0.2 2222 "$fp2"
+  head -c "${RTT_SIZE_MB:-256}M" "$work/src.bin" > "$work/rtt.bin" && mv "$work/rtt.bin" "$work/src.bin"
+  bytes=$(stat -c %s "$work/src.bin")
+  sftp_round "SFTP ${rtt} ms RTT, $((bytes >> 20)) MiB" "ip netns exec rcbench-client" 10.201.0.2 2222 "$fp2"
 fi
