@@ -1,6 +1,7 @@
 // The service as an operator runs it: configuration errors, TLS, token
 // lifetimes, per-address limits, and what ends up in its database file.
 #include "accountdprocess.h"
+#include "fakesmtpserver.h"
 #include "tokens.h"
 
 #include <gtest/gtest.h>
@@ -196,4 +197,38 @@ TEST(AccountdProcess, KeepsItsDataAcrossRestarts)
     EXPECT_EQ(postJson(client, "/api/auth/login-e2ee", {{"email", "restart@example.com"}, {"auth_hash", authHash}}).status,
               200);
     fs::remove_all(folder);
+}
+
+TEST(AccountdProcess, ResetMailGoesThroughTheSmtpRelayAndFallsBackToTheOutbox)
+{
+    FakeSmtpServer relay;
+    {
+        AccountdProcess service({"--smtp-url", "smtp://127.0.0.1:" + std::to_string(relay.port()), "--mail-from",
+                                 "Varnex <no-reply@example.com>", "--public-url", "https://accounts.example.com/"});
+        auto client = service.client();
+        ASSERT_EQ(postJson(client, "/api/auth/register-e2ee",
+                           {{"email", "relay@example.com"}, {"auth_hash", accountd::randomToken()},
+                            {"encrypted_symmetric_key", "k"}})
+                      .status,
+                  201);
+        ASSERT_EQ(postJson(client, "/api/email/forgot-password", {{"email", "relay@example.com"}}).status, 200);
+        for (int i = 0; i < 1000 && !relay.done(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        const std::string mail = relay.received();
+        EXPECT_NE(mail.find("MAIL FROM:<no-reply@example.com>"), std::string::npos) << mail;
+        EXPECT_NE(mail.find("RCPT TO:<relay@example.com>"), std::string::npos) << mail;
+        EXPECT_NE(mail.find("https://accounts.example.com/reset-password?token="), std::string::npos) << mail;
+        EXPECT_FALSE(fs::exists(service.outbox()) && !fs::is_empty(service.outbox()));
+
+        // The relay is gone now: the next mail is kept in the outbox instead.
+        ASSERT_EQ(postJson(client, "/api/email/forgot-password", {{"email", "relay@example.com"}}).status, 200);
+        std::string kept;
+        for (int i = 0; i < 1000 && kept.empty(); ++i) {
+            if (fs::exists(service.outbox()))
+                kept = readAllFiles(service.outbox(), "");
+            if (kept.empty())
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        EXPECT_NE(kept.find("https://accounts.example.com/reset-password?token="), std::string::npos) << service.log();
+    }
 }
