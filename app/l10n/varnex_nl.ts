@@ -6,2786 +6,2792 @@
     <message id="addServer_authMethod">
         <source>Authentication Method</source>
         <extracomment>Server editor: heading above the two authentication option cards (SFTP only).</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Verificatiemethode</translation>
     </message>
     <message id="addServer_authentication">
         <source>Authentication</source>
         <extracomment>Server editor: section heading.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Verificatie</translation>
     </message>
     <message id="addServer_basicInfo">
         <source>Basic Information</source>
         <extracomment>Server editor: section heading.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Basisgegevens</translation>
     </message>
     <message id="addServer_chooseKeyFile">
         <source>Choose key file</source>
         <extracomment>Server editor: tooltip of the folder button next to the key path, and title of the system file picker.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Sleutelbestand kiezen</translation>
     </message>
     <message id="addServer_connection">
         <source>Connection</source>
         <extracomment>Server editor: section heading (host and port).</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Verbinding</translation>
     </message>
     <message id="addServer_connectionFailed">
         <source>Connection failed. Please check your settings.</source>
         <extracomment>Server editor: red banner after a failed connection test that gave no message of its own.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Verbinding mislukt. Controleer je instellingen.</translation>
     </message>
     <message id="addServer_connectionSuccess">
         <source>Connection successful!</source>
         <extracomment>Server editor: green banner after a successful connection test.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Verbinding geslaagd!</translation>
     </message>
     <message id="addServer_detecting">
         <source>Detecting protocol...</source>
         <extracomment>Server editor: banner with a spinner while the protocol is being detected.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Protocol detecteren…</translation>
     </message>
     <message id="addServer_host">
         <source>Host</source>
         <extracomment>Server editor: label of the host name field.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Host</translation>
     </message>
     <message id="addServer_hostHint">
         <source>server.example.com</source>
         <extracomment>Server editor: placeholder of the host field, an example host name (keep it a valid host name).</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>server.example.com</translation>
     </message>
     <message id="addServer_keyImportFailed">
         <source>Could not import the key file</source>
         <extracomment>Server editor: transient message when picking the key file failed.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Kan het sleutelbestand niet importeren</translation>
     </message>
     <message id="addServer_keyPassphrase">
         <source>Key Passphrase (optional)</source>
         <extracomment>Server editor: label of the pass-phrase field of an SSH key.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Wachtwoordzin van sleutel (optioneel)</translation>
     </message>
     <message id="addServer_keyPassphraseHint">
         <source>Enter passphrase if key is encrypted</source>
         <extracomment>Server editor: placeholder of the pass-phrase field.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Voer de wachtwoordzin in als de sleutel versleuteld is</translation>
     </message>
     <message id="addServer_noProtocolDetected">
         <source>No protocol could be detected</source>
         <extracomment>Server editor: banner when the automatic protocol detection found nothing.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Er is geen protocol gedetecteerd</translation>
     </message>
     <message id="addServer_passwordHint">
         <source>Enter password</source>
         <extracomment>Server editor: placeholder of the password field.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Voer het wachtwoord in</translation>
     </message>
     <message id="addServer_port">
         <source>Port</source>
         <extracomment>Server editor: label of the port number field.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Poort</translation>
     </message>
     <message id="addServer_privateKeyHint">
         <source>~/.ssh/id_rsa</source>
         <extracomment>Server editor: placeholder of the private key path field, an example file path (usually kept as is).</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>~/.ssh/id_rsa</translation>
     </message>
     <message id="addServer_privateKeyPath">
         <source>Private Key Path</source>
         <extracomment>Server editor: label of the private key file field.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Pad naar privésleutel</translation>
     </message>
     <message id="addServer_protocol">
         <source>Protocol</source>
         <extracomment>Server editor: heading above the protocol selector.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Protocol</translation>
     </message>
     <message id="addServer_serverName">
         <source>Server Name</source>
         <extracomment>Server editor: label of the display name field.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Servernaam</translation>
     </message>
     <message id="addServer_serverNameHint">
         <source>My Production Server</source>
         <extracomment>Server editor: placeholder of the name field, an example server name.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Mijn productieserver</translation>
     </message>
     <message id="addServer_syncPromo">
         <source>Sync your servers across devices</source>
         <extracomment>Account banner in the server editor (shown when signed out): title.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Synchroniseer je servers op al je apparaten</translation>
     </message>
     <message id="addServer_testConnection">
         <source>Test Connection</source>
         <extracomment>Server editor: button in the title bar.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Verbinding testen</translation>
     </message>
     <message id="addServer_titleAdd">
         <source>Add Server</source>
         <extracomment>Server editor: screen title when adding a new server.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Server toevoegen</translation>
     </message>
     <message id="addServer_username">
         <source>Username</source>
         <extracomment>Server editor: label of the user name field.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Gebruikersnaam</translation>
     </message>
     <message id="addServer_usernameHint">
         <source>john</source>
         <extracomment>Server editor: placeholder of the user name field, an example login name.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>jan</translation>
     </message>
     <message id="app_engineUnavailable">
         <source>The transfer engine could not be loaded: connections and transfers are unavailable. Please reinstall Varnex.</source>
         <extracomment>Banner across the top of the window when the transfer engine failed to load. Keep the product name &quot;Varnex&quot;.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>De overdrachtsengine kan niet worden geladen: verbindingen en overdrachten zijn niet beschikbaar. Installeer Varnex opnieuw.</translation>
     </message>
     <message id="auth_changePassword_changing">
         <source>Changing...</source>
         <extracomment>Change-password screen: label of the submit button while the change runs.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Wijzigen…</translation>
     </message>
     <message id="auth_changePassword_currentPassword">
         <source>Current Password</source>
         <extracomment>Change-password screen: caption of the current password field.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Huidig wachtwoord</translation>
     </message>
     <message id="auth_changePassword_failed">
         <source>Failed to change password. Please try again.</source>
         <extracomment>Change-password screen: error banner when the change failed without a message.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Kan het wachtwoord niet wijzigen. Probeer het opnieuw.</translation>
     </message>
     <message id="auth_changePassword_newPassword">
         <source>New Password</source>
         <extracomment>Change-password screen: caption of the new password field.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Nieuw wachtwoord</translation>
     </message>
     <message id="auth_changePassword_submit">
         <source>Change Password</source>
         <extracomment>Change-password screen: submit button.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Wachtwoord wijzigen</translation>
     </message>
     <message id="auth_changePassword_subtitle">
         <source>Your encrypted vault will be re-secured with the new password</source>
         <extracomment>Change-password screen: subtitle under the title.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Je versleutelde kluis wordt opnieuw beveiligd met het nieuwe wachtwoord</translation>
     </message>
     <message id="auth_changePassword_success">
         <source>Password changed successfully!</source>
         <extracomment>Change-password screen: title of the success box.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Wachtwoord gewijzigd!</translation>
     </message>
     <message id="auth_changePassword_successDesc">
         <source>Your password has been updated and your vault is re-secured</source>
         <extracomment>Change-password screen: subtitle after a successful change.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Je wachtwoord is bijgewerkt en je kluis is opnieuw beveiligd</translation>
     </message>
     <message id="auth_changePassword_title">
         <source>Change Password</source>
         <extracomment>Title of the change-password screen; button in the settings that opens it.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Wachtwoord wijzigen</translation>
     </message>
     <message id="auth_forgotPassword_backToLogin">
         <source>Back to login</source>
         <extracomment>Forgot-password screen: back link at the top and button after sending.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Terug naar inloggen</translation>
     </message>
     <message id="auth_forgotPassword_checkEmail">
         <source>Check your email for a reset link</source>
         <extracomment>Forgot-password screen: subtitle after the link was sent.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Kijk in je e-mail voor een resetlink</translation>
     </message>
     <message id="auth_forgotPassword_e2eeWarningBody">
         <source>Resetting your password on the website cannot keep your encrypted vault: the server connections stored in your account will be deleted and you will have to add them again.
 
 If you still know your password, use &quot;Change Password&quot; in the settings instead. It keeps your vault and all your servers.</source>
         <extracomment>Forgot-password screen: body of the warning box, two paragraphs separated by a blank line. &quot;Change Password&quot; is the name of a button in the settings: use the same words as auth_changePassword_title.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Als je je wachtwoord op de website opnieuw instelt, kan je versleutelde kluis niet behouden blijven: de serververbindingen die in je account zijn opgeslagen, worden verwijderd en je moet ze opnieuw toevoegen.
+
+Weet je je wachtwoord nog? Gebruik dan liever “Wachtwoord wijzigen” in de instellingen. Daarmee behoud je je kluis en al je servers.</translation>
     </message>
     <message id="auth_forgotPassword_e2eeWarningTitle">
         <source>Your server connections will be lost</source>
         <extracomment>Forgot-password screen: title of the warning box.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Je serververbindingen gaan verloren</translation>
     </message>
     <message id="auth_forgotPassword_emailSent">
         <source>Email sent!</source>
         <extracomment>Forgot-password screen: title of the success box.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>E-mail verzonden!</translation>
     </message>
     <message id="auth_forgotPassword_emailSentMessage">
         <source>If an account exists for {email}, you will receive a password reset link shortly.</source>
         <extracomment>Forgot-password screen: text of the success box. {email} is the address the user typed.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Als er een account bestaat voor {email}, ontvang je binnenkort een link om je wachtwoord opnieuw in te stellen.</translation>
     </message>
     <message id="auth_forgotPassword_enterEmail">
         <source>Enter your email to receive a reset link</source>
         <extracomment>Forgot-password screen: subtitle before sending.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Voer je e-mailadres in om een resetlink te ontvangen</translation>
     </message>
     <message id="auth_forgotPassword_failedToSend">
         <source>Could not send the reset link. Please try again.</source>
         <extracomment>Forgot-password screen: error banner when the reset link could not be requested.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Kan de resetlink niet verzenden. Probeer het opnieuw.</translation>
     </message>
     <message id="auth_forgotPassword_openResetPage">
         <source>Open reset page in browser</source>
         <extracomment>Forgot-password screen: button after sending; opens the web reset page.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Resetpagina openen in browser</translation>
     </message>
     <message id="auth_forgotPassword_resetViaWebsite">
         <source>Reset via website</source>
         <extracomment>Forgot-password screen: secondary button; opens the web reset page.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Opnieuw instellen via website</translation>
     </message>
     <message id="auth_forgotPassword_sendResetLink">
         <source>Send reset link</source>
         <extracomment>Forgot-password screen: primary button.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Resetlink verzenden</translation>
     </message>
     <message id="auth_forgotPassword_sending">
         <source>Sending...</source>
         <extracomment>Forgot-password screen: primary button while sending.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Verzenden…</translation>
     </message>
     <message id="auth_forgotPassword_title">
         <source>Reset your password</source>
         <extracomment>Forgot-password screen: title.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Wachtwoord opnieuw instellen</translation>
     </message>
     <message id="auth_forgotPassword_useRecoveryKey">
         <source>Use Recovery Key Instead</source>
         <extracomment>Forgot-password screen: low-emphasis button leading to account recovery with the recovery key.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Herstelsleutel gebruiken</translation>
     </message>
     <message id="auth_login_emailHint">
         <source>you@example.com</source>
         <extracomment>Sign-in and other account screens: placeholder of the e-mail field, an example address.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>jij@example.com</translation>
     </message>
     <message id="auth_login_emailLabel">
         <source>Email</source>
         <extracomment>Account screens: caption of the e-mail field.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>E-mail</translation>
     </message>
     <message id="auth_login_forgotPassword">
         <source>Forgot password?</source>
         <extracomment>Sign-in screen: link under the password field.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Wachtwoord vergeten?</translation>
     </message>
     <message id="auth_login_noAccount">
         <source>Don&apos;t have an account? </source>
         <extracomment>Sign-in screen footer; directly followed by the link auth_login_signUp (&quot;Sign Up&quot;). Keep the trailing space (or none if your language joins the words differently).</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Nog geen account? </translation>
     </message>
     <message id="auth_login_passwordHint">
         <source>••••••••</source>
         <extracomment>Sign-in screen: placeholder of the password field (masked dots; usually kept as is).</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>••••••••</translation>
     </message>
     <message id="auth_login_passwordLabel">
         <source>Password</source>
         <extracomment>Sign-in and registration screens: caption of the password field.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Wachtwoord</translation>
     </message>
     <message id="auth_login_signIn">
         <source>Sign In</source>
         <extracomment>Button: sign in (sign-in screen, account banner of the server editor).</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Inloggen</translation>
     </message>
     <message id="auth_login_signUp">
         <source>Sign Up</source>
         <extracomment>Sign-in screen: link after auth_login_noAccount that opens registration.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Registreren</translation>
     </message>
     <message id="auth_login_signingIn">
         <source>Signing in...</source>
         <extracomment>Sign-in screen: the sign-in button while signing in.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Inloggen…</translation>
     </message>
     <message id="auth_login_subtitle">
         <source>Sign in to sync your servers across devices</source>
         <extracomment>Sign-in screen: subtitle under the title.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Log in om je servers op al je apparaten te synchroniseren</translation>
     </message>
     <message id="auth_login_title">
         <source>Sign In</source>
         <extracomment>Title of the sign-in screen; &quot;Sign In&quot; link on the registration screen; button in the settings.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Inloggen</translation>
     </message>
     <message id="auth_logout_confirmMessage">
         <source>Your servers and their passwords will be removed from this device. They stay in your encrypted cloud vault and come back at your next sign-in.</source>
         <extracomment>Settings: text of the sign-out confirmation dialog.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Je servers en hun wachtwoorden worden van dit apparaat verwijderd. Ze blijven bewaard in je versleutelde kluis in de cloud en komen terug wanneer je weer inlogt.</translation>
     </message>
     <message id="auth_logout_confirmTitle">
         <source>Sign out?</source>
         <extracomment>Settings: title of the sign-out confirmation dialog.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Uitloggen?</translation>
     </message>
     <message id="auth_method_password">
         <source>Password</source>
         <extracomment>Server editor: option card for password authentication.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Wachtwoord</translation>
     </message>
     <message id="auth_method_sshKey">
         <source>SSH Key</source>
         <extracomment>Server editor: option card for SSH key authentication.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>SSH-sleutel</translation>
     </message>
     <message id="auth_recoverWithKey_backToLogin">
         <source>Back to Login</source>
         <extracomment>Account-recovery screen: back link.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Terug naar inloggen</translation>
     </message>
     <message id="auth_recoverWithKey_confirmPasswordLabel">
         <source>Confirm New Password</source>
         <extracomment>Account-recovery screen: caption of the password confirmation field.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Nieuw wachtwoord bevestigen</translation>
     </message>
     <message id="auth_recoverWithKey_failed">
         <source>Recovery failed. Please check your recovery key and try again.</source>
         <extracomment>Account-recovery screen: error banner when recovery failed without a message.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Herstel mislukt. Controleer je herstelsleutel en probeer het opnieuw.</translation>
     </message>
     <message id="auth_recoverWithKey_newPasswordLabel">
         <source>New Password</source>
         <extracomment>Account-recovery screen: caption of the new password field.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Nieuw wachtwoord</translation>
     </message>
     <message id="auth_recoverWithKey_recovering">
         <source>Recovering...</source>
         <extracomment>Account-recovery screen: submit button while recovering.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Herstellen…</translation>
     </message>
     <message id="auth_recoverWithKey_recoveryKeyHint">
         <source>XXXX-XXXX-XXXX-XXXX-XXXX-XXXX-XXXX-XXXX</source>
         <extracomment>Account-recovery screen: placeholder showing the format of a recovery key. Keep as is.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>XXXX-XXXX-XXXX-XXXX-XXXX-XXXX-XXXX-XXXX</translation>
     </message>
     <message id="auth_recoverWithKey_recoveryKeyLabel">
         <source>Recovery Key</source>
         <extracomment>Account-recovery screen: caption of the recovery key field.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Herstelsleutel</translation>
     </message>
     <message id="auth_recoverWithKey_submit">
         <source>Recover Account</source>
         <extracomment>Account-recovery screen: submit button.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Account herstellen</translation>
     </message>
     <message id="auth_recoverWithKey_subtitle">
         <source>Enter your recovery key and set a new password</source>
         <extracomment>Account-recovery screen: subtitle.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Voer je herstelsleutel in en kies een nieuw wachtwoord</translation>
     </message>
     <message id="auth_recoverWithKey_success">
         <source>Account Recovered</source>
         <extracomment>Account-recovery screen: title of the success box.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Account hersteld</translation>
     </message>
     <message id="auth_recoverWithKey_successDesc">
         <source>Your password has been updated. You are now logged in.</source>
         <extracomment>Account-recovery screen: text of the success box.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Je wachtwoord is bijgewerkt. Je bent nu ingelogd.</translation>
     </message>
     <message id="auth_recoverWithKey_title">
         <source>Account Recovery</source>
         <extracomment>Account-recovery screen: title.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Account herstellen</translation>
     </message>
     <message id="auth_recoveryKey_confirmLabel">
         <source>I have saved my recovery key in a secure place</source>
         <extracomment>Recovery-key set-up screen: check box the user must tick before continuing.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Ik heb mijn herstelsleutel op een veilige plek bewaard</translation>
     </message>
     <message id="auth_recoveryKey_continue">
         <source>Continue</source>
         <extracomment>Recovery-key set-up screen: primary button.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Doorgaan</translation>
     </message>
     <message id="auth_recoveryKey_copied">
         <source>Copied!</source>
         <extracomment>Recovery-key set-up screen: shown briefly after copying the key.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Gekopieerd!</translation>
     </message>
     <message id="auth_recoveryKey_failed">
         <source>Failed to generate recovery key. Please try again.</source>
         <extracomment>Recovery-key set-up screen: error text.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Kan de herstelsleutel niet genereren. Probeer het opnieuw.</translation>
     </message>
     <message id="auth_recoveryKey_generating">
         <source>Generating recovery key...</source>
         <extracomment>Recovery-key set-up screen: text next to a spinner.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Herstelsleutel genereren…</translation>
     </message>
     <message id="auth_recoveryKey_retry">
         <source>Retry</source>
         <extracomment>Recovery-key set-up screen: button that generates the key again.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Opnieuw proberen</translation>
     </message>
     <message id="auth_recoveryKey_setupSubtitle">
         <source>Keep this key safe. You will need it to recover your account if you forget your password.</source>
         <extracomment>Recovery-key set-up screen: subtitle.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Bewaar deze sleutel goed. Je hebt hem nodig om je account te herstellen als je je wachtwoord vergeet.</translation>
     </message>
     <message id="auth_recoveryKey_setupTitle">
         <source>Save Your Recovery Key</source>
         <extracomment>Recovery-key set-up screen: title.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Bewaar je herstelsleutel</translation>
     </message>
     <message id="auth_recoveryKey_skip">
         <source>Skip (not recommended)</source>
         <extracomment>Recovery-key set-up screen: low-emphasis button that skips the step.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Overslaan (niet aanbevolen)</translation>
     </message>
     <message id="auth_recoveryKey_warningBody">
         <source>This key can only be shown once. Save it in a password manager or secure location. Without it, a forgotten password means permanent data loss.</source>
         <extracomment>Recovery-key set-up screen: body of the warning box.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Deze sleutel wordt maar één keer getoond. Bewaar hem in een wachtwoordbeheerder of op een andere veilige plek. Zonder deze sleutel betekent een vergeten wachtwoord dat je gegevens definitief verloren gaan.</translation>
     </message>
     <message id="auth_recoveryKey_warningTitle">
         <source>Store this securely</source>
         <extracomment>Recovery-key set-up screen: title of the warning box.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Bewaar dit op een veilige plek</translation>
     </message>
     <message id="auth_register_alreadyHaveAccount">
         <source>Already have an account? </source>
         <extracomment>Registration screen footer; directly followed by a &quot;Sign In&quot; link. Keep the trailing space (or none if your language joins the words differently).</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Heb je al een account? </translation>
     </message>
     <message id="auth_register_confirmPasswordLabel">
         <source>Confirm Password</source>
         <extracomment>Registration screen: caption of the password confirmation field.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Wachtwoord bevestigen</translation>
     </message>
     <message id="auth_register_createAccount">
         <source>Create Account</source>
         <extracomment>Button: create an account (registration screen, account banner of the server editor).</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Account aanmaken</translation>
     </message>
     <message id="auth_register_creatingAccount">
         <source>Creating account...</source>
         <extracomment>Registration screen: submit button while the account is created.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Account aanmaken…</translation>
     </message>
     <message id="auth_register_nameHint">
         <source>John Doe</source>
         <extracomment>Registration screen: placeholder of the name field, an example person&apos;s name.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Jan Jansen</translation>
     </message>
     <message id="auth_register_nameLabel">
         <source>Name (optional)</source>
         <extracomment>Registration screen: caption of the name field.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Naam (optioneel)</translation>
     </message>
     <message id="auth_register_subtitle">
         <source>Start syncing your servers for free</source>
         <extracomment>Registration screen: subtitle.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Synchroniseer je servers gratis</translation>
     </message>
     <message id="auth_register_title">
         <source>Create Account</source>
         <extracomment>Title of the registration screen.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Account aanmaken</translation>
     </message>
     <message id="browser_clear">
         <source>Clear</source>
         <extracomment>File browser: link in the search results bar that closes the search.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Wissen</translation>
     </message>
     <message id="browser_collapse">
         <source>Collapse</source>
         <extracomment>Tooltip: collapse the sidebar or the transfers panel.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Samenvouwen</translation>
     </message>
     <message id="browser_connect">
         <source>Connect</source>
         <extracomment>File browser: button on the welcome panel that connects to the server.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Verbinden</translation>
     </message>
     <message id="browser_connectionError">
         <source>Connection Error</source>
         <extracomment>File browser: title of the error panel when the connection failed.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Verbindingsfout</translation>
     </message>
     <message id="browser_context_delete">
         <source>Delete</source>
         <extracomment>File browser: context menu entry for a file or folder.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Verwijderen</translation>
     </message>
     <message id="browser_context_download">
         <source>Download</source>
         <extracomment>File browser: context menu entry for a file.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Downloaden</translation>
     </message>
     <message id="browser_context_edit">
         <source>Edit</source>
         <extracomment>File browser: context menu entry that opens a text file in the code editor.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Bewerken</translation>
     </message>
     <message id="browser_context_extract">
         <source>Extract</source>
         <extracomment>File browser: context menu entry for an archive file (unpack it on the server).</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Uitpakken</translation>
     </message>
     <message id="browser_context_preview">
         <source>Preview</source>
         <extracomment>File browser: context menu entry for a file.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Voorbeeld</translation>
     </message>
     <message id="browser_context_properties">
         <source>Properties</source>
         <extracomment>File browser: context menu entry, also the title of the properties dialog.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Eigenschappen</translation>
     </message>
     <message id="browser_deleteSelected">
         <source>Delete selected</source>
         <extracomment>File browser (compact): multi-select action.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Selectie verwijderen</translation>
     </message>
     <message id="browser_deleteSelectedConfirm">
         <source>Delete {count} selected items?</source>
         <extracomment>File browser (compact): confirmation message before deleting the selection. {count} is a number, 2 or more in practice.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>{count} geselecteerde items verwijderen?</translation>
     </message>
     <message id="browser_downloadSelected">
         <source>Download selected</source>
         <extracomment>File browser (compact): multi-select action.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Selectie downloaden</translation>
     </message>
     <message id="browser_dropToUpload">
         <source>Drop files to upload</source>
         <extracomment>File browser: overlay text while files are dragged over the window.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Zet bestanden hier neer om ze te uploaden</translation>
     </message>
     <message id="browser_editServer">
         <source>Edit Server</source>
         <extracomment>File browser: button on the connection error panel and menu entry.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Server bewerken</translation>
     </message>
     <message id="browser_emptyFolder">
         <source>This folder is empty</source>
         <extracomment>File browser: empty list.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Deze map is leeg</translation>
     </message>
     <message id="browser_expand">
         <source>Expand</source>
         <extracomment>Tooltip: expand the sidebar or the transfers panel.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Uitvouwen</translation>
     </message>
     <message id="browser_favorites">
         <source>Favorites</source>
         <extracomment>File browser sidebar: section heading for favourite servers.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Favorieten</translation>
     </message>
     <message id="browser_fileName">
         <source>File name</source>
         <extracomment>New-file dialog: label of the name field.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Bestandsnaam</translation>
     </message>
     <message id="browser_fileNameHint">
         <source>example.txt</source>
         <extracomment>New-file dialog: placeholder, an example file name.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>voorbeeld.txt</translation>
     </message>
     <message id="browser_goBack">
         <source>Go Back</source>
         <extracomment>File browser toolbar: tooltip of the back button (goes to the parent folder).</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Terug</translation>
     </message>
     <message id="browser_goUp">
         <source>Go Up</source>
         <extracomment>File browser toolbar: tooltip of the up button (goes to the parent folder).</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Omhoog</translation>
     </message>
     <message id="browser_gridView">
         <source>Grid View</source>
         <extracomment>File browser toolbar: tooltip that switches to the grid view.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Rasterweergave</translation>
     </message>
     <message id="browser_listView">
         <source>List View</source>
         <extracomment>File browser toolbar: tooltip that switches to the list view.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Lijstweergave</translation>
     </message>
     <message id="browser_moreActions">
         <source>More actions</source>
         <extracomment>File browser: tooltip of the overflow menu button.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Meer acties</translation>
     </message>
     <message id="browser_newFile">
         <source>New File</source>
         <extracomment>New-file dialog: title; also the menu entry.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Nieuw bestand</translation>
     </message>
     <message id="browser_newFileShortcut">
         <source>New File ({shortcut})</source>
         <extracomment>File browser toolbar: tooltip. {shortcut} is a keyboard shortcut such as &quot;Ctrl+N&quot;.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Nieuw bestand ({shortcut})</translation>
     </message>
     <message id="browser_newFolder">
         <source>New Folder (Ctrl+Shift+N)</source>
         <extracomment>File browser toolbar: tooltip with its keyboard shortcut. Keep &quot;Ctrl+Shift+N&quot;.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Nieuwe map (Ctrl+Shift+N)</translation>
     </message>
     <message id="browser_noFilesMatch">
         <source>No files match &quot;{query}&quot;</source>
         <extracomment>File browser: empty list while searching. {query} is the search text.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Geen bestanden gevonden voor “{query}”</translation>
     </message>
     <message id="browser_nodejs">
         <source>Node.js</source>
         <extracomment>File browser sidebar and menus: entry that opens the Node.js dashboard. Product name, usually kept.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Node.js</translation>
     </message>
     <message id="browser_pressBackAgainToLeave">
         <source>Press back again to leave this server</source>
         <extracomment>File browser (compact): message after the first press of the system back button.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Druk nogmaals op Terug om deze server te verlaten</translation>
     </message>
     <message id="browser_refresh">
         <source>Refresh (Ctrl+R)</source>
         <extracomment>Tooltip of refresh buttons (file browser toolbar, Node.js dashboard). Keep &quot;Ctrl+R&quot;.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Vernieuwen (Ctrl+R)</translation>
     </message>
     <message id="browser_resultsFor" numerus="yes">
         <source>%n result(s) for &quot;{query}&quot;</source>
         <extracomment>File browser: search results bar. PLURAL message: one form per plural category of your language; %n is the number of results, {query} the search text.</extracomment>
-        <translation type="unfinished">
-            <numerusform></numerusform>
-            <numerusform></numerusform>
+        <translation>
+            <numerusform>%n resultaat voor “{query}”</numerusform>
+            <numerusform>%n resultaten voor “{query}”</numerusform>
         </translation>
     </message>
     <message id="browser_search">
         <source>Search (Ctrl+F)</source>
         <extracomment>File browser toolbar: button that opens the search field. Keep &quot;Ctrl+F&quot;.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Zoeken (Ctrl+F)</translation>
     </message>
     <message id="browser_searchHint">
         <source>Search files...</source>
         <extracomment>File browser: placeholder of the search field.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Bestanden zoeken…</translation>
     </message>
     <message id="browser_selectAll">
         <source>Select all</source>
         <extracomment>File browser (compact): multi-select action.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Alles selecteren</translation>
     </message>
     <message id="browser_selectedCount">
         <source>{count} selected</source>
         <extracomment>File browser (compact): title bar in multi-select mode. {count} is the number of selected items.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>{count} geselecteerd</translation>
     </message>
     <message id="browser_servers">
         <source>Servers</source>
         <extracomment>File browser sidebar: section heading; also the title when the server is unknown.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Servers</translation>
     </message>
     <message id="browser_sshConsole">
         <source>SSH Console</source>
         <extracomment>File browser toolbar and menus: opens the SSH console.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>SSH-console</translation>
     </message>
     <message id="browser_upload">
         <source>Upload</source>
         <extracomment>File browser toolbar: upload button.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Uploaden</translation>
     </message>
     <message id="browser_uploadTo">
         <source>Files will be uploaded to {path}</source>
         <extracomment>File browser: drop overlay. {path} is a remote folder path such as /var/www.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Bestanden worden geüpload naar {path}</translation>
     </message>
     <message id="browser_welcomeMessage">
         <source>Click on a server in the sidebar to connect and start browsing files.</source>
         <extracomment>File browser: welcome panel text before connecting.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Klik op een server in de zijbalk om verbinding te maken en door de bestanden te bladeren.</translation>
     </message>
     <message id="browser_welcomeTitle">
         <source>Welcome to Varnex</source>
         <extracomment>File browser: welcome panel title. Keep the product name &quot;Varnex&quot;.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Welkom bij Varnex</translation>
     </message>
     <message id="common_addServer">
         <source>Add Server</source>
         <extracomment>Tooltip and button that opens the server editor (sidebar &quot;+&quot;, server list).</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Server toevoegen</translation>
     </message>
     <message id="common_back">
         <source>Back</source>
         <extracomment>Back link or button on account screens.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Terug</translation>
     </message>
     <message id="common_cancel">
         <source>Cancel</source>
         <extracomment>Button or tooltip: cancel (dialogs, transfers, editors). Shared by many screens.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Annuleren</translation>
     </message>
     <message id="common_close">
         <source>Close</source>
         <extracomment>Button or tooltip: close a dialog, preview or panel.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Sluiten</translation>
     </message>
     <message id="common_confirm">
         <source>Confirm</source>
         <extracomment>Button: default label of the confirm button of confirmation dialogs.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Bevestigen</translation>
     </message>
     <message id="common_copy">
         <source>Copy</source>
         <extracomment>Button or tooltip: copy to the clipboard.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Kopiëren</translation>
     </message>
     <message id="common_create">
         <source>Create</source>
         <extracomment>Button: create (new-folder and new-file dialogs).</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Aanmaken</translation>
     </message>
     <message id="common_delete">
         <source>Delete</source>
         <extracomment>Button: delete (red confirm button of delete dialogs, menu entries).</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Verwijderen</translation>
     </message>
     <message id="common_download">
         <source>Download</source>
         <extracomment>Button or tooltip: download a file (previews, update dialog).</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Downloaden</translation>
     </message>
     <message id="common_edit">
         <source>Edit</source>
         <extracomment>Button: edit (permissions in the properties dialog, server entries).</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Bewerken</translation>
     </message>
     <message id="common_notSet">
         <source>Not set</source>
         <extracomment>Settings: shown instead of a value that is not set (e.g. no default download folder).</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Niet ingesteld</translation>
     </message>
     <message id="common_or">
         <source>or</source>
         <extracomment>Divider between two alternatives (&quot;Get Started — or — Sign In&quot;); lower case.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>of</translation>
     </message>
     <message id="common_rename">
         <source>Rename</source>
         <extracomment>Button and menu entry: rename a file or folder.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Naam wijzigen</translation>
     </message>
     <message id="common_reset">
         <source>Reset</source>
         <extracomment>Settings: button that restores all defaults.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Opnieuw instellen</translation>
     </message>
     <message id="common_retry">
         <source>Retry</source>
         <extracomment>Button: try again (connection errors, failed transfers, update errors).</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Opnieuw proberen</translation>
     </message>
     <message id="common_save">
         <source>Save</source>
         <extracomment>Button: save (code editor page, save-command dialog).</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Opslaan</translation>
     </message>
     <message id="common_settings">
         <source>Settings</source>
         <extracomment>Settings screen title; menu entries and buttons that open it.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Instellingen</translation>
     </message>
     <message id="dialog_deleteFile_message">
         <source>Are you sure you want to delete &quot;{name}&quot;?</source>
         <extracomment>Delete-file dialog: message. {name} is a file name.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Weet je zeker dat je “{name}” wilt verwijderen?</translation>
     </message>
     <message id="dialog_deleteFile_title">
         <source>Delete File</source>
         <extracomment>Delete dialog: title (one file, or several selected items).</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Bestand verwijderen</translation>
     </message>
     <message id="dialog_deleteFolder_message">
         <source>Are you sure you want to delete the folder &quot;{name}&quot; and all its contents?</source>
         <extracomment>Delete-folder dialog: message. {name} is a folder name.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Weet je zeker dat je de map “{name}” en alle inhoud ervan wilt verwijderen?</translation>
     </message>
     <message id="dialog_deleteFolder_title">
         <source>Delete Folder</source>
         <extracomment>Delete-folder dialog: title.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Map verwijderen</translation>
     </message>
     <message id="dialog_deleteServer_messageWithWarning">
         <source>Are you sure you want to delete &quot;{name}&quot;?
 
 This action cannot be undone.</source>
         <extracomment>Delete-server dialog: message, two paragraphs separated by a blank line. {name} is the server&apos;s display name.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Weet je zeker dat je “{name}” wilt verwijderen?
+
+Dit kan niet ongedaan worden gemaakt.</translation>
     </message>
     <message id="dialog_deleteServer_title">
         <source>Delete Server</source>
         <extracomment>Delete-server dialog: title.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Server verwijderen</translation>
     </message>
     <message id="dialog_overwrite_message">
         <source>&quot;{name}&quot; already exists in this folder. Do you want to replace it?</source>
         <extracomment>Upload: overwrite question. {name} is a file name.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>“{name}” bestaat al in deze map. Wil je het vervangen?</translation>
     </message>
     <message id="dialog_overwrite_replace">
         <source>Replace</source>
         <extracomment>Overwrite dialog: button, replace this file.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Vervangen</translation>
     </message>
     <message id="dialog_overwrite_replaceAll">
         <source>Replace all</source>
         <extracomment>Overwrite dialog: button, replace this and all further existing files.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Alles vervangen</translation>
     </message>
     <message id="dialog_overwrite_skip">
         <source>Skip</source>
         <extracomment>Overwrite dialog: button, keep the existing file and go on.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Overslaan</translation>
     </message>
     <message id="dialog_overwrite_title">
         <source>Replace existing file?</source>
         <extracomment>Overwrite dialog: title.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Bestaand bestand vervangen?</translation>
     </message>
     <message id="dialog_renameFile_title">
         <source>Rename File</source>
         <extracomment>Rename dialog: title for a file.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Naam van bestand wijzigen</translation>
     </message>
     <message id="dialog_renameFolder_title">
         <source>Rename Folder</source>
         <extracomment>Rename dialog: title for a folder.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Naam van map wijzigen</translation>
     </message>
     <message id="dialog_rename_hint">
         <source>Enter new name</source>
         <extracomment>Rename dialog: placeholder of the name field.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Voer een nieuwe naam in</translation>
     </message>
     <message id="dialog_rename_label">
         <source>New name</source>
         <extracomment>Rename dialog: label of the name field.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Nieuwe naam</translation>
     </message>
     <message id="editor_discard">
         <source>Discard</source>
         <extracomment>Code editor: button in the unsaved-changes dialog that closes without saving.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Verwerpen</translation>
     </message>
     <message id="editor_errorSavingFile">
         <source>Error saving file: {error}</source>
         <extracomment>Code editor: transient message. {error} is an error text, often in English.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Fout bij opslaan van bestand: {error}</translation>
     </message>
     <message id="editor_fileSavedSuccess">
         <source>File saved successfully</source>
         <extracomment>Code editor: transient message after saving.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Bestand opgeslagen</translation>
     </message>
     <message id="editor_linesCount">
         <source>{count} lines</source>
         <extracomment>Code editor and text preview footer: number of lines of the file.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>{count} regels</translation>
     </message>
     <message id="editor_modified">
         <source>Modified</source>
         <extracomment>Code editor: badge while the text has unsaved changes.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Gewijzigd</translation>
     </message>
     <message id="editor_save">
         <source>Save</source>
         <extracomment>Code editor: save button.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Opslaan</translation>
     </message>
     <message id="editor_saving">
         <source>Saving...</source>
         <extracomment>Code editor and properties dialog: button while saving.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Opslaan…</translation>
     </message>
     <message id="editor_unsavedChanges">
         <source>Unsaved Changes</source>
         <extracomment>Code editor: title of the dialog shown when closing with unsaved changes.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Niet-opgeslagen wijzigingen</translation>
     </message>
     <message id="editor_unsavedChangesMessage">
         <source>You have unsaved changes. Do you want to discard them?</source>
         <extracomment>Code editor: message of the unsaved-changes dialog.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Je hebt niet-opgeslagen wijzigingen. Wil je ze verwerpen?</translation>
     </message>
     <message id="error_goHome">
         <source>Go Home</source>
         <extracomment>Error screen: button that returns to the start screen.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Naar startscherm</translation>
     </message>
     <message id="error_pageNotFound">
         <source>Page not found</source>
         <extracomment>Error screen for an unknown location.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Pagina niet gevonden</translation>
     </message>
     <message id="fileList_columnModified">
         <source>Modified</source>
         <extracomment>File list: column header (modification date).</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Gewijzigd</translation>
     </message>
     <message id="fileList_columnName">
         <source>Name</source>
         <extracomment>File list: column header.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Naam</translation>
     </message>
     <message id="fileList_columnSize">
         <source>Size</source>
         <extracomment>File list: column header.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Grootte</translation>
     </message>
     <message id="fileProps_apply">
         <source>Apply</source>
         <extracomment>Properties dialog: button that applies changed permissions.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Toepassen</translation>
     </message>
     <message id="fileProps_contains">
         <source>Contains</source>
         <extracomment>Properties dialog: row label for the number of items in a folder.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Inhoud</translation>
     </message>
     <message id="fileProps_execute">
         <source>Execute</source>
         <extracomment>Properties dialog: permission table column (Unix execute right).</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Uitvoeren</translation>
     </message>
     <message id="fileProps_group">
         <source>Group</source>
         <extracomment>Properties dialog: permission table row (the owning group).</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Groep</translation>
     </message>
     <message id="fileProps_itemsCount">
         <source>{count} items</source>
         <extracomment>Properties dialog: value of the &quot;Contains&quot; row. {count} is a number.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>{count} items</translation>
     </message>
     <message id="fileProps_location">
         <source>Location</source>
         <extracomment>Properties dialog: row label for the parent folder.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Locatie</translation>
     </message>
     <message id="fileProps_modified">
         <source>Modified</source>
         <extracomment>Properties dialog: row label for the modification time.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Gewijzigd</translation>
     </message>
     <message id="fileProps_others">
         <source>Others</source>
         <extracomment>Properties dialog: permission table row (all other users).</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Overige</translation>
     </message>
     <message id="fileProps_owner">
         <source>Owner</source>
         <extracomment>Properties dialog: permission table row (the owning user).</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Eigenaar</translation>
     </message>
     <message id="fileProps_pathCopied">
         <source>Path copied to clipboard</source>
         <extracomment>Properties dialog: transient message after copying the path.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Pad gekopieerd naar klembord</translation>
     </message>
     <message id="fileProps_permissions">
         <source>Permissions</source>
         <extracomment>Properties dialog: section heading.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Rechten</translation>
     </message>
     <message id="fileProps_permissionsFailed">
         <source>Failed to update permissions</source>
         <extracomment>Properties dialog: transient error message.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Kan rechten niet bijwerken</translation>
     </message>
     <message id="fileProps_permissionsUpdated">
         <source>Permissions updated successfully</source>
         <extracomment>Properties dialog: transient message.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Rechten bijgewerkt</translation>
     </message>
     <message id="fileProps_read">
         <source>Read</source>
         <extracomment>Properties dialog: permission table column (Unix read right).</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Lezen</translation>
     </message>
     <message id="fileProps_size">
         <source>Size</source>
         <extracomment>Properties dialog: row label for the file size.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Grootte</translation>
     </message>
     <message id="fileProps_type">
         <source>Type</source>
         <extracomment>Properties dialog: row label for the kind of item.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Type</translation>
     </message>
     <message id="fileProps_typeFile">
         <source>File</source>
         <extracomment>Properties dialog: type of a file without extension.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Bestand</translation>
     </message>
     <message id="fileProps_typeFileExt">
         <source>{extension} File</source>
         <extracomment>Properties dialog: type of a file. {extension} is the extension in capitals, e.g. &quot;PDF&quot; gives &quot;PDF File&quot;.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>{extension}-bestand</translation>
     </message>
     <message id="fileProps_typeFolder">
         <source>Folder</source>
         <extracomment>Properties dialog: type of a folder.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Map</translation>
     </message>
     <message id="fileProps_typeSymlink">
         <source>Symbolic Link</source>
         <extracomment>Properties dialog: type of a symbolic link.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Symbolische koppeling</translation>
     </message>
     <message id="fileProps_typeUnknown">
         <source>Unknown</source>
         <extracomment>Properties dialog: unknown type.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Onbekend</translation>
     </message>
     <message id="fileProps_write">
         <source>Write</source>
         <extracomment>Properties dialog: permission table column (Unix write right).</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Schrijven</translation>
     </message>
     <message id="file_modifiedDaysAgo">
         <source>{count} days ago</source>
         <extracomment>File list: modification date 2 to 6 days ago; also the sync time in the settings. {count} is a number of days (2 or more).</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>{count} dagen geleden</translation>
     </message>
     <message id="file_modifiedToday">
         <source>Today</source>
         <extracomment>File list: modified today.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Vandaag</translation>
     </message>
     <message id="file_modifiedYesterday">
         <source>Yesterday</source>
         <extracomment>File list: modified yesterday.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Gisteren</translation>
     </message>
     <message id="folder_folderName">
         <source>Folder name</source>
         <extracomment>New-folder dialog: label of the name field.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Mapnaam</translation>
     </message>
     <message id="folder_folderNameHint">
         <source>Enter folder name</source>
         <extracomment>New-folder dialog: placeholder of the name field.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Voer een mapnaam in</translation>
     </message>
     <message id="folder_nameInvalidChars">
         <source>Folder name cannot contain / or \</source>
         <extracomment>New-folder dialog: validation error. Keep the two characters / and \ (slash and backslash) at the end.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Een mapnaam mag geen / of \ bevatten</translation>
     </message>
     <message id="folder_nameRequired">
         <source>Please enter a folder name</source>
         <extracomment>New-folder dialog: validation error for an empty name.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Voer een mapnaam in</translation>
     </message>
     <message id="folder_newFolder">
         <source>New Folder</source>
         <extracomment>New-folder dialog: title; also a menu entry.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Nieuwe map</translation>
     </message>
     <message id="nodejs_actions">
         <source>Actions</source>
         <extracomment>Node.js dashboard: tooltip of a process&apos;s action menu (compact windows).</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Acties</translation>
     </message>
     <message id="nodejs_autoScroll">
         <source>Auto-scroll</source>
         <extracomment>Node.js log viewer: switch that keeps the newest line in view.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Automatisch scrollen</translation>
     </message>
     <message id="nodejs_available">
         <source>Available</source>
         <extracomment>Node.js dashboard: capability badge when a tool is present but its version is unknown.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Beschikbaar</translation>
     </message>
     <message id="nodejs_copyAll">
         <source>Copy All</source>
         <extracomment>Node.js log viewer: button that copies all log lines.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Alles kopiëren</translation>
     </message>
     <message id="nodejs_failedToDetect">
         <source>Failed to detect capabilities</source>
         <extracomment>Node.js dashboard: error view when detection of Node.js, npm and PM2 failed.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Kan de mogelijkheden van de server niet detecteren</translation>
     </message>
     <message id="nodejs_failedToLoad">
         <source>Failed to load processes: {error}</source>
         <extracomment>Node.js dashboard: error box. {error} is an error text, often in English.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Kan processen niet laden: {error}</translation>
     </message>
     <message id="nodejs_failedToLoadLogs">
         <source>Failed to load logs</source>
         <extracomment>Node.js log viewer: error title.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Kan logs niet laden</translation>
     </message>
     <message id="nodejs_filter">
         <source>Filter:</source>
         <extracomment>Node.js log viewer: label before the log level chips.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Filter:</translation>
     </message>
     <message id="nodejs_logEntriesCount">
         <source>{count} log entries</source>
         <extracomment>Node.js log viewer footer. {count} is a number.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>{count} logregels</translation>
     </message>
     <message id="nodejs_logFile">
         <source>Log File (optional)</source>
         <extracomment>Start-process dialog: label of the log file field.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Logbestand (optioneel)</translation>
     </message>
     <message id="nodejs_logFileHelper">
         <source>Output will be redirected here (default: nohup.out)</source>
         <extracomment>Start-process dialog: help text under the log file field. Keep &quot;nohup.out&quot;.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Uitvoer wordt hierheen omgeleid (standaard: nohup.out)</translation>
     </message>
     <message id="nodejs_logFileHint">
         <source>app.log</source>
         <extracomment>Start-process dialog: placeholder, an example file name.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>app.log</translation>
     </message>
     <message id="nodejs_logsCopied">
         <source>Logs copied to clipboard</source>
         <extracomment>Node.js log viewer: transient message.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Logs gekopieerd naar klembord</translation>
     </message>
     <message id="nodejs_logsTitle">
         <source>Logs: {process}</source>
         <extracomment>Node.js log viewer: title. {process} is a process name.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Logs: {process}</translation>
     </message>
     <message id="nodejs_modeNodeScript">
         <source>Node script</source>
         <extracomment>Start-process dialog: start mode chip (run a .js file with node).</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Node-script</translation>
     </message>
     <message id="nodejs_modeNodeScriptDesc">
         <source>Run a specific .js file</source>
         <extracomment>Start-process dialog: description of the &quot;Node script&quot; mode.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Een specifiek .js-bestand uitvoeren</translation>
     </message>
     <message id="nodejs_modeNpmScript">
         <source>npm script</source>
         <extracomment>Start-process dialog: start mode chip (run &quot;npm run &lt;script&gt;&quot;). &quot;npm&quot; is a tool name.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>npm-script</translation>
     </message>
     <message id="nodejs_modeNpmScriptDesc">
         <source>Run a custom npm script</source>
         <extracomment>Start-process dialog: description of the &quot;npm script&quot; mode.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Een eigen npm-script uitvoeren</translation>
     </message>
     <message id="nodejs_modeNpmStart">
         <source>npm start</source>
         <extracomment>Start-process dialog: start mode chip; it is the literal command &quot;npm start&quot;, usually kept as is.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>npm start</translation>
     </message>
     <message id="nodejs_modeNpmStartDesc">
         <source>Run the default start script from package.json</source>
         <extracomment>Start-process dialog: description of the &quot;npm start&quot; mode. Keep &quot;package.json&quot;.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Het standaard startscript uit package.json uitvoeren</translation>
     </message>
     <message id="nodejs_noLogs">
         <source>No logs available</source>
         <extracomment>Node.js log viewer: empty state.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Geen logs beschikbaar</translation>
     </message>
     <message id="nodejs_noLogsMatchFilter">
         <source>No logs match the filter</source>
         <extracomment>Node.js log viewer: empty state when the level filter hides every line.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Geen logs die aan het filter voldoen</translation>
     </message>
     <message id="nodejs_noProcesses">
         <source>No Node.js processes running</source>
         <extracomment>Node.js dashboard: empty process list title.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Er draaien geen Node.js-processen</translation>
     </message>
     <message id="nodejs_noProcessesHint">
         <source>Start a Node.js script to see it here</source>
         <extracomment>Node.js dashboard: empty process list text.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Start een Node.js-script om het hier te zien</translation>
     </message>
     <message id="nodejs_notAvailable">
         <source>Node.js Not Available</source>
         <extracomment>Node.js dashboard: title when Node.js is not installed on the server.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Node.js niet beschikbaar</translation>
     </message>
     <message id="nodejs_notAvailableDesc">
         <source>Node.js is not installed on this server.
 Install Node.js to manage your processes here.</source>
         <extracomment>Node.js dashboard: text under nodejs_notAvailable, two lines.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Node.js is niet op deze server geïnstalleerd.
+Installeer Node.js om je processen hier te beheren.</translation>
     </message>
     <message id="nodejs_notInstalled">
         <source>Not installed</source>
         <extracomment>Node.js dashboard: capability badge of a missing tool.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Niet geïnstalleerd</translation>
     </message>
     <message id="nodejs_pid">
         <source>PID: {pid}</source>
         <extracomment>Node.js dashboard and log viewer: process id. {pid} is a number; &quot;PID&quot; is usually kept.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>PID: {pid}</translation>
     </message>
     <message id="nodejs_pm2Description">
         <source>Process manager with auto-restart and logs</source>
         <extracomment>Start-process dialog: description of the PM2 switch. PM2 is a product name.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Procesbeheerder met automatisch herstarten en logs</translation>
     </message>
     <message id="nodejs_processName">
         <source>Process Name (optional)</source>
         <extracomment>Start-process dialog: label of the PM2 process name field.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Procesnaam (optioneel)</translation>
     </message>
     <message id="nodejs_processNameHelper">
         <source>Friendly name for PM2 process list</source>
         <extracomment>Start-process dialog: help text under the process name field.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Herkenbare naam voor de proceslijst van PM2</translation>
     </message>
     <message id="nodejs_processNameHint">
         <source>my-app</source>
         <extracomment>Start-process dialog: placeholder, an example process name.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>mijn-app</translation>
     </message>
     <message id="nodejs_refreshLogs">
         <source>Refresh logs</source>
         <extracomment>Node.js log viewer: tooltip of the refresh button.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Logs vernieuwen</translation>
     </message>
     <message id="nodejs_restart">
         <source>Restart</source>
         <extracomment>Node.js dashboard: process action.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Herstarten</translation>
     </message>
     <message id="nodejs_restartFailed">
         <source>Failed to restart: {error}</source>
         <extracomment>Node.js dashboard: transient error. {error} is an error text, often in English.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Herstarten mislukt: {error}</translation>
     </message>
     <message id="nodejs_restarting">
         <source>Restarting {process}...</source>
         <extracomment>Node.js dashboard: transient message. {process} is a process name.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>{process} herstarten…</translation>
     </message>
     <message id="nodejs_restarts">
         <source>Restarts</source>
         <extracomment>Node.js dashboard: tooltip of the restart counter of a process.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Herstarts</translation>
     </message>
     <message id="nodejs_runningProcesses">
         <source>Running Processes</source>
         <extracomment>Node.js dashboard: section heading.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Actieve processen</translation>
     </message>
     <message id="nodejs_scriptName">
         <source>Script Name</source>
         <extracomment>Start-process dialog: label of the npm script name field.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Scriptnaam</translation>
     </message>
     <message id="nodejs_scriptNameHelper">
         <source>npm script name from package.json</source>
         <extracomment>Start-process dialog: help text. Keep &quot;npm&quot; and &quot;package.json&quot;.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Naam van het npm-script uit package.json</translation>
     </message>
     <message id="nodejs_scriptNameHint">
         <source>start, dev, build...</source>
         <extracomment>Start-process dialog: placeholder listing typical npm script names; the names themselves are code, keep them.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>start, dev, build…</translation>
     </message>
     <message id="nodejs_scriptNameRequired">
         <source>Script name is required</source>
         <extracomment>Start-process dialog: validation error.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Scriptnaam is verplicht</translation>
     </message>
     <message id="nodejs_scriptPath">
         <source>Script Path</source>
         <extracomment>Start-process dialog: label of the script file field.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Scriptpad</translation>
     </message>
     <message id="nodejs_scriptPathHelper">
         <source>Path to the Node.js script to run</source>
         <extracomment>Start-process dialog: help text.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Pad naar het Node.js-script dat moet worden uitgevoerd</translation>
     </message>
     <message id="nodejs_scriptPathHint">
         <source>/path/to/script.js or server.js</source>
         <extracomment>Start-process dialog: placeholder; translate only the word &quot;or&quot;.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>/path/to/script.js of server.js</translation>
     </message>
     <message id="nodejs_scriptPathRequired">
         <source>Script path is required</source>
         <extracomment>Start-process dialog: validation error.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Scriptpad is verplicht</translation>
     </message>
     <message id="nodejs_serverCapabilities">
         <source>Server Capabilities</source>
         <extracomment>Node.js dashboard: section heading (installed Node.js, npm, PM2).</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Servermogelijkheden</translation>
     </message>
     <message id="nodejs_startMode">
         <source>Start Mode</source>
         <extracomment>Start-process dialog: label of the mode selector.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Startmodus</translation>
     </message>
     <message id="nodejs_startProcess">
         <source>Start Node.js Process</source>
         <extracomment>Node.js dashboard: button and title of the start dialog; also its submit button.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Node.js-proces starten</translation>
     </message>
     <message id="nodejs_startedSuccess">
         <source>Process started successfully</source>
         <extracomment>Node.js dashboard: transient message.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Proces gestart</translation>
     </message>
     <message id="nodejs_starting">
         <source>Starting...</source>
         <extracomment>Start-process dialog: submit button while starting.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Starten…</translation>
     </message>
     <message id="nodejs_stop">
         <source>Stop</source>
         <extracomment>Node.js dashboard: process action; confirm button of the stop dialog.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Stoppen</translation>
     </message>
     <message id="nodejs_stopFailed">
         <source>Failed to stop: {error}</source>
         <extracomment>Node.js dashboard: transient error. {error} is an error text, often in English.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Stoppen mislukt: {error}</translation>
     </message>
     <message id="nodejs_stopProcess_message">
         <source>Are you sure you want to stop &quot;{process}&quot;?</source>
         <extracomment>Stop-process dialog: message. {process} is a process name.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Weet je zeker dat je “{process}” wilt stoppen?</translation>
     </message>
     <message id="nodejs_stopProcess_title">
         <source>Stop Process</source>
         <extracomment>Stop-process dialog: title.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Proces stoppen</translation>
     </message>
     <message id="nodejs_stopped">
         <source>Stopped {process}</source>
         <extracomment>Node.js dashboard: transient message after stopping. {process} is a process name.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>{process} gestopt</translation>
     </message>
     <message id="nodejs_title">
         <source>Node.js Management</source>
         <extracomment>Node.js dashboard: screen title.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Node.js-beheer</translation>
     </message>
     <message id="nodejs_uptime">
         <source>Uptime</source>
         <extracomment>Node.js dashboard: tooltip of a process&apos;s running time.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Uptime</translation>
     </message>
     <message id="nodejs_usePm2">
         <source>Use PM2</source>
         <extracomment>Start-process dialog: switch. PM2 is a product name.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>PM2 gebruiken</translation>
     </message>
     <message id="nodejs_viewLogs">
         <source>View Logs</source>
         <extracomment>Node.js dashboard: process action that opens the log viewer.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Logs bekijken</translation>
     </message>
     <message id="nodejs_workingDirHelper">
         <source>Directory containing package.json</source>
         <extracomment>Start-process dialog: help text when a working directory is required.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Map met package.json</translation>
     </message>
     <message id="nodejs_workingDirHint">
         <source>/path/to/your/project</source>
         <extracomment>Start-process dialog: placeholder, an example path; translate the words if you like, keep the slashes.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>/pad/naar/je/project</translation>
     </message>
     <message id="nodejs_workingDirOptional">
         <source>Optional: working directory</source>
         <extracomment>Start-process dialog: help text when the working directory is optional.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Optioneel: werkmap</translation>
     </message>
     <message id="nodejs_workingDirRequired">
         <source>Working directory is required</source>
         <extracomment>Start-process dialog: validation error.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Werkmap is verplicht</translation>
     </message>
     <message id="nodejs_workingDirectory">
         <source>Working Directory</source>
         <extracomment>Start-process dialog: label of the working directory field.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Werkmap</translation>
     </message>
     <message id="preview_contentCopied">
         <source>Content copied to clipboard</source>
         <extracomment>Text preview: transient message after &quot;Copy&quot;.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Inhoud gekopieerd naar klembord</translation>
     </message>
     <message id="preview_editFile">
         <source>Edit file</source>
         <extracomment>Text preview: button that opens the file in the code editor.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Bestand bewerken</translation>
     </message>
     <message id="preview_failedToLoad">
         <source>Failed to load file</source>
         <extracomment>Preview: error title.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Kan bestand niet laden</translation>
     </message>
     <message id="preview_fileNotFound">
         <source>File not found</source>
         <extracomment>Preview: the file to show no longer exists.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Bestand niet gevonden</translation>
     </message>
     <message id="preview_loadingFile">
         <source>Loading file...</source>
         <extracomment>Preview: text next to a spinner.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Bestand laden…</translation>
     </message>
     <message id="preview_pinchHint">
         <source>Pinch to zoom • Drag to pan</source>
         <extracomment>Image preview (touch): hint in the footer.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Knijp om te zoomen • Sleep om te verschuiven</translation>
     </message>
     <message id="preview_resetZoom">
         <source>Reset zoom (0)</source>
         <extracomment>Image preview: tooltip; &quot;0&quot; is the keyboard key.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Zoom herstellen (0)</translation>
     </message>
     <message id="preview_zoomHint">
         <source>Scroll to zoom • Drag to pan</source>
         <extracomment>Image preview (mouse): hint in the footer.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Scroll om te zoomen • Sleep om te verschuiven</translation>
     </message>
     <message id="preview_zoomIn">
         <source>Zoom in (+)</source>
         <extracomment>Image preview: tooltip; &quot;+&quot; is the keyboard key.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Inzoomen (+)</translation>
     </message>
     <message id="preview_zoomOut">
         <source>Zoom out (-)</source>
         <extracomment>Image preview: tooltip; &quot;-&quot; is the keyboard key.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Uitzoomen (-)</translation>
     </message>
     <message id="protocol_auto">
         <source>Auto</source>
         <extracomment>Server editor: protocol choice that detects the protocol automatically.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Auto</translation>
     </message>
     <message id="protocol_auto_desc">
         <source>Auto-detect</source>
         <extracomment>Server editor: description under the &quot;Auto&quot; protocol choice.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Automatisch detecteren</translation>
     </message>
     <message id="protocol_ftp">
         <source>FTP</source>
         <extracomment>Server editor: protocol name, normally kept.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>FTP</translation>
     </message>
     <message id="protocol_ftp_desc">
         <source>Unencrypted</source>
         <extracomment>Server editor: description under the FTP protocol choice.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Onversleuteld</translation>
     </message>
     <message id="protocol_ftps">
         <source>FTPS</source>
         <extracomment>Server editor: protocol name, normally kept.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>FTPS</translation>
     </message>
     <message id="protocol_ftps_desc">
         <source>Encrypted via TLS</source>
         <extracomment>Server editor: description under the FTPS protocol choice (FTP secured with TLS). &quot;TLS&quot; is kept.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Versleuteld via TLS</translation>
     </message>
     <message id="protocol_sftp">
         <source>SFTP</source>
         <extracomment>Server editor: protocol name, normally kept.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>SFTP</translation>
     </message>
     <message id="protocol_sftp_desc">
         <source>Encrypted via SSH</source>
         <extracomment>Server editor: description under the SFTP protocol choice (file transfer over SSH). &quot;SSH&quot; is kept.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Versleuteld via SSH</translation>
     </message>
     <message id="router_cannotPreviewType">
         <source>This file type cannot be previewed</source>
         <extracomment>File browser: transient message.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Van dit bestandstype kan geen voorbeeld worden getoond</translation>
     </message>
     <message id="router_connectingToServer">
         <source>Connecting to server...</source>
         <extracomment>File browser: full-page text next to a spinner.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Verbinden met server…</translation>
     </message>
     <message id="router_deleted">
         <source>Deleted &quot;{name}&quot;</source>
         <extracomment>File browser: transient message after deleting. {name} is a file or folder name.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>“{name}” verwijderd</translation>
     </message>
     <message id="router_disconnected">
         <source>Disconnected from server</source>
         <extracomment>File browser: transient message.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Verbinding met server verbroken</translation>
     </message>
     <message id="router_downloadStarted">
         <source>Download started: {name}</source>
         <extracomment>File browser: transient message. {name} is a file name.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Download gestart: {name}</translation>
     </message>
     <message id="router_error">
         <source>Error: {message}</source>
         <extracomment>Generic error text. {message} is an error text, often in English.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Fout: {message}</translation>
     </message>
     <message id="router_errorCreatingFolder">
         <source>Error creating folder: {error}</source>
         <extracomment>File browser: transient error. {error} is an error text.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Fout bij aanmaken van map: {error}</translation>
     </message>
     <message id="router_errorDeleting">
         <source>Error deleting: {error}</source>
         <extracomment>File browser: transient error. {error} is an error text.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Fout bij verwijderen: {error}</translation>
     </message>
     <message id="router_errorExtracting">
         <source>Error extracting: {error}</source>
         <extracomment>File browser: transient error about unpacking an archive. {error} is an error text.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Fout bij uitpakken: {error}</translation>
     </message>
     <message id="router_errorOpeningFile">
         <source>Error opening file: {error}</source>
         <extracomment>File browser: transient error. {error} is an error text.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Fout bij openen van bestand: {error}</translation>
     </message>
     <message id="router_errorPreviewingFile">
         <source>Error previewing file: {error}</source>
         <extracomment>File browser: transient error. {error} is an error text.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Fout bij tonen van voorbeeld: {error}</translation>
     </message>
     <message id="router_errorRenaming">
         <source>Error renaming: {error}</source>
         <extracomment>File browser: transient error. {error} is an error text.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Fout bij wijzigen van naam: {error}</translation>
     </message>
     <message id="router_extractFailed">
         <source>Extraction failed: {error}</source>
         <extracomment>File browser: transient error about unpacking an archive. {error} is an error text.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Uitpakken mislukt: {error}</translation>
     </message>
     <message id="router_extractNotSupported">
         <source>Extraction is only supported for SFTP connections</source>
         <extracomment>File browser: error text when unpacking is attempted over FTP.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Uitpakken is alleen mogelijk bij SFTP-verbindingen</translation>
     </message>
     <message id="router_extractSuccess">
         <source>Archive &quot;{name}&quot; extracted successfully</source>
         <extracomment>File browser: transient message. {name} is an archive file name.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Archief “{name}” uitgepakt</translation>
     </message>
     <message id="router_extractToolNotInstalled">
         <source>Required extraction tool not installed on server</source>
         <extracomment>File browser: error text when the server lacks unzip/tar.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Het benodigde uitpakprogramma is niet op de server geïnstalleerd</translation>
     </message>
     <message id="router_failedToConnect">
         <source>Failed to connect to server</source>
         <extracomment>File browser: connection error text.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Kan geen verbinding maken met de server</translation>
     </message>
     <message id="router_failedToCreateFolder">
         <source>Failed to create folder</source>
         <extracomment>File browser: transient error.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Kan map niet aanmaken</translation>
     </message>
     <message id="router_failedToDelete">
         <source>Failed to delete</source>
         <extracomment>File browser: transient error.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Verwijderen mislukt</translation>
     </message>
     <message id="router_failedToLoadDirectory">
         <source>Failed to load directory: {error}</source>
         <extracomment>File browser: error text. {error} is an error text.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Kan map niet laden: {error}</translation>
     </message>
     <message id="router_failedToRename">
         <source>Failed to rename</source>
         <extracomment>File browser: transient error.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Naam wijzigen mislukt</translation>
     </message>
     <message id="router_fileTooLargeToPreview">
         <source>File is too large to preview (max {megabytes} MB)</source>
         <extracomment>File browser: transient message. {megabytes} is a whole number; &quot;MB&quot; is the unit.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Bestand is te groot voor een voorbeeld (max. {megabytes} MB)</translation>
     </message>
     <message id="router_loading">
         <source>Loading {name}...</source>
         <extracomment>File browser: transient message with a spinner. {name} is a file name.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>{name} laden…</translation>
     </message>
     <message id="router_renamedTo">
         <source>Renamed to &quot;{name}&quot;</source>
         <extracomment>File browser: transient message. {name} is the new name.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Naam gewijzigd in “{name}”</translation>
     </message>
     <message id="router_selectDownloadLocation">
         <source>Select download location</source>
         <extracomment>Title of the system folder picker for downloads.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Downloadlocatie kiezen</translation>
     </message>
     <message id="router_serverNotFound">
         <source>Server not found. It may have been deleted.</source>
         <extracomment>File browser and server editor: error text.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Server niet gevonden. Misschien is hij verwijderd.</translation>
     </message>
     <message id="servers_empty_message">
         <source>Add your first server to get started with file transfers.</source>
         <extracomment>Server list: empty state text.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Voeg je eerste server toe om bestanden te gaan overdragen.</translation>
     </message>
     <message id="servers_empty_title">
         <source>No servers yet</source>
         <extracomment>Server list: empty state title.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Nog geen servers</translation>
     </message>
     <message id="servers_lastConnected">
         <source>Last connected: {when}</source>
         <extracomment>Server list: line under a server. {when} is a short relative time such as &quot;5m ago&quot; (time_minuteAgo) or a date.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Laatst verbonden: {when}</translation>
     </message>
     <message id="settings_account">
         <source>Account</source>
         <extracomment>Settings: section heading.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Account</translation>
     </message>
     <message id="settings_accountManagement">
         <source>Account Management</source>
         <extracomment>Settings: section heading.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Accountbeheer</translation>
     </message>
     <message id="settings_accountManagement_deleteAccountLabel">
         <source>Account: {email}</source>
         <extracomment>Delete-account dialog: the account&apos;s e-mail address. {email} is an e-mail address.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Account: {email}</translation>
     </message>
     <message id="settings_accountManagement_deleteConfirm">
         <source>Are you sure you want to delete your account?</source>
         <extracomment>Delete-account dialog: bold question.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Weet je zeker dat je je account wilt verwijderen?</translation>
     </message>
     <message id="settings_accountManagement_deleteDesc">
         <source>Permanently delete your account and all data</source>
         <extracomment>Settings: description of the delete-account row.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Je account en al je gegevens definitief verwijderen</translation>
     </message>
     <message id="settings_accountManagement_deleteFailed">
         <source>Failed to delete account. Please try again or contact support.</source>
         <extracomment>Settings: transient error.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Kan account niet verwijderen. Probeer het opnieuw of neem contact op met support.</translation>
     </message>
     <message id="settings_accountManagement_deleteItem1">
         <source>Your server configurations</source>
         <extracomment>Delete-account dialog: first bullet of what is deleted.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Je serverconfiguraties</translation>
     </message>
     <message id="settings_accountManagement_deleteItem2">
         <source>Your sync data</source>
         <extracomment>Delete-account dialog: second bullet of what is deleted.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Je synchronisatiegegevens</translation>
     </message>
     <message id="settings_accountManagement_deleteSuccess">
         <source>Account deleted successfully</source>
         <extracomment>Settings: transient message.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Account verwijderd</translation>
     </message>
     <message id="settings_accountManagement_deleteTitle">
         <source>Delete Account</source>
         <extracomment>Delete-account dialog title and the title of the settings row.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Account verwijderen</translation>
     </message>
     <message id="settings_accountManagement_deleteWarning">
         <source>This action cannot be undone. All your data will be permanently deleted, including:</source>
         <extracomment>Delete-account dialog: text before the bullet list; ends with a colon.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Dit kan niet ongedaan worden gemaakt. Al je gegevens worden definitief verwijderd, waaronder:</translation>
     </message>
     <message id="settings_account_logout">
         <source>Logout</source>
         <extracomment>Settings: sign-out button; also the confirm button of the sign-out dialog.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Uitloggen</translation>
     </message>
     <message id="settings_account_signInToSync">
         <source>Sign in to sync your servers</source>
         <extracomment>Settings: account section title when signed out.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Log in om je servers te synchroniseren</translation>
     </message>
     <message id="settings_advanced">
         <source>Advanced</source>
         <extracomment>Settings: section heading.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Geavanceerd</translation>
     </message>
     <message id="settings_advanced_debugMode">
         <source>Debug mode</source>
         <extracomment>Settings: switch title.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Debugmodus</translation>
     </message>
     <message id="settings_advanced_debugModeDesc">
         <source>Enable verbose logging for troubleshooting</source>
         <extracomment>Settings: switch description.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Uitgebreide logging inschakelen voor probleemoplossing</translation>
     </message>
     <message id="settings_advanced_logLevel">
         <source>Log level</source>
         <extracomment>Settings: drop-down title (values DEBUG, INFO, WARNING, ERROR are not translated).</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Logniveau</translation>
     </message>
     <message id="settings_advanced_logLevelDesc">
         <source>Minimum log level to record</source>
         <extracomment>Settings: drop-down description.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Minimaal niveau van berichten die worden gelogd</translation>
     </message>
     <message id="settings_appearance">
         <source>Appearance</source>
         <extracomment>Settings: section heading.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Weergave</translation>
     </message>
     <message id="settings_appearance_language">
         <source>Language</source>
         <extracomment>Settings: language drop-down title.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Taal</translation>
     </message>
     <message id="settings_appearance_languageDesc">
         <source>Choose your preferred language</source>
         <extracomment>Settings: language drop-down description.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Kies je voorkeurstaal</translation>
     </message>
     <message id="settings_appearance_theme">
         <source>Theme</source>
         <extracomment>Settings: theme selector title.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Thema</translation>
     </message>
     <message id="settings_appearance_themeDesc">
         <source>Choose your preferred color scheme</source>
         <extracomment>Settings: theme selector description.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Kies je voorkeurskleurenschema</translation>
     </message>
     <message id="settings_checkingForUpdates">
         <source>Checking for updates...</source>
         <extracomment>Settings: transient message.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Controleren op updates…</translation>
     </message>
     <message id="settings_downloads">
         <source>Downloads</source>
         <extracomment>Settings: section heading.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Downloads</translation>
     </message>
     <message id="settings_downloads_askLocation">
         <source>Ask download location</source>
         <extracomment>Settings: switch title.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Vragen om downloadlocatie</translation>
     </message>
     <message id="settings_downloads_askLocationDesc">
         <source>Prompt for location on each download</source>
         <extracomment>Settings: switch description.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Bij elke download om een locatie vragen</translation>
     </message>
     <message id="settings_downloads_defaultFolder">
         <source>Default download folder</source>
         <extracomment>Settings: row title.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Standaard downloadmap</translation>
     </message>
     <message id="settings_downloads_defaultFolderDesc">
         <source>Where downloads are saved by default</source>
         <extracomment>Settings: row description.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Waar downloads standaard worden opgeslagen</translation>
     </message>
     <message id="settings_downloads_pickFolderTitle">
         <source>Select default download folder</source>
         <extracomment>Settings: title of the system folder picker.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Standaard downloadmap kiezen</translation>
     </message>
     <message id="settings_fileBrowser">
         <source>File Browser</source>
         <extracomment>Settings: section heading.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Bestandsbrowser</translation>
     </message>
     <message id="settings_fileBrowser_confirmDelete">
         <source>Confirm before delete</source>
         <extracomment>Settings: switch title.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Bevestigen vóór verwijderen</translation>
     </message>
     <message id="settings_fileBrowser_confirmDeleteDesc">
         <source>Show confirmation dialog when deleting files</source>
         <extracomment>Settings: switch description.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Om bevestiging vragen bij het verwijderen van bestanden</translation>
     </message>
     <message id="settings_fileBrowser_confirmOverwrite">
         <source>Confirm before overwrite</source>
         <extracomment>Settings: switch title.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Bevestigen vóór overschrijven</translation>
     </message>
     <message id="settings_fileBrowser_confirmOverwriteDesc">
         <source>Show confirmation when overwriting files</source>
         <extracomment>Settings: switch description.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Om bevestiging vragen bij het overschrijven van bestanden</translation>
     </message>
     <message id="settings_fileBrowser_showHidden">
         <source>Show hidden files</source>
         <extracomment>Settings: switch title.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Verborgen bestanden tonen</translation>
     </message>
     <message id="settings_fileBrowser_showHiddenDesc">
         <source>Display files starting with a dot</source>
         <extracomment>Settings: switch description.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Bestanden tonen waarvan de naam met een punt begint</translation>
     </message>
     <message id="settings_latestVersion">
         <source>You are running the latest version!</source>
         <extracomment>Settings: transient message after a manual update check.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Je gebruikt de nieuwste versie!</translation>
     </message>
     <message id="settings_legal">
         <source>Legal</source>
         <extracomment>Settings: section heading.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Juridisch</translation>
     </message>
     <message id="settings_legal_privacy">
         <source>Privacy Policy</source>
         <extracomment>Settings: row title and tooltip of its open button.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Privacybeleid</translation>
     </message>
     <message id="settings_legal_privacyDesc">
         <source>View privacy policy</source>
         <extracomment>Settings: row description.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Privacybeleid bekijken</translation>
     </message>
     <message id="settings_legal_terms">
         <source>Terms of Service</source>
         <extracomment>Settings: row title and tooltip of its open button.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Servicevoorwaarden</translation>
     </message>
     <message id="settings_legal_termsDesc">
         <source>View terms of service</source>
         <extracomment>Settings: row description.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Servicevoorwaarden bekijken</translation>
     </message>
     <message id="settings_loggedOutSuccess">
         <source>Logged out successfully</source>
         <extracomment>Transient message after signing out.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Je bent uitgelogd</translation>
     </message>
     <message id="settings_manage">
         <source>Manage</source>
         <extracomment>Settings: button that opens the trusted servers screen.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Beheren</translation>
     </message>
     <message id="settings_notifications">
         <source>Notifications</source>
         <extracomment>Settings: section heading.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Meldingen</translation>
     </message>
     <message id="settings_notifications_desktop">
         <source>Desktop notifications</source>
         <extracomment>Settings: switch title.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Bureaubladmeldingen</translation>
     </message>
     <message id="settings_notifications_desktopDesc">
         <source>Show notifications for completed transfers</source>
         <extracomment>Settings: switch description.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Een melding tonen wanneer overdrachten zijn voltooid</translation>
     </message>
     <message id="settings_privacy">
         <source>Privacy</source>
         <extracomment>Settings: section heading.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Privacy</translation>
     </message>
     <message id="settings_privacy_clearHistory">
         <source>Clear history after</source>
         <extracomment>Settings: number selector title (a number of days follows).</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Geschiedenis wissen na</translation>
     </message>
     <message id="settings_privacy_clearHistoryDesc">
         <source>Days before history is cleared (0 = never)</source>
         <extracomment>Settings: number selector description. Keep &quot;0&quot;.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Aantal dagen voordat de geschiedenis wordt gewist (0 = nooit)</translation>
     </message>
     <message id="settings_recoveryKey">
         <source>Recovery Key</source>
         <extracomment>Settings: button that creates a new recovery key.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Herstelsleutel</translation>
     </message>
     <message id="settings_sync">
         <source>Sync</source>
         <extracomment>Settings: section heading and the &quot;Sync&quot; button.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Synchronisatie</translation>
     </message>
     <message id="settings_sync_autoOnStartup">
         <source>Auto-sync on startup</source>
         <extracomment>Settings: switch title.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Automatisch synchroniseren bij opstarten</translation>
     </message>
     <message id="settings_sync_autoOnStartupDesc">
         <source>Sync servers when application starts</source>
         <extracomment>Settings: switch description.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Servers synchroniseren wanneer de app start</translation>
     </message>
     <message id="settings_sync_daysAgo">
         <source>{count} days ago</source>
         <extracomment>Settings: time of the last sync. {count} is a number of days (1 or more).</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>{count} d geleden</translation>
     </message>
     <message id="settings_sync_errorInProgress">
         <source>A sync is already running</source>
         <extracomment>Settings: transient error.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Er loopt al een synchronisatie</translation>
     </message>
     <message id="settings_sync_errorNotLoggedIn">
         <source>Sign in first to sync your servers</source>
         <extracomment>Settings: transient error.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Log eerst in om je servers te synchroniseren</translation>
     </message>
     <message id="settings_sync_errorOffline">
         <source>No internet connection</source>
         <extracomment>Settings: transient error.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Geen internetverbinding</translation>
     </message>
     <message id="settings_sync_errorVaultLocked">
         <source>Your vault is locked. Unlock it to sync.</source>
         <extracomment>Settings: transient error.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Je kluis is vergrendeld. Ontgrendel hem om te synchroniseren.</translation>
     </message>
     <message id="settings_sync_failed">
         <source>Sync failed</source>
         <extracomment>Settings: transient error.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Synchronisatie mislukt</translation>
     </message>
     <message id="settings_sync_hoursAgo">
         <source>{count} hours ago</source>
         <extracomment>Settings: time of the last sync. {count} is a number of hours (1 to 23).</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>{count} u geleden</translation>
     </message>
     <message id="settings_sync_interval">
         <source>Sync interval</source>
         <extracomment>Settings: number selector title (minutes).</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Synchronisatie-interval</translation>
     </message>
     <message id="settings_sync_intervalDesc">
         <source>Minutes between automatic syncs</source>
         <extracomment>Settings: number selector description.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Minuten tussen automatische synchronisaties</translation>
     </message>
     <message id="settings_sync_justNow">
         <source>Just now</source>
         <extracomment>Settings: time of the last sync, less than a minute ago.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Zojuist</translation>
     </message>
     <message id="settings_sync_lastSync">
         <source>Last sync: {when}</source>
         <extracomment>Settings: line under &quot;Sync Now&quot;. {when} is a relative time such as &quot;5 min ago&quot; or &quot;Never&quot;.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Laatst gesynchroniseerd: {when}</translation>
     </message>
     <message id="settings_sync_minutesAgo">
         <source>{count} min ago</source>
         <extracomment>Settings: time of the last sync. {count} is a number of minutes (1 to 59).</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>{count} min geleden</translation>
     </message>
     <message id="settings_sync_never">
         <source>Never</source>
         <extracomment>Settings: time of the last sync when there was none.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Nooit</translation>
     </message>
     <message id="settings_sync_pending">
         <source>{count} pending</source>
         <extracomment>Settings: small badge with the number of changes waiting to be synced.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>{count} in wachtrij</translation>
     </message>
     <message id="settings_sync_syncNow">
         <source>Sync Now</source>
         <extracomment>Settings: title of the sync row.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Nu synchroniseren</translation>
     </message>
     <message id="settings_theme_dark">
         <source>Dark</source>
         <extracomment>Settings: theme choice.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Donker</translation>
     </message>
     <message id="settings_theme_light">
         <source>Light</source>
         <extracomment>Settings: theme choice.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Licht</translation>
     </message>
     <message id="settings_theme_system">
         <source>System</source>
         <extracomment>Settings: theme choice and language choice &quot;follow the operating system&quot;.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Systeem</translation>
     </message>
     <message id="settings_transfers">
         <source>Transfers</source>
         <extracomment>Settings: section heading for the transfer settings.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Overdrachten</translation>
     </message>
     <message id="settings_transfers_autoRetry">
         <source>Auto-retry failed transfers</source>
         <extracomment>Settings: switch title.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Mislukte overdrachten opnieuw proberen</translation>
     </message>
     <message id="settings_transfers_autoRetryDesc">
         <source>Automatically retry failed transfers</source>
         <extracomment>Settings: switch description.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Mislukte overdrachten automatisch opnieuw proberen</translation>
     </message>
     <message id="settings_transfers_maxConcurrent">
         <source>Max concurrent transfers</source>
         <extracomment>Settings: number selector title.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Max. gelijktijdige overdrachten</translation>
     </message>
     <message id="settings_transfers_maxConcurrentDesc">
         <source>Number of simultaneous file transfers</source>
         <extracomment>Settings: number selector description.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Aantal bestandsoverdrachten tegelijk</translation>
     </message>
     <message id="settings_transfers_maxRetries">
         <source>Max retry attempts</source>
         <extracomment>Settings: number selector title.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Max. aantal pogingen</translation>
     </message>
     <message id="settings_transfers_maxRetriesDesc">
         <source>Number of times to retry failed transfers</source>
         <extracomment>Settings: number selector description.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Hoe vaak een mislukte overdracht opnieuw wordt geprobeerd</translation>
     </message>
     <message id="settings_updateCheckFailed">
         <source>Could not check for updates</source>
         <extracomment>Settings: transient error.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Kan niet controleren op updates</translation>
     </message>
     <message id="settings_updates">
         <source>Updates</source>
         <extracomment>Settings: section heading.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Updates</translation>
     </message>
     <message id="settings_updates_channel">
         <source>Update channel</source>
         <extracomment>Settings: drop-down title.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Updatekanaal</translation>
     </message>
     <message id="settings_updates_channelDesc">
         <source>Which updates to receive</source>
         <extracomment>Settings: drop-down description.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Welke updates je wilt ontvangen</translation>
     </message>
     <message id="settings_updates_channel_beta">
         <source>Beta</source>
         <extracomment>Settings: update channel choice.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Bèta</translation>
     </message>
     <message id="settings_updates_channel_dev">
         <source>Developer</source>
         <extracomment>Settings: update channel choice (development builds).</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Ontwikkelaar</translation>
     </message>
     <message id="settings_updates_channel_stable">
         <source>Stable</source>
         <extracomment>Settings: update channel choice.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Stabiel</translation>
     </message>
     <message id="settings_updates_checkAuto">
         <source>Check for updates</source>
         <extracomment>Settings: switch title; also the title of the manual check row.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Controleren op updates</translation>
     </message>
     <message id="settings_updates_checkAutoDesc">
         <source>Automatically check for new versions</source>
         <extracomment>Settings: switch description.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Automatisch controleren op nieuwe versies</translation>
     </message>
     <message id="settings_updates_checkNow">
         <source>Check Now</source>
         <extracomment>Settings: button that checks for updates.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Nu controleren</translation>
     </message>
     <message id="settings_updates_currentVersion">
         <source>Current version: 0.1.0</source>
         <extracomment>Settings: fixed text of the update row. Keep &quot;0.1.0&quot; exactly.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Huidige versie: 0.1.0</translation>
     </message>
     <message id="settings_window">
         <source>Window</source>
         <extracomment>Settings: section heading (the application window).</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Venster</translation>
     </message>
     <message id="settings_window_rememberPosition">
         <source>Remember window position</source>
         <extracomment>Settings: switch title.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Vensterpositie onthouden</translation>
     </message>
     <message id="settings_window_rememberPositionDesc">
         <source>Restore window position on startup</source>
         <extracomment>Settings: switch description.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Vensterpositie herstellen bij opstarten</translation>
     </message>
     <message id="sidebar_disconnect">
         <source>Disconnect</source>
         <extracomment>Sidebar and menus: close the connection to a server.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Verbinding verbreken</translation>
     </message>
     <message id="splash_loading">
         <source>Loading…</source>
         <extracomment>Splash screen at start-up.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Laden…</translation>
     </message>
     <message id="ssh_clearScreen">
         <source>Clear screen</source>
         <extracomment>SSH console: menu entry and tooltip that clears the output.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Scherm wissen</translation>
     </message>
     <message id="ssh_command">
         <source>Command</source>
         <extracomment>Save-command dialog: caption of the read-only command.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Opdracht</translation>
     </message>
     <message id="ssh_commandLabel">
         <source>Label</source>
         <extracomment>Save-command dialog: caption of the name field.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Label</translation>
     </message>
     <message id="ssh_commandLabelHint">
         <source>Name for this command</source>
         <extracomment>Save-command dialog: placeholder of the name field.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Naam voor deze opdracht</translation>
     </message>
     <message id="ssh_consoleBanner">
         <source>--- SSH Console: {user}@{host}:{port} ---</source>
         <extracomment>SSH console: first output line. {user}, {host}, {port}: login name, host name and port number. Keep the dashes and &quot;@&quot; and &quot;:&quot; between the values.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>--- SSH-console: {user}@{host}:{port} ---</translation>
     </message>
     <message id="ssh_consoleHeader">
         <source>SSH Console — {server}</source>
         <extracomment>SSH console: window title. {server} is the server&apos;s display name.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>SSH-console — {server}</translation>
     </message>
     <message id="ssh_consoleHelpText">
         <source>Type a command and press Enter. Use ↑/↓ for history.</source>
         <extracomment>SSH console: second output line. &quot;Enter&quot; is the keyboard key; keep the arrows.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Typ een opdracht en druk op Enter. Gebruik ↑/↓ voor de geschiedenis.</translation>
     </message>
     <message id="ssh_copyOutput">
         <source>Copy Output</source>
         <extracomment>SSH console: tooltip and menu entry.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Uitvoer kopiëren</translation>
     </message>
     <message id="ssh_enterCommand">
         <source>Enter command...</source>
         <extracomment>SSH console: placeholder of the command field.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Voer een opdracht in…</translation>
     </message>
     <message id="ssh_execute">
         <source>Execute</source>
         <extracomment>SSH console: tooltip of the send button.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Uitvoeren</translation>
     </message>
     <message id="ssh_executing">
         <source>Executing...</source>
         <extracomment>SSH console: placeholder of the command field while a command runs.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Bezig met uitvoeren…</translation>
     </message>
     <message id="ssh_hideKeyboard">
         <source>Hide keyboard</source>
         <extracomment>SSH console key bar: tooltip of the &quot;Esc&quot; key.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Toetsenbord verbergen</translation>
     </message>
     <message id="ssh_insertTab">
         <source>Insert tab</source>
         <extracomment>SSH console key bar: tooltip of the &quot;Tab&quot; key.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Tab invoegen</translation>
     </message>
     <message id="ssh_interrupt">
         <source>Interrupt (Ctrl+C)</source>
         <extracomment>SSH console key bar: tooltip. Keep &quot;Ctrl+C&quot;.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Onderbreken (Ctrl+C)</translation>
     </message>
     <message id="ssh_nextCommand">
         <source>Next command</source>
         <extracomment>SSH console key bar: tooltip of the down arrow (command history).</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Volgende opdracht</translation>
     </message>
     <message id="ssh_noSavedCommands">
         <source>No saved commands yet.
 Use the bookmark icon to save commands.</source>
         <extracomment>SSH console: empty list of saved commands, two lines.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Nog geen opgeslagen opdrachten.
+Gebruik het bladwijzerpictogram om opdrachten op te slaan.</translation>
     </message>
     <message id="ssh_outputCopied">
         <source>Output copied to clipboard</source>
         <extracomment>SSH console: transient message.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Uitvoer gekopieerd naar klembord</translation>
     </message>
     <message id="ssh_previousCommand">
         <source>Previous command</source>
         <extracomment>SSH console key bar: tooltip of the up arrow (command history).</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Vorige opdracht</translation>
     </message>
     <message id="ssh_requiresSftp">
         <source>The SSH console needs an SFTP server. This server uses FTP or FTPS.</source>
         <extracomment>File browser: transient message.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>De SSH-console vereist een SFTP-server. Deze server gebruikt FTP of FTPS.</translation>
     </message>
     <message id="ssh_run">
         <source>Run</source>
         <extracomment>SSH console: button that runs a saved command.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Uitvoeren</translation>
     </message>
     <message id="ssh_saveCommand">
         <source>Save Command</source>
         <extracomment>Save-command dialog: title.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Opdracht opslaan</translation>
     </message>
     <message id="ssh_saveCurrentCommand">
         <source>Save Current Command</source>
         <extracomment>SSH console: tooltip and menu entry.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Huidige opdracht opslaan</translation>
     </message>
     <message id="ssh_savedCommands">
         <source>Saved Commands</source>
         <extracomment>SSH console: tooltip and panel title.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Opgeslagen opdrachten</translation>
     </message>
     <message id="ssh_stoppedWaiting">
         <source>Stopped waiting for the command. It may still be running on the server.</source>
         <extracomment>SSH console: output line after Ctrl+C.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Gestopt met wachten op de opdracht. Mogelijk wordt de opdracht nog uitgevoerd op de server.</translation>
     </message>
     <message id="time_dayAgo">
         <source>{count}d ago</source>
         <extracomment>Server list: compact relative time, days. {count} is a number (1 to 6). Use your language&apos;s short form.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>{count} d geleden</translation>
     </message>
     <message id="time_hourAgo">
         <source>{count}h ago</source>
         <extracomment>Server list: compact relative time, hours. {count} is a number (1 to 23).</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>{count} u geleden</translation>
     </message>
     <message id="time_minuteAgo">
         <source>{count}m ago</source>
         <extracomment>Server list: compact relative time, minutes. {count} is a number (1 to 59).</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>{count} min geleden</translation>
     </message>
     <message id="transfers_cancelAll">
         <source>Cancel all</source>
         <extracomment>Transfers screen: menu entry and confirm button.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Alles annuleren</translation>
     </message>
     <message id="transfers_cancelAll_confirmMessage">
         <source>Active, queued and paused transfers will be stopped. Partially transferred files stay as they are.</source>
         <extracomment>Transfers screen: confirmation message.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Actieve, wachtende en gepauzeerde overdrachten worden gestopt. Gedeeltelijk overgedragen bestanden blijven zoals ze zijn.</translation>
     </message>
     <message id="transfers_cancelAll_confirmTitle">
         <source>Cancel all transfers?</source>
         <extracomment>Transfers screen: confirmation title.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Alle overdrachten annuleren?</translation>
     </message>
     <message id="transfers_clearCompleted">
         <source>Clear Completed</source>
         <extracomment>Transfers panel: button that removes finished transfers.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Voltooide wissen</translation>
     </message>
     <message id="transfers_clearHistory">
         <source>Clear history</source>
         <extracomment>Transfers screen: menu entry and confirm button.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Geschiedenis wissen</translation>
     </message>
     <message id="transfers_clearHistory_confirmMessage">
         <source>Completed, failed and cancelled transfers will be removed from the list. Files on disk are not affected.</source>
         <extracomment>Transfers screen: confirmation message.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Voltooide, mislukte en geannuleerde overdrachten worden uit de lijst verwijderd. Bestanden op schijf blijven ongewijzigd.</translation>
     </message>
     <message id="transfers_clearHistory_confirmTitle">
         <source>Clear history?</source>
         <extracomment>Transfers screen: confirmation title.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Geschiedenis wissen?</translation>
     </message>
     <message id="transfers_empty_message">
         <source>Files you download or upload will show up here.</source>
         <extracomment>Transfers screen: empty state text.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Bestanden die je downloadt of uploadt, verschijnen hier.</translation>
     </message>
     <message id="transfers_empty_title">
         <source>No transfers yet</source>
         <extracomment>Transfers screen: empty state title.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Nog geen overdrachten</translation>
     </message>
     <message id="transfers_keepAliveNotificationBody">
         <source>Transferring files…</source>
         <extracomment>System notification shown while transfers run in the background.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Bestanden overdragen…</translation>
     </message>
     <message id="transfers_moreActions">
         <source>More actions</source>
         <extracomment>Transfers screen: tooltip of the menu button.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Meer acties</translation>
     </message>
     <message id="transfers_noActive">
         <source>No active transfers</source>
         <extracomment>Transfers panel: empty state.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Geen actieve overdrachten</translation>
     </message>
     <message id="transfers_notify_completedBody">
         <source>{name} has been transferred</source>
         <extracomment>Desktop notification text. {name} is a file name.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>{name} is overgedragen</translation>
     </message>
     <message id="transfers_notify_completedTitle">
         <source>Transfer complete</source>
         <extracomment>Desktop notification title.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Overdracht voltooid</translation>
     </message>
     <message id="transfers_notify_failedBody">
         <source>{name} could not be transferred</source>
         <extracomment>Desktop notification text. {name} is a file name.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>{name} kan niet worden overgedragen</translation>
     </message>
     <message id="transfers_notify_failedTitle">
         <source>Transfer failed</source>
         <extracomment>Desktop notification title.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Overdracht mislukt</translation>
     </message>
     <message id="transfers_pause">
         <source>Pause</source>
         <extracomment>Transfers: tooltip of a transfer&apos;s pause button.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Pauzeren</translation>
     </message>
     <message id="transfers_pauseAll">
         <source>Pause All</source>
         <extracomment>Transfers: button and tooltip that pause all active transfers.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Alles pauzeren</translation>
     </message>
     <message id="transfers_removeFromHistory">
         <source>Remove from history</source>
         <extracomment>Transfers: tooltip of a finished transfer&apos;s remove button.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Verwijderen uit geschiedenis</translation>
     </message>
     <message id="transfers_resume">
         <source>Resume</source>
         <extracomment>Transfers: tooltip of a paused transfer&apos;s resume button.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Hervatten</translation>
     </message>
     <message id="transfers_resumeAll">
         <source>Resume all</source>
         <extracomment>Transfers screen: button that resumes all paused transfers.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Alles hervatten</translation>
     </message>
     <message id="transfers_section_active">
         <source>Active</source>
         <extracomment>Transfers screen: section title (shown in capitals).</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Actief</translation>
     </message>
     <message id="transfers_section_history">
         <source>History</source>
         <extracomment>Transfers screen: section title (shown in capitals).</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Geschiedenis</translation>
     </message>
     <message id="transfers_section_paused">
         <source>Paused</source>
         <extracomment>Transfers screen: section title (shown in capitals).</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Gepauzeerd</translation>
     </message>
     <message id="transfers_section_queued">
         <source>Queued</source>
         <extracomment>Transfers screen: section title (shown in capitals).</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>In wachtrij</translation>
     </message>
     <message id="transfers_status_cancelled">
         <source>Cancelled</source>
         <extracomment>Transfers: status of a transfer.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Geannuleerd</translation>
     </message>
     <message id="transfers_status_completed">
         <source>Completed</source>
         <extracomment>Transfers: status of a transfer.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Voltooid</translation>
     </message>
     <message id="transfers_status_connecting">
         <source>Connecting…</source>
         <extracomment>Transfers: status of a transfer.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Verbinden…</translation>
     </message>
     <message id="transfers_status_failed">
         <source>Failed</source>
         <extracomment>Transfers: status of a transfer.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Mislukt</translation>
     </message>
     <message id="transfers_status_paused">
         <source>Paused</source>
         <extracomment>Transfers: status of a paused transfer.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Gepauzeerd</translation>
     </message>
     <message id="transfers_status_queued">
         <source>Queued</source>
         <extracomment>Transfers: status of a waiting transfer.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>In wachtrij</translation>
     </message>
     <message id="transfers_status_retryWaiting">
         <source>Retrying ({attempt}/{maximum})</source>
         <extracomment>Transfers: status of a transfer waiting for its next attempt. {attempt} and {maximum} are numbers, e.g. &quot;Retrying (2/3)&quot;.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Nieuwe poging ({attempt}/{maximum})</translation>
     </message>
     <message id="transfers_status_transferring">
         <source>Transferring</source>
         <extracomment>Transfers: status of a running transfer.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Bezig met overdragen</translation>
     </message>
     <message id="transfers_title">
         <source>Transfers</source>
         <extracomment>Transfers screen title, transfers panel header (shown in capitals) and tooltip of the button that opens it.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Overdrachten</translation>
     </message>
     <message id="trust_accept">
         <source>Accept and connect</source>
         <extracomment>Trust dialog: accept button for a server seen for the first time.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Accepteren en verbinden</translation>
     </message>
     <message id="trust_acceptAnyway">
         <source>Accept anyway</source>
         <extracomment>Trust dialog: accept button when the server&apos;s identity has changed.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Toch accepteren</translation>
     </message>
     <message id="trust_changedCertBody">
         <source>The certificate presented by {host} is not the one you accepted before. It may have been renewed — or someone may be intercepting the connection.</source>
         <extracomment>Trust dialog: text. {host} is &quot;host:port&quot;.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Het certificaat van {host} is niet het certificaat dat je eerder hebt geaccepteerd. Misschien is het vernieuwd — of onderschept iemand de verbinding.</translation>
     </message>
     <message id="trust_changedCertTitle">
         <source>The certificate has changed</source>
         <extracomment>Trust dialog: title.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Het certificaat is gewijzigd</translation>
     </message>
     <message id="trust_changedHostBody">
         <source>The key presented by {host} is not the one you accepted before. The server may have been rebuilt — or someone may be impersonating it and about to receive your password.</source>
         <extracomment>Trust dialog: text. {host} is &quot;host:port&quot;.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>De sleutel van {host} is niet de sleutel die je eerder hebt geaccepteerd. Misschien is de server opnieuw opgebouwd — of doet iemand zich voor als deze server en staat hij op het punt je wachtwoord te ontvangen.</translation>
     </message>
     <message id="trust_changedHostTitle">
         <source>The server&apos;s identity has changed</source>
         <extracomment>Trust dialog: title.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>De identiteit van de server is gewijzigd</translation>
     </message>
     <message id="trust_compareHint">
         <source>Accept only if this fingerprint matches what your host provider shows. Once accepted, it is remembered on this device only.</source>
         <extracomment>Trust dialog: closing note for a first contact.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Accepteer alleen als deze vingerafdruk overeenkomt met wat je hostingprovider aangeeft. Eenmaal geaccepteerd wordt hij alleen op dit apparaat onthouden.</translation>
     </message>
     <message id="trust_connectionRefused">
         <source>Connection refused: the server&apos;s identity was not accepted.</source>
         <extracomment>File browser: error text after the user declined the server&apos;s identity.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Verbinding geweigerd: de identiteit van de server is niet geaccepteerd.</translation>
     </message>
     <message id="trust_copyFingerprint">
         <source>Copy fingerprint</source>
         <extracomment>Trust dialog: tooltip of the copy button.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Vingerafdruk kopiëren</translation>
     </message>
     <message id="trust_expectedFingerprint">
         <source>Previously accepted</source>
         <extracomment>Trust dialog: title of the fingerprint accepted before.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Eerder geaccepteerd</translation>
     </message>
     <message id="trust_fingerprint">
         <source>Fingerprint</source>
         <extracomment>Trust dialog: title of the fingerprint block.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Vingerafdruk</translation>
     </message>
     <message id="trust_fingerprintCopied">
         <source>Fingerprint copied</source>
         <extracomment>Trust dialog: transient message.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Vingerafdruk gekopieerd</translation>
     </message>
     <message id="trust_forget">
         <source>Forget</source>
         <extracomment>Trusted servers screen: tooltip of the remove button and title of its confirmation.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Vergeten</translation>
     </message>
     <message id="trust_forgetAll">
         <source>Forget all</source>
         <extracomment>Trusted servers screen: button and title of its confirmation.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Alles vergeten</translation>
     </message>
     <message id="trust_forgetAllConfirm">
         <source>Forget every accepted fingerprint? Each server will ask you again on the next connection.</source>
         <extracomment>Trusted servers screen: confirmation message.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Alle geaccepteerde vingerafdrukken vergeten? Elke server vraagt je bij de volgende verbinding opnieuw om bevestiging.</translation>
     </message>
     <message id="trust_forgetConfirm">
         <source>Forget {host}? The next connection will ask you again.</source>
         <extracomment>Trusted servers screen: confirmation message. {host} is &quot;host:port&quot;.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>{host} vergeten? Bij de volgende verbinding moet je de server opnieuw bevestigen.</translation>
     </message>
     <message id="trust_issuer">
         <source>Issued by</source>
         <extracomment>Trust dialog: row label (certificate issuer).</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Uitgegeven door</translation>
     </message>
     <message id="trust_keyType">
         <source>Key type</source>
         <extracomment>Trust dialog: row label (SSH key algorithm).</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Sleuteltype</translation>
     </message>
     <message id="trust_mismatchWarning">
         <source>Do not accept unless you know why the server changed. If you are unsure, cancel and ask your host provider.</source>
         <extracomment>Trust dialog: warning note when the identity changed.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Accepteer niet, tenzij je weet waarom de server is gewijzigd. Twijfel je? Annuleer dan en neem contact op met je hostingprovider.</translation>
     </message>
     <message id="trust_presentedFingerprint">
         <source>Presented now</source>
         <extracomment>Trust dialog: title of the fingerprint the server presents now.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Nu aangeboden</translation>
     </message>
     <message id="trust_reason">
         <source>Reason</source>
         <extracomment>Trust dialog: row label (why the certificate is not trusted).</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Reden</translation>
     </message>
     <message id="trust_settingsEmpty">
         <source>No server identity has been accepted yet.</source>
         <extracomment>Trusted servers screen: empty list.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Er is nog geen serveridentiteit geaccepteerd.</translation>
     </message>
     <message id="trust_settingsSubtitle">
         <source>Fingerprints accepted on this device</source>
         <extracomment>Trusted servers screen and settings row: subtitle.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Vingerafdrukken die op dit apparaat zijn geaccepteerd</translation>
     </message>
     <message id="trust_settingsTitle">
         <source>Trusted servers</source>
         <extracomment>Trusted servers screen: title; settings row title.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Vertrouwde servers</translation>
     </message>
     <message id="trust_subject">
         <source>Issued to</source>
         <extracomment>Trust dialog: row label (certificate subject).</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Uitgegeven aan</translation>
     </message>
     <message id="trust_unknownHostBody">
         <source>Varnex has not verified {host} on this device yet. Since version 1.1.1 it checks each server&apos;s identity before sending your password, so servers you already used are asked about once too. Check the fingerprint below against the one your host provider shows before accepting it.</source>
         <extracomment>Trust dialog: text for a first contact. {host} is &quot;host:port&quot;. Keep &quot;Varnex&quot; and &quot;1.1.1&quot;.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Varnex heeft {host} op dit apparaat nog niet geverifieerd. Sinds versie 1.1.1 controleert Varnex de identiteit van elke server voordat je wachtwoord wordt verzonden. Daarom wordt ook voor servers die je al gebruikte eenmalig om bevestiging gevraagd. Vergelijk de vingerafdruk hieronder met die van je hostingprovider voordat je hem accepteert.</translation>
     </message>
     <message id="trust_unknownHostTitle">
         <source>Unknown server identity</source>
         <extracomment>Trust dialog: title.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Onbekende serveridentiteit</translation>
     </message>
     <message id="trust_untrustedCertBody">
         <source>The certificate presented by {host} is not signed by an authority your system recognises. This is common on shared hosting, which often uses a self-signed certificate.</source>
         <extracomment>Trust dialog: text. {host} is &quot;host:port&quot;.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Het certificaat van {host} is niet ondertekend door een instantie die je systeem herkent. Dit komt vaak voor bij shared hosting, waar vaak een zelfondertekend certificaat wordt gebruikt.</translation>
     </message>
     <message id="trust_untrustedCertTitle">
         <source>Untrusted certificate</source>
         <extracomment>Trust dialog: title.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Niet-vertrouwd certificaat</translation>
     </message>
     <message id="updater_available">
         <source>Update Available</source>
         <extracomment>Update dialog: title.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Update beschikbaar</translation>
     </message>
     <message id="updater_currentVersion">
         <source>Current Version</source>
         <extracomment>Update dialog: caption followed by &quot;: &quot; and the installed version.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Huidige versie</translation>
     </message>
     <message id="updater_dismiss">
         <source>Dismiss</source>
         <extracomment>Update banner: tooltip of the close button.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Sluiten</translation>
     </message>
     <message id="updater_downloadComplete">
         <source>Download complete! Click &quot;Install &amp; Restart&quot; to apply the update.</source>
         <extracomment>Update dialog: text. &quot;Install &amp; Restart&quot; is the button updater_install: use the same words.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Download voltooid! Klik op “Installeren en herstarten” om de update toe te passen.</translation>
     </message>
     <message id="updater_downloadSize">
         <source>Download Size</source>
         <extracomment>Update dialog: caption followed by &quot;: &quot; and a size.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Downloadgrootte</translation>
     </message>
     <message id="updater_downloading">
         <source>Downloading Update</source>
         <extracomment>Update dialog: title while downloading.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Update downloaden</translation>
     </message>
     <message id="updater_error">
         <source>Update Error</source>
         <extracomment>Update dialog: title.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Updatefout</translation>
     </message>
     <message id="updater_install">
         <source>Install &amp; Restart</source>
         <extracomment>Update dialog: button.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Installeren en herstarten</translation>
     </message>
     <message id="updater_installing">
         <source>Installing...</source>
         <extracomment>Update dialog: title and text while installing.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Installeren…</translation>
     </message>
     <message id="updater_later">
         <source>Later</source>
         <extracomment>Update dialog: button that postpones the update.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Later</translation>
     </message>
     <message id="updater_mandatory">
         <source>This is a mandatory update and must be installed to continue using the app.</source>
         <extracomment>Update dialog: warning box.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Dit is een verplichte update. Installeer hem om de app te kunnen blijven gebruiken.</translation>
     </message>
     <message id="updater_manualInstallHint">
         <source>The installer could not be started automatically. Open the downloaded file to install the update.</source>
         <extracomment>Update dialog: text when the update has to be installed by hand.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Het installatieprogramma kan niet automatisch worden gestart. Open het gedownloade bestand om de update te installeren.</translation>
     </message>
     <message id="updater_manualInstallTitle">
         <source>Install Manually</source>
         <extracomment>Update dialog: title when the update has to be installed by hand.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Handmatig installeren</translation>
     </message>
     <message id="updater_newVersion">
         <source>New Version</source>
         <extracomment>Update dialog: caption followed by &quot;: &quot; and the offered version.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Nieuwe versie</translation>
     </message>
     <message id="updater_ready">
         <source>Ready to Install</source>
         <extracomment>Update dialog: title.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Klaar om te installeren</translation>
     </message>
     <message id="updater_unknownError">
         <source>An unknown error occurred</source>
         <extracomment>Update dialog: error text when none is known.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Er is een onbekende fout opgetreden</translation>
     </message>
     <message id="updater_upToDate">
         <source>Up to Date</source>
         <extracomment>Update dialog: title when no update exists.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Up-to-date</translation>
     </message>
     <message id="updater_updateNow">
         <source>Update Now</source>
         <extracomment>Update banner: button.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Nu bijwerken</translation>
     </message>
     <message id="updater_versionAvailable">
         <source>Version {version} is available</source>
         <extracomment>Update banner. {version} is a version number such as 1.4.0.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Versie {version} is beschikbaar</translation>
     </message>
     <message id="updater_whatsNew">
         <source>What&apos;s New</source>
         <extracomment>Update dialog: heading above the release notes.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Wat is er nieuw</translation>
     </message>
     <message id="validation_emailInvalid">
         <source>Enter a valid email</source>
         <extracomment>Form validation error under the e-mail field.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Voer een geldig e-mailadres in</translation>
     </message>
     <message id="validation_emailRequired">
         <source>Email is required</source>
         <extracomment>Form validation error.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>E-mailadres is verplicht</translation>
     </message>
     <message id="validation_hostRequired">
         <source>Please enter a host</source>
         <extracomment>Form validation error (server editor).</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Voer een host in</translation>
     </message>
     <message id="validation_nameInvalidChars">
         <source>Name cannot contain / or \</source>
         <extracomment>Form validation error (new file, rename). Keep &quot;/&quot; and &quot;\&quot; (slash and backslash).</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Een naam mag geen / of \ bevatten</translation>
     </message>
     <message id="validation_nameRequired">
         <source>Please enter a name</source>
         <extracomment>Form validation error.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Voer een naam in</translation>
     </message>
     <message id="validation_passwordConfirmRequired">
         <source>Please confirm your password</source>
         <extracomment>Form validation error.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Bevestig je wachtwoord</translation>
     </message>
     <message id="validation_passwordRequired">
         <source>Password is required</source>
         <extracomment>Form validation error.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Wachtwoord is verplicht</translation>
     </message>
     <message id="validation_passwordTooShort">
         <source>Password must be at least 12 characters</source>
         <extracomment>Form validation error. Keep the number 12.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Het wachtwoord moet minimaal 12 tekens lang zijn</translation>
     </message>
     <message id="validation_passwordsMismatch">
         <source>Passwords do not match</source>
         <extracomment>Form validation error.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Wachtwoorden komen niet overeen</translation>
     </message>
     <message id="validation_portInvalid">
         <source>Invalid</source>
         <extracomment>Form validation error under the short port field (1 to 65535); keep it very short.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Ongeldig</translation>
     </message>
     <message id="validation_portRequired">
         <source>Required</source>
         <extracomment>Form validation error under the short port field; keep it very short.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Verplicht</translation>
     </message>
     <message id="validation_recoveryKeyInvalid">
         <source>Invalid recovery key format (should be XXXX-XXXX-XXXX-XXXX-XXXX-XXXX-XXXX-XXXX)</source>
         <extracomment>Form validation error. Keep the XXXX pattern.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Ongeldige indeling van herstelsleutel (verwacht: XXXX-XXXX-XXXX-XXXX-XXXX-XXXX-XXXX-XXXX)</translation>
     </message>
     <message id="validation_recoveryKeyRequired">
         <source>Please enter your recovery key</source>
         <extracomment>Form validation error.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Voer je herstelsleutel in</translation>
     </message>
     <message id="validation_usernameRequired">
         <source>Please enter a username</source>
         <extracomment>Form validation error (server editor).</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Voer een gebruikersnaam in</translation>
     </message>
     <message id="welcome_feature1_desc">
         <source>Enterprise-grade encryption</source>
         <extracomment>Welcome screen: feature description (short).</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Versleuteling van zakelijk niveau</translation>
     </message>
     <message id="welcome_feature1_title">
         <source>Secure SFTP &amp; FTPS</source>
         <extracomment>Welcome screen: feature title.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Veilig SFTP en FTPS</translation>
     </message>
     <message id="welcome_feature2_desc">
         <source>Optimized transfer engine</source>
         <extracomment>Welcome screen: feature description (short).</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Geoptimaliseerde overdrachtsengine</translation>
     </message>
     <message id="welcome_feature2_title">
         <source>Lightning fast</source>
         <extracomment>Welcome screen: feature title.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Razendsnel</translation>
     </message>
     <message id="welcome_feature3_desc">
         <source>Never lose progress</source>
         <extracomment>Welcome screen: feature description (short).</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Raak nooit je voortgang kwijt</translation>
     </message>
     <message id="welcome_feature3_title">
         <source>Resume transfers</source>
         <extracomment>Welcome screen: feature title.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Overdrachten hervatten</translation>
     </message>
     <message id="welcome_getStarted">
         <source>Get Started</source>
         <extracomment>Welcome screen: primary button.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Aan de slag</translation>
     </message>
     <message id="welcome_tagline">
         <source>Seamless file transfers, beautifully simple</source>
         <extracomment>Welcome screen: tagline under the product name.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Naadloze bestandsoverdrachten, prachtig eenvoudig</translation>
     </message>
 </context>
 </TS>
