@@ -1,0 +1,125 @@
+#include "serversnotifier.h"
+
+#include "core/di/coreproviders.h"
+#include "core/logging/logger.h"
+#include "serversynchooks.h"
+
+#include <QCoroSignal>
+#include <QTimer>
+
+const Provider<ServersNotifier> serversProvider{
+    QStringLiteral("serversProvider"), Lifetime::watched, [](ServiceRegistry &registry) {
+        std::shared_ptr<ServersRepository> repository;
+        QString error;
+        try {
+            repository = registry.get(serversRepositoryProvider);
+        } catch (const std::exception &e) {
+            error = QString::fromUtf8(e.what());
+        }
+        return std::make_shared<ServersNotifier>(registry, repository, registry.get(loggerProvider), error);
+    }};
+
+ServersNotifier::ServersNotifier(ServiceRegistry &registry, std::shared_ptr<ServersRepository> repository,
+                                 std::shared_ptr<Logger> logger, QString loadError)
+    : m_registry(registry), m_repository(std::move(repository)), m_logger(std::move(logger))
+{
+    // Published on the next turn of the event loop, as any asynchronous load.
+    QTimer::singleShot(0, this, [this, loadError] {
+        if (!m_repository) {
+            publish(State{Status::error, {}, loadError});
+            return;
+        }
+        reload();
+    });
+}
+
+ServersRepository &ServersNotifier::repository()
+{
+    if (!m_repository) throw ServersLoadError(m_state.error.toStdString());
+    return *m_repository;
+}
+
+void ServersNotifier::publish(State state)
+{
+    m_state = std::move(state);
+    Q_EMIT changed();
+}
+
+void ServersNotifier::reload() { publish(State{Status::value, repository().getAllServers(), {}}); }
+
+QCoro::Task<QList<ServerModel>> ServersNotifier::list()
+{
+    auto self = weak_from_this().lock();
+    while (m_state.status == Status::loading) co_await qCoro(this, &ServersNotifier::changed);
+    if (m_state.status == Status::error) throw ServersLoadError(m_state.error.toStdString());
+    co_return m_state.servers;
+}
+
+void ServersNotifier::reportSecrets(const QString &serverId, const SecretsOutcome &outcome)
+{
+    if (outcome.anyNotStored()) Q_EMIT secretsNotStored(serverId, outcome.storeUnavailable());
+}
+
+QCoro::Task<void> ServersNotifier::pushToSync(ServerModel server)
+{
+    const std::shared_ptr<ServerSyncHooks> hooks = m_registry.get(serverSyncHooksProvider);
+    if (!hooks->isSignedIn()) co_return;
+    try {
+        if (!co_await hooks->pushServer(server))
+            m_logger->w(QStringLiteral("Could not push server ") + server.id + QStringLiteral(" to the account"));
+    } catch (const std::exception &e) {
+        m_logger->w(QStringLiteral("Could not push server ") + server.id + QStringLiteral(" to the account"),
+                    QString::fromUtf8(e.what()));
+    }
+}
+
+QCoro::Task<SecretsOutcome> ServersNotifier::addServer(ServerModel server, std::optional<QString> keyPassphrase,
+                                                       std::optional<QString> password)
+{
+    auto self = weak_from_this().lock();
+    const SecretsOutcome outcome = co_await repository().saveServerWithPassword(server, password, keyPassphrase);
+    reload();
+    reportSecrets(server.id, outcome);
+    co_await pushToSync(server);
+    co_return outcome;
+}
+
+QCoro::Task<SecretsOutcome> ServersNotifier::updateServer(ServerModel server, std::optional<QString> keyPassphrase,
+                                                          std::optional<QString> password)
+{
+    auto self = weak_from_this().lock();
+    server.updatedAt = IsoDateTime::now();
+    const SecretsOutcome outcome = co_await repository().saveServerWithPassword(server, password, keyPassphrase);
+    reload();
+    reportSecrets(server.id, outcome);
+    co_await pushToSync(server);
+    co_return outcome;
+}
+
+QCoro::Task<void> ServersNotifier::removeServer(QString id)
+{
+    auto self = weak_from_this().lock();
+    co_await repository().deleteServer(id);
+    reload();
+    const std::shared_ptr<ServerSyncHooks> hooks = m_registry.get(serverSyncHooksProvider);
+    if (!hooks->isSignedIn()) co_return;
+    try {
+        co_await hooks->deleteServerFromCloud(id);
+    } catch (const std::exception &) {
+        // The account's copy is reconciled by the next sync.
+    }
+}
+
+QCoro::Task<void> ServersNotifier::clearAll()
+{
+    auto self = weak_from_this().lock();
+    co_await repository().clearAll();
+    reload();
+}
+
+QCoro::Task<void> ServersNotifier::updateLastConnected(QString id)
+{
+    auto self = weak_from_this().lock();
+    co_await repository().updateLastConnected(id);
+    reload();
+}

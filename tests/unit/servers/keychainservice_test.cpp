@@ -1,0 +1,89 @@
+// KeychainService: key names, pass-phrase resolution, failures turned into results.
+#include "serverstestfixture.h"
+#include "shared/services/keychain/keychainservice.h"
+
+
+namespace {
+class KeychainServiceTest : public RegistryTest
+{
+protected:
+    std::shared_ptr<KeychainService> keychain() { return registry.get(keychainServiceProvider); }
+};
+} // namespace
+
+TEST_F(KeychainServiceTest, ResolvesThePassphraseThenThePassword)
+{
+    struct Case
+    {
+        const char *what;
+        std::optional<QString> passphrase, password, expected;
+    };
+    const Case cases[] = {
+        {"only a password", std::nullopt, QString("pw"), QString("pw")},
+        {"empty pass phrase and a password", QString(""), QString("pw"), QString("pw")},
+        {"both", QString("pp"), QString("pw"), QString("pp")},
+        {"only a pass phrase", QString("pp"), std::nullopt, QString("pp")},
+        {"neither", std::nullopt, std::nullopt, std::nullopt},
+        {"both empty", QString(""), QString(""), std::nullopt},
+    };
+    for (const Case &c : cases) {
+        secrets->values.clear();
+        if (c.passphrase) secrets->values.insert("varnex_server_7_keypass", *c.passphrase);
+        if (c.password) secrets->values.insert("varnex_server_7", *c.password);
+        EXPECT_EQ(awaitSafely(keychain()->resolveKeyPassphrase("7")), c.expected) << c.what;
+    }
+}
+
+TEST_F(KeychainServiceTest, StoresUnderItsKeysAndReadsBackAfterWriting)
+{
+    auto k = keychain();
+    EXPECT_TRUE(awaitSafely(k->storePassword("42", " with spaces ")));
+    EXPECT_EQ(secrets->values.value("varnex_server_42"), " with spaces "); // not trimmed
+    EXPECT_EQ(secrets->reads, 1);                                         // the read-back
+    EXPECT_TRUE(awaitSafely(k->storeKeyPassphrase("42", "pp")));
+    EXPECT_EQ(secrets->values.value("varnex_server_42_keypass"), "pp");
+    EXPECT_EQ(awaitSafely(k->getPassword("42")), QString(" with spaces "));
+    EXPECT_EQ(awaitSafely(k->getKeyPassphrase("42")), QString("pp"));
+}
+
+TEST_F(KeychainServiceTest, NeverFailsAndTellsWhyAWriteDidNotHappen)
+{
+    auto k = keychain();
+    secrets->values.insert("varnex_server_1", "pw");
+    secrets->failing = true;
+    struct Case
+    {
+        SecureStoreError::Kind kind;
+        SecretWriteOutcome outcome;
+    };
+    const Case cases[] = {
+        {SecureStoreError::Kind::unavailable, SecretWriteOutcome::storeUnavailable},
+        {SecureStoreError::Kind::denied, SecretWriteOutcome::failed},
+        {SecureStoreError::Kind::timedOut, SecretWriteOutcome::failed},
+    };
+    for (const Case &c : cases) {
+        secrets->failKind = c.kind;
+        EXPECT_EQ(awaitSafely(k->getPassword("1")), std::nullopt);
+        EXPECT_EQ(awaitSafely(k->resolveKeyPassphrase("1")), std::nullopt);
+        EXPECT_FALSE(awaitSafely(k->storePassword("1", "x")));
+        EXPECT_EQ(awaitSafely(k->storePasswordChecked("1", "x")), c.outcome);
+        EXPECT_EQ(awaitSafely(k->storeKeyPassphraseChecked("1", "x")), c.outcome);
+        EXPECT_FALSE(awaitSafely(k->deletePassword("1")));
+        EXPECT_FALSE(awaitSafely(k->deleteKeyPassphrase("1")));
+        awaitSafely(k->deleteAllCredentials("1"));
+    }
+    EXPECT_FALSE(loggedContaining("pw"));
+}
+
+TEST_F(KeychainServiceTest, DeletingSecretsThatNeverExistedSucceeds)
+{
+    auto k = keychain();
+    EXPECT_TRUE(awaitSafely(k->deletePassword("none")));
+    EXPECT_TRUE(awaitSafely(k->deleteKeyPassphrase("none")));
+    awaitSafely(k->deleteAllCredentials("none"));
+    secrets->values.insert("varnex_server_9", "a");
+    secrets->values.insert("varnex_server_9_keypass", "b");
+    secrets->values.insert("varnex_server_90", "other");
+    awaitSafely(k->deleteAllCredentials("9"));
+    EXPECT_EQ(secrets->values.keys(), QStringList({"varnex_server_90"}));
+}
