@@ -1,0 +1,41 @@
+#pragma once
+// The server identities the user accepted, kept in box "known_hosts" and in
+// the engine's trusted set. Every change writes the box first and the engine
+// second; start-up loads the box into the engine (loadIntoEngine). A single
+// instance, outside the service registry: start-up needs it first. It finds
+// the box store and the engine through the registry at each use, and the box
+// store keeps "known_hosts" open once opened (reopening it after a close).
+#include "trustedhost.h"
+
+#include <QCoroTask>
+#include <QList>
+#include <memory>
+
+class Box;
+class TransferEngine;
+
+class TrustedHostsService
+{
+public:
+    static inline const QString boxName = QStringLiteral("known_hosts");
+
+    static TrustedHostsService &instance();
+
+    // Newest acceptance first; unreadable entries are skipped.
+    QCoro::Task<QList<TrustedHost>> all();
+    // Records the identity now, replacing an earlier one for the same kind,
+    // host (any letter case) and port, then hands it to the engine.
+    QCoro::Task<void> trust(QString fingerprint, QString host, TrustKind kind, std::optional<QString> label, int port);
+    // Removes the entry, then tells the engine; engine errors propagate after
+    // the box has changed.
+    QCoro::Task<void> forget(QString host, TrustKind kind, int port);
+    QCoro::Task<void> forgetAll();
+    // Hands every identity (in the order of all()) to the engine, replacing
+    // its set; gives how many the engine took.
+    QCoro::Task<quint32> loadIntoEngine();
+
+private:
+    TrustedHostsService() = default;
+    std::shared_ptr<Box> box();
+    std::shared_ptr<TransferEngine> engine();
+};

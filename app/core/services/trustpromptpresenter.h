@@ -1,0 +1,26 @@
+#pragma once
+// How flows ask the user about a server identity: TrustPromptDialog in the
+// application, a scripted presenter in tests. show() completes with true only
+// once the acceptance has been recorded (TrustedHostsService::trust); a
+// decline, a closed dialog or a failed recording give false.
+//
+// The application's presenter is defined with the dialog
+// (shared/controls/trust); tests replace it with
+//   registry.set(trustPromptPresenterProvider, presenter).
+#include "core/di/serviceregistry.h"
+#include "trustchallenge.h"
+
+#include <QCoroTask>
+#include <QObject>
+#include <QPointer>
+
+class TrustPromptPresenter
+{
+public:
+    virtual ~TrustPromptPresenter() = default;
+    // context: the object of the screen that asks (a QQuickItem or its
+    // controller); it tells the presenter which window to use.
+    virtual QCoro::Task<bool> show(QPointer<QObject> context, TrustChallenge challenge) = 0;
+};
+
+extern const Provider<TrustPromptPresenter> trustPromptPresenterProvider; // run
