@@ -67,7 +67,7 @@ openssh_sftp() {
   echo "$cmd" | $1 sshpass -e sftp -q -o BatchMode=no -c "$cipher" -o StrictHostKeyChecking=no -o UserKnownHostsFile=/dev/null \
     -o PubkeyAuthentication=no -P "$3" -b - "$user@$2" >/dev/null
   t1=$(now)
-  awk -v b="$bytes" -v s="$(echo "$t1 - $t0" | bc)" 'BEGIN {printf "%.1f", b / 1048576 / s}'
+  awk -v b="$bytes" -v s="$(echo "$t1 - $t0" | bc)" 'BEGIN {printf "%.1f\n", b / 1048576 / s}'
 }
 
 sftp_round() { # LABEL NETNS-PREFIX ADDRESS PORT FP
