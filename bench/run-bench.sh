@@ -7,14 +7,18 @@
 # Prints ratios (engine / peer tool; > 1 means the engine is faster).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-build=${1:-${BUILD_DIR:-/work/build-engine}}
+build=${1:-${VARNEX_BUILD_DIR:-$root/build}}
 driver="$build/bin/relaycore_bench"
 size=${SIZE_MB:-1024}
 runs=${RUNS:-3}
 small=${SMALL_FILES:-1000}
 rtt=${RTT_MS:-50}
 cipher=aes128-gcm@openssh.com
-[ -x "$driver" ] || { echo "build relaycore_bench first ($driver)"; exit 1; }
+if [ ! -x "$driver" ]; then
+  "$root/scripts/install-deps.sh"
+  cmake -S "$root" -B "$build" -G Ninja -DVARNEX_BUILD_BENCH=ON >/dev/null
+  cmake --build "$build" --target relaycore_bench
+fi
 
 peers="$root/tests/peers/scripts"
 eval "$(bash "$peers/peer-account.sh" | grep -E '^(user|home|state)=')"
