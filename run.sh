@@ -11,8 +11,8 @@ if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLAT
   exit 2
 fi
 
-# The local account service starts here once it exists (see scripts/accountd.sh).
-if [ -x "$root/scripts/start-accountd.sh" ]; then
+# The local account service on loopback; the app is pointed at it.
+if [ -f "$root/scripts/start-accountd.sh" ]; then
   # shellcheck source=/dev/null
   . "$root/scripts/start-accountd.sh"
 fi
