@@ -1,0 +1,11 @@
+import QtQuick
+import Varnex
+
+// The main call to action of a form or card: a primary VXButton that
+// sinks slightly while pressed.
+VXButton {
+    id: control
+    variant: VXButton.Primary
+    scale: down && !loading ? 0.97 : 1
+    Behavior on scale { NumberAnimation { duration: 100; easing.type: Easing.OutQuad } }
+}

@@ -1,0 +1,73 @@
+import QtQuick
+import Varnex
+
+// Asks the user to confirm a (usually destructive) action.
+// show(icon, title, message, confirmLabel) opens it and returns a Promise of
+// true when confirmed, false when cancelled, closed with Escape or dismissed.
+// answered(result) reports the same outcome, once per show().
+VXDialog {
+    id: dialog
+
+    property string message
+    property string confirmLabel: qsTrId("common_confirm")
+    property string cancelLabel: qsTrId("common_cancel")
+
+    property bool _pending: false
+    property var _resolve: null
+
+    signal answered(var result)
+
+    iconColor: VXTheme.errorColor
+
+    function show(icon, title, message, confirmLabel) {
+        dialog.iconName = icon || ""
+        dialog.title = title || ""
+        dialog.message = message || ""
+        dialog.confirmLabel = confirmLabel || qsTrId("common_confirm")
+        return new Promise(resolve => {
+            dialog._resolve = resolve
+            dialog._pending = true
+            dialog.open()
+        })
+    }
+
+    function _finish(result) {
+        if (!_pending) return
+        _pending = false
+        const resolve = _resolve
+        _resolve = null
+        if (visible) close()
+        answered(result)
+        if (resolve) resolve(result)
+    }
+
+    onOpened: if (!confirmButton.activeFocus) confirmButton.forceActiveFocus()
+    onRejected: _finish(false)
+    onClosed: _finish(false)
+
+    VXText {
+        width: parent ? parent.width : implicitWidth
+        text: dialog.message
+        textStyle: "bodyMedium"
+        color: VXTheme.textSecondaryColor
+        wrapMode: Text.Wrap
+        verticalAlignment: Text.AlignTop
+    }
+
+    actions: [
+        VXButton {
+            objectName: "cancelButton"
+            text: dialog.cancelLabel
+            variant: VXButton.Ghost
+            onClicked: dialog._finish(false)
+        },
+        VXButton {
+            id: confirmButton
+            objectName: "confirmButton"
+            focus: true
+            text: dialog.confirmLabel
+            variant: VXButton.Danger
+            onClicked: dialog._finish(true)
+        }
+    ]
+}

@@ -1,0 +1,18 @@
+import QtQuick
+import Varnex
+
+// The keyboard-focus outline drawn 2 pixels outside its parent.
+Rectangle {
+    // The control whose keyboard focus shows the ring.
+    property Item target: parent
+    property real radius_: VXSpacing.borderRadiusSm
+
+    anchors.fill: parent
+    anchors.margins: -3
+    radius: radius_ + 3
+    color: "transparent"
+    border.width: 2
+    border.color: VXTheme.accentColor
+    visible: target && (target.visualFocus === true || (target.visualFocus === undefined && target.activeFocus))
+    z: 10
+}

@@ -1,0 +1,12 @@
+import QtQuick
+import Varnex
+
+// A password: lock icon, obscured with a visibility toggle, single line,
+// Return means done, no capitalisation, autocorrect or suggestions.
+VXTextField {
+    leadingIconName: "lock"
+    obscurable: true
+    inputAction: VXTextField.Done
+    capitalization: VXTextField.None
+    autocorrect: false
+}

@@ -1,0 +1,47 @@
+#pragma once
+// The dialogs C++ flows wait for, behind an interface: the app shows the
+// kit's QML dialogs (QmlDialogPresenter); tests answer from a script
+// (tests/support/scripteddialogpresenter.h).
+#include <QCoroTask>
+#include <QString>
+#include <functional>
+#include <optional>
+
+// VXConfirmDialog.show(icon, title, message, confirmLabel).
+struct ConfirmDialogRequest
+{
+    QString icon;         // Material icon name, may be empty
+    QString title;
+    QString message;
+    QString confirmLabel; // empty: the catalogue's "Confirm"
+};
+
+// Returns the error text to show under the field, or nothing when the text is acceptable.
+using InputValidator = std::function<std::optional<QString>(const QString &text)>;
+
+// VXInputDialog.show(title, label, hint, confirmLabel, validator, initialValue, message, obscureText).
+struct InputDialogRequest
+{
+    QString title;
+    QString label;
+    QString hint;
+    QString confirmLabel;   // empty: the catalogue's "Confirm"
+    InputValidator validator; // may be empty: every text is accepted
+    QString initialValue;
+    QString message;
+    bool obscureText = false;
+};
+
+class DialogPresenter
+{
+public:
+    virtual ~DialogPresenter() = default;
+
+    // true when confirmed; false when cancelled, closed with Escape or dismissed,
+    // or when there is no window to show it in.
+    virtual QCoro::Task<bool> confirm(ConfirmDialogRequest request) = 0;
+
+    // The accepted text, or nothing when cancelled. A text the validator
+    // rejects keeps the dialog open with the error under the field.
+    virtual QCoro::Task<std::optional<QString>> input(InputDialogRequest request) = 0;
+};

@@ -1,0 +1,56 @@
+#include "qmldialogpresenter.h"
+
+#include <QObject>
+#include <QQmlEngine>
+#include <memory>
+
+namespace {
+
+// Hands a C++ validator to VXInputDialog, which calls validate(text).
+class ValidatorBridge : public QObject
+{
+    Q_OBJECT
+public:
+    explicit ValidatorBridge(InputValidator validator) : m_validator(std::move(validator)) {}
+
+    Q_INVOKABLE QString validate(const QString &text) const
+    {
+        if (!m_validator) return QString();
+        return m_validator(text).value_or(QString());
+    }
+
+private:
+    InputValidator m_validator;
+};
+
+} // namespace
+
+QmlDialogPresenter::QmlDialogPresenter(QmlDialogHost::WindowProvider windowProvider)
+    : m_host(std::move(windowProvider))
+{
+}
+
+QCoro::Task<bool> QmlDialogPresenter::confirm(ConfirmDialogRequest request)
+{
+    // (Arguments are built outside co_await: g++ 12 rejects literals and braced lists inside it.)
+    const QString file = QStringLiteral("VXConfirmDialog.qml");
+    const QVariantList arguments{request.icon, request.title, request.message, request.confirmLabel};
+    const auto answer = co_await m_host.run(file, arguments);
+    co_return answer.has_value() && answer->toBool();
+}
+
+QCoro::Task<std::optional<QString>> QmlDialogPresenter::input(InputDialogRequest request)
+{
+    // Lives until the dialog has answered; the dialog never calls it afterwards.
+    auto bridge = std::make_unique<ValidatorBridge>(request.validator);
+    QQmlEngine::setObjectOwnership(bridge.get(), QQmlEngine::CppOwnership);
+    const QString file = QStringLiteral("VXInputDialog.qml");
+    const QVariantList arguments{request.title, request.label, request.hint, request.confirmLabel,
+                                 QVariant::fromValue<QObject *>(bridge.get()), request.initialValue, request.message,
+                                 request.obscureText};
+    const auto answer = co_await m_host.run(file, arguments);
+    if (!answer || answer->isNull() || !answer->isValid()) co_return std::nullopt;
+    co_return answer->toString();
+}
+
+#include "qmldialogpresenter.moc"

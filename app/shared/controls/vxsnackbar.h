@@ -1,0 +1,42 @@
+#pragma once
+// Transient messages at the bottom of the window ("Fingerprint copied",
+// "Error deleting: ..."). Screens and C++ flows post them here; the one
+// VXSnackbarHost in the window shows them, 4 seconds unless told otherwise.
+#include <QObject>
+#include <QString>
+#include <QtQml/qqmlregistration.h>
+
+class QQmlEngine;
+class QJSEngine;
+
+class VXSnackbar : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+
+public:
+    enum Tone { Info, Success, Warning, Error };
+    Q_ENUM(Tone)
+    static constexpr int defaultDurationMs = 4000;
+
+    // The process-wide instance (also what QML's VXSnackbar is).
+    static VXSnackbar *instance();
+    static VXSnackbar *create(QQmlEngine *, QJSEngine *);
+
+    // Posts a message and returns its id. A non-empty actionLabel adds a
+    // button; pressing it emits actionTriggered(id). A newer message replaces
+    // the one on screen.
+    Q_INVOKABLE int show(const QString &text, int tone = Info, int durationMs = defaultDurationMs,
+                         const QString &actionLabel = QString());
+    // Called by the host when the action button of message `id` is pressed.
+    Q_INVOKABLE void triggerAction(int id);
+
+Q_SIGNALS:
+    void messagePosted(int id, const QString &text, int tone, int durationMs, const QString &actionLabel);
+    void actionTriggered(int id);
+
+private:
+    using QObject::QObject;
+    int m_lastId = 0;
+};

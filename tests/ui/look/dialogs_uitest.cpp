@@ -1,0 +1,235 @@
+// The kit's confirm and input dialogs, driven through the presenter that C++
+// flows use and through their QML show() promises, with real key and mouse
+// input in an offscreen window.
+#include "quickscene.h"
+#include "shared/controls/qmldialogpresenter.h"
+#include "testsupport.h"
+
+#include <QQmlProperty>
+#include <QTest>
+#include <QQuickWindow>
+#include <gtest/gtest.h>
+
+using testing_support::waitUntil;
+
+namespace {
+
+const QByteArray kScene = R"(
+import QtQuick
+import QtQuick.Controls.Basic
+import Varnex
+ApplicationWindow {
+    width: 900; height: 700
+    font: VXTheme.bodyFont
+    color: VXTheme.canvasColor
+    property var outcome: "unset"
+    function askConfirm() { confirm.show("delete", "Delete?", "Gone for good.", "Delete").then(v => outcome = v) }
+    function askName() {
+        input.show("Name", "Name", "hint", "Save", t => t.length < 3 ? "Too short" : "", "", "", false)
+             .then(v => outcome = v)
+    }
+    VXConfirmDialog { id: confirm; objectName: "qmlConfirm" }
+    VXInputDialog { id: input; objectName: "qmlInput" }
+}
+)";
+
+class DialogsTest : public ::testing::Test
+{
+protected:
+    QuickScene scene{kScene};
+    QmlDialogPresenter presenter{[this] { return scene.window(); }};
+
+    // Waits for an open dialog's button (the dialog's enter transition runs meanwhile).
+    QQuickItem *waitForButton(const char *name)
+    {
+        QQuickItem *item = nullptr;
+        waitUntil([&] { return (item = scene.findItem(QString::fromLatin1(name))) != nullptr && item->isEnabled(); });
+        return item;
+    }
+    // Waits until the named item (or something inside it) has the keyboard focus.
+    bool waitForFocus(const char *name)
+    {
+        return waitUntil([&] {
+            QQuickItem *item = scene.findItem(QString::fromLatin1(name));
+            return item && item->hasActiveFocus();
+        });
+    }
+    bool noDialogOpen()
+    {
+        return scene.findItem(QStringLiteral("confirmButton")) == nullptr;
+    }
+};
+
+template <typename T> struct Outcome
+{
+    std::optional<T> value;
+    bool done = false;
+};
+
+TEST_F(DialogsTest, ConfirmClosedWithEscapeIsFalse)
+{
+    ASSERT_TRUE(scene.loaded());
+    Outcome<bool> outcome;
+    // (Requests are built before co_await: g++ 12 mishandles temporaries inside it.)
+    const ConfirmDialogRequest request{"delete", "Delete file?", "It is removed.", "Delete"};
+    auto flow = [&]() -> QCoro::Task<void> {
+        outcome.value = co_await presenter.confirm(request);
+        outcome.done = true;
+    };
+    auto task = flow();
+    ASSERT_NE(waitForButton("confirmButton"), nullptr);
+    EXPECT_FALSE(outcome.done);
+
+    scene.key(Qt::Key_Escape);
+    ASSERT_TRUE(waitUntil([&] { return outcome.done; }));
+    EXPECT_EQ(outcome.value, false);
+    EXPECT_TRUE(waitUntil([&] { return noDialogOpen(); }));
+}
+
+TEST_F(DialogsTest, ConfirmButtonIsTrueAndCancelIsFalse)
+{
+    ASSERT_TRUE(scene.loaded());
+    for (const auto &[button, expected] : {std::pair{"confirmButton", true}, std::pair{"cancelButton", false}}) {
+        Outcome<bool> outcome;
+        const ConfirmDialogRequest request{"", "Stop process?", "", ""};
+        auto flow = [&]() -> QCoro::Task<void> {
+            outcome.value = co_await presenter.confirm(request);
+            outcome.done = true;
+        };
+        auto task = flow();
+        QQuickItem *item = waitForButton(button);
+        ASSERT_NE(item, nullptr) << button;
+        scene.click(item);
+        ASSERT_TRUE(waitUntil([&] { return outcome.done; })) << button;
+        EXPECT_EQ(outcome.value, expected) << button;
+        ASSERT_TRUE(waitUntil([&] { return noDialogOpen(); }));
+    }
+}
+
+TEST_F(DialogsTest, ConfirmDismissedByClickOutsideIsFalse)
+{
+    ASSERT_TRUE(scene.loaded());
+    Outcome<bool> outcome;
+    const ConfirmDialogRequest request{"", "Leave?", "", ""};
+    auto flow = [&]() -> QCoro::Task<void> {
+        outcome.value = co_await presenter.confirm(request);
+        outcome.done = true;
+    };
+    auto task = flow();
+    ASSERT_NE(waitForButton("confirmButton"), nullptr);
+    QTest::mouseClick(scene.window(), Qt::LeftButton, Qt::NoModifier, QPoint(10, 10));
+    ASSERT_TRUE(waitUntil([&] { return outcome.done; }));
+    EXPECT_EQ(outcome.value, false);
+}
+
+TEST_F(DialogsTest, InputValidatorKeepsTheDialogOpenWithItsError)
+{
+    ASSERT_TRUE(scene.loaded());
+    Outcome<std::optional<QString>> outcome;
+    QStringList validated;
+    InputDialogRequest request;
+    request.title = QStringLiteral("Rename");
+    request.label = QStringLiteral("New name");
+    request.initialValue = QStringLiteral("old.txt");
+    request.validator = [&](const QString &text) -> std::optional<QString> {
+        validated << text;
+        if (text.contains(u'/')) return QStringLiteral("A name cannot contain /");
+        return std::nullopt;
+    };
+    auto flow = [&]() -> QCoro::Task<void> {
+        outcome.value = co_await presenter.input(request);
+        outcome.done = true;
+    };
+    auto task = flow();
+    ASSERT_NE(waitForButton("confirmButton"), nullptr);
+    ASSERT_TRUE(waitForFocus("inputField"));
+
+    // The initial value is selected: typing replaces it.
+    scene.type(QStringLiteral("a/b"));
+    scene.key(Qt::Key_Return);
+    QQuickItem *error = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (error = scene.findItem(QStringLiteral("errorText"))) != nullptr; }));
+    EXPECT_EQ(QQmlProperty::read(error, QStringLiteral("text")).toString(), QStringLiteral("A name cannot contain /"));
+    EXPECT_FALSE(outcome.done);
+    EXPECT_EQ(validated, QStringList{QStringLiteral("a/b")});
+
+    // Editing clears the error; a valid name closes the dialog with it.
+    scene.key(Qt::Key_A, Qt::ControlModifier);
+    scene.type(QStringLiteral("new.txt"));
+    EXPECT_TRUE(waitUntil([&] { return scene.findItem(QStringLiteral("errorText")) == nullptr; }));
+    scene.click(scene.findItem(QStringLiteral("confirmButton")));
+    ASSERT_TRUE(waitUntil([&] { return outcome.done; }));
+    ASSERT_TRUE(outcome.value.has_value());
+    EXPECT_EQ(*outcome.value, QStringLiteral("new.txt"));
+}
+
+TEST_F(DialogsTest, InputCancelledOrEscapedGivesNothing)
+{
+    ASSERT_TRUE(scene.loaded());
+    for (const bool useEscape : {false, true}) {
+        Outcome<std::optional<QString>> outcome;
+        const InputDialogRequest request{QStringLiteral("New folder"), QStringLiteral("Name")};
+        auto flow = [&]() -> QCoro::Task<void> {
+            outcome.value = co_await presenter.input(request);
+            outcome.done = true;
+        };
+        auto task = flow();
+        QQuickItem *cancel = waitForButton("cancelButton");
+        ASSERT_NE(cancel, nullptr);
+        ASSERT_TRUE(waitForFocus("inputField"));
+        scene.type(QStringLiteral("typed"));
+        if (useEscape) scene.key(Qt::Key_Escape);
+        else scene.click(cancel);
+        ASSERT_TRUE(waitUntil([&] { return outcome.done; }));
+        ASSERT_TRUE(outcome.value.has_value());
+        EXPECT_EQ(*outcome.value, std::nullopt) << (useEscape ? "escape" : "cancel");
+        ASSERT_TRUE(waitUntil([&] { return noDialogOpen(); }));
+    }
+}
+
+TEST_F(DialogsTest, WithoutAWindowTheAnswersAreNoAndNothing)
+{
+    QmlDialogPresenter windowless{[] { return static_cast<QQuickWindow *>(nullptr); }};
+    EXPECT_FALSE(testing_support::await(windowless.confirm({"", "Anyone?", "", ""})));
+    EXPECT_EQ(testing_support::await(windowless.input({QStringLiteral("Anyone?")})), std::nullopt);
+}
+
+TEST_F(DialogsTest, QmlShowPromisesResolveLikeThePresenter)
+{
+    ASSERT_TRUE(scene.loaded());
+    QObject *root = scene.root();
+    const auto outcome = [&] { return QQmlProperty::read(root, QStringLiteral("outcome")); };
+
+    QMetaObject::invokeMethod(root, "askConfirm");
+    ASSERT_NE(waitForButton("confirmButton"), nullptr);
+    scene.key(Qt::Key_Escape);
+    ASSERT_TRUE(waitUntil([&] { return outcome().toString() != QStringLiteral("unset"); }));
+    EXPECT_EQ(outcome(), QVariant(false));
+    ASSERT_TRUE(waitUntil([&] { return noDialogOpen(); }));
+
+    // Pressing Return on the focused confirm button confirms.
+    QQmlProperty::write(root, QStringLiteral("outcome"), QStringLiteral("unset"));
+    QMetaObject::invokeMethod(root, "askConfirm");
+    ASSERT_NE(waitForButton("confirmButton"), nullptr);
+    ASSERT_TRUE(waitForFocus("confirmButton"));
+    scene.key(Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return outcome().toString() != QStringLiteral("unset"); }));
+    EXPECT_EQ(outcome(), QVariant(true));
+    ASSERT_TRUE(waitUntil([&] { return noDialogOpen(); }));
+
+    // A JS validator: "ab" is refused, "abc" accepted.
+    QQmlProperty::write(root, QStringLiteral("outcome"), QStringLiteral("unset"));
+    QMetaObject::invokeMethod(root, "askName");
+    ASSERT_NE(waitForButton("confirmButton"), nullptr);
+    ASSERT_TRUE(waitForFocus("inputField"));
+    scene.type(QStringLiteral("ab"));
+    scene.key(Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return scene.findItem(QStringLiteral("errorText")) != nullptr; }));
+    EXPECT_EQ(outcome().toString(), QStringLiteral("unset"));
+    scene.type(QStringLiteral("c"));
+    scene.key(Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return outcome().toString() != QStringLiteral("unset"); }));
+    EXPECT_EQ(outcome().toString(), QStringLiteral("abc"));
+}
+
+} // namespace
