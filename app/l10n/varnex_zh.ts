@@ -6,2785 +6,2791 @@
     <message id="addServer_authMethod">
         <source>Authentication Method</source>
         <extracomment>Server editor: heading above the two authentication option cards (SFTP only).</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>身份验证方式</translation>
     </message>
     <message id="addServer_authentication">
         <source>Authentication</source>
         <extracomment>Server editor: section heading.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>身份验证</translation>
     </message>
     <message id="addServer_basicInfo">
         <source>Basic Information</source>
         <extracomment>Server editor: section heading.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>基本信息</translation>
     </message>
     <message id="addServer_chooseKeyFile">
         <source>Choose key file</source>
         <extracomment>Server editor: tooltip of the folder button next to the key path, and title of the system file picker.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>选择密钥文件</translation>
     </message>
     <message id="addServer_connection">
         <source>Connection</source>
         <extracomment>Server editor: section heading (host and port).</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>连接</translation>
     </message>
     <message id="addServer_connectionFailed">
         <source>Connection failed. Please check your settings.</source>
         <extracomment>Server editor: red banner after a failed connection test that gave no message of its own.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>连接失败，请检查设置。</translation>
     </message>
     <message id="addServer_connectionSuccess">
         <source>Connection successful!</source>
         <extracomment>Server editor: green banner after a successful connection test.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>连接成功！</translation>
     </message>
     <message id="addServer_detecting">
         <source>Detecting protocol...</source>
         <extracomment>Server editor: banner with a spinner while the protocol is being detected.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>正在检测协议…</translation>
     </message>
     <message id="addServer_host">
         <source>Host</source>
         <extracomment>Server editor: label of the host name field.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>主机</translation>
     </message>
     <message id="addServer_hostHint">
         <source>server.example.com</source>
         <extracomment>Server editor: placeholder of the host field, an example host name (keep it a valid host name).</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>server.example.com</translation>
     </message>
     <message id="addServer_keyImportFailed">
         <source>Could not import the key file</source>
         <extracomment>Server editor: transient message when picking the key file failed.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>无法导入密钥文件</translation>
     </message>
     <message id="addServer_keyPassphrase">
         <source>Key Passphrase (optional)</source>
         <extracomment>Server editor: label of the pass-phrase field of an SSH key.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>密钥口令（可选）</translation>
     </message>
     <message id="addServer_keyPassphraseHint">
         <source>Enter passphrase if key is encrypted</source>
         <extracomment>Server editor: placeholder of the pass-phrase field.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>如果密钥已加密，请输入口令</translation>
     </message>
     <message id="addServer_noProtocolDetected">
         <source>No protocol could be detected</source>
         <extracomment>Server editor: banner when the automatic protocol detection found nothing.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>未能检测到任何协议</translation>
     </message>
     <message id="addServer_passwordHint">
         <source>Enter password</source>
         <extracomment>Server editor: placeholder of the password field.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>输入密码</translation>
     </message>
     <message id="addServer_port">
         <source>Port</source>
         <extracomment>Server editor: label of the port number field.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>端口</translation>
     </message>
     <message id="addServer_privateKeyHint">
         <source>~/.ssh/id_rsa</source>
         <extracomment>Server editor: placeholder of the private key path field, an example file path (usually kept as is).</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>~/.ssh/id_rsa</translation>
     </message>
     <message id="addServer_privateKeyPath">
         <source>Private Key Path</source>
         <extracomment>Server editor: label of the private key file field.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>私钥路径</translation>
     </message>
     <message id="addServer_protocol">
         <source>Protocol</source>
         <extracomment>Server editor: heading above the protocol selector.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>协议</translation>
     </message>
     <message id="addServer_serverName">
         <source>Server Name</source>
         <extracomment>Server editor: label of the display name field.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>服务器名称</translation>
     </message>
     <message id="addServer_serverNameHint">
         <source>My Production Server</source>
         <extracomment>Server editor: placeholder of the name field, an example server name.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>我的生产服务器</translation>
     </message>
     <message id="addServer_syncPromo">
         <source>Sync your servers across devices</source>
         <extracomment>Account banner in the server editor (shown when signed out): title.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>在多台设备间同步你的服务器</translation>
     </message>
     <message id="addServer_testConnection">
         <source>Test Connection</source>
         <extracomment>Server editor: button in the title bar.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>测试连接</translation>
     </message>
     <message id="addServer_titleAdd">
         <source>Add Server</source>
         <extracomment>Server editor: screen title when adding a new server.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>添加服务器</translation>
     </message>
     <message id="addServer_username">
         <source>Username</source>
         <extracomment>Server editor: label of the user name field.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>用户名</translation>
     </message>
     <message id="addServer_usernameHint">
         <source>john</source>
         <extracomment>Server editor: placeholder of the user name field, an example login name.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>zhangsan</translation>
     </message>
     <message id="app_engineUnavailable">
         <source>The transfer engine could not be loaded: connections and transfers are unavailable. Please reinstall Varnex.</source>
         <extracomment>Banner across the top of the window when the transfer engine failed to load. Keep the product name &quot;Varnex&quot;.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>无法加载传输引擎：连接和传输功能不可用。请重新安装 Varnex。</translation>
     </message>
     <message id="auth_changePassword_changing">
         <source>Changing...</source>
         <extracomment>Change-password screen: label of the submit button while the change runs.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>正在修改…</translation>
     </message>
     <message id="auth_changePassword_currentPassword">
         <source>Current Password</source>
         <extracomment>Change-password screen: caption of the current password field.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>当前密码</translation>
     </message>
     <message id="auth_changePassword_failed">
         <source>Failed to change password. Please try again.</source>
         <extracomment>Change-password screen: error banner when the change failed without a message.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>修改密码失败，请重试。</translation>
     </message>
     <message id="auth_changePassword_newPassword">
         <source>New Password</source>
         <extracomment>Change-password screen: caption of the new password field.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>新密码</translation>
     </message>
     <message id="auth_changePassword_submit">
         <source>Change Password</source>
         <extracomment>Change-password screen: submit button.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>修改密码</translation>
     </message>
     <message id="auth_changePassword_subtitle">
         <source>Your encrypted vault will be re-secured with the new password</source>
         <extracomment>Change-password screen: subtitle under the title.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>你的加密保险库将使用新密码重新保护</translation>
     </message>
     <message id="auth_changePassword_success">
         <source>Password changed successfully!</source>
         <extracomment>Change-password screen: title of the success box.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>密码修改成功！</translation>
     </message>
     <message id="auth_changePassword_successDesc">
         <source>Your password has been updated and your vault is re-secured</source>
         <extracomment>Change-password screen: subtitle after a successful change.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>你的密码已更新，保险库已使用新密码重新保护</translation>
     </message>
     <message id="auth_changePassword_title">
         <source>Change Password</source>
         <extracomment>Title of the change-password screen; button in the settings that opens it.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>修改密码</translation>
     </message>
     <message id="auth_forgotPassword_backToLogin">
         <source>Back to login</source>
         <extracomment>Forgot-password screen: back link at the top and button after sending.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>返回登录</translation>
     </message>
     <message id="auth_forgotPassword_checkEmail">
         <source>Check your email for a reset link</source>
         <extracomment>Forgot-password screen: subtitle after the link was sent.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>请查收邮件中的重置链接</translation>
     </message>
     <message id="auth_forgotPassword_e2eeWarningBody">
         <source>Resetting your password on the website cannot keep your encrypted vault: the server connections stored in your account will be deleted and you will have to add them again.
 
 If you still know your password, use &quot;Change Password&quot; in the settings instead. It keeps your vault and all your servers.</source>
         <extracomment>Forgot-password screen: body of the warning box, two paragraphs separated by a blank line. &quot;Change Password&quot; is the name of a button in the settings: use the same words as auth_changePassword_title.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>在网站上重置密码将无法保留你的加密保险库：账户中存储的服务器连接将被删除，你需要重新添加。
+
+如果你仍记得密码，请改用设置中的“修改密码”。这样可以保留你的保险库和所有服务器。</translation>
     </message>
     <message id="auth_forgotPassword_e2eeWarningTitle">
         <source>Your server connections will be lost</source>
         <extracomment>Forgot-password screen: title of the warning box.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>你的服务器连接将会丢失</translation>
     </message>
     <message id="auth_forgotPassword_emailSent">
         <source>Email sent!</source>
         <extracomment>Forgot-password screen: title of the success box.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>邮件已发送！</translation>
     </message>
     <message id="auth_forgotPassword_emailSentMessage">
         <source>If an account exists for {email}, you will receive a password reset link shortly.</source>
         <extracomment>Forgot-password screen: text of the success box. {email} is the address the user typed.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>如果存在与 {email} 关联的账户，你将很快收到密码重置链接。</translation>
     </message>
     <message id="auth_forgotPassword_enterEmail">
         <source>Enter your email to receive a reset link</source>
         <extracomment>Forgot-password screen: subtitle before sending.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>输入你的邮箱以接收重置链接</translation>
     </message>
     <message id="auth_forgotPassword_failedToSend">
         <source>Could not send the reset link. Please try again.</source>
         <extracomment>Forgot-password screen: error banner when the reset link could not be requested.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>无法发送重置链接，请重试。</translation>
     </message>
     <message id="auth_forgotPassword_openResetPage">
         <source>Open reset page in browser</source>
         <extracomment>Forgot-password screen: button after sending; opens the web reset page.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>在浏览器中打开重置页面</translation>
     </message>
     <message id="auth_forgotPassword_resetViaWebsite">
         <source>Reset via website</source>
         <extracomment>Forgot-password screen: secondary button; opens the web reset page.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>通过网站重置</translation>
     </message>
     <message id="auth_forgotPassword_sendResetLink">
         <source>Send reset link</source>
         <extracomment>Forgot-password screen: primary button.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>发送重置链接</translation>
     </message>
     <message id="auth_forgotPassword_sending">
         <source>Sending...</source>
         <extracomment>Forgot-password screen: primary button while sending.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>正在发送…</translation>
     </message>
     <message id="auth_forgotPassword_title">
         <source>Reset your password</source>
         <extracomment>Forgot-password screen: title.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>重置密码</translation>
     </message>
     <message id="auth_forgotPassword_useRecoveryKey">
         <source>Use Recovery Key Instead</source>
         <extracomment>Forgot-password screen: low-emphasis button leading to account recovery with the recovery key.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>改用恢复密钥</translation>
     </message>
     <message id="auth_login_emailHint">
         <source>you@example.com</source>
         <extracomment>Sign-in and other account screens: placeholder of the e-mail field, an example address.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>you@example.com</translation>
     </message>
     <message id="auth_login_emailLabel">
         <source>Email</source>
         <extracomment>Account screens: caption of the e-mail field.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>邮箱</translation>
     </message>
     <message id="auth_login_forgotPassword">
         <source>Forgot password?</source>
         <extracomment>Sign-in screen: link under the password field.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>忘记密码？</translation>
     </message>
     <message id="auth_login_noAccount">
         <source>Don&apos;t have an account? </source>
         <extracomment>Sign-in screen footer; directly followed by the link auth_login_signUp (&quot;Sign Up&quot;). Keep the trailing space (or none if your language joins the words differently).</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>还没有账户？</translation>
     </message>
     <message id="auth_login_passwordHint">
         <source>••••••••</source>
         <extracomment>Sign-in screen: placeholder of the password field (masked dots; usually kept as is).</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>••••••••</translation>
     </message>
     <message id="auth_login_passwordLabel">
         <source>Password</source>
         <extracomment>Sign-in and registration screens: caption of the password field.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>密码</translation>
     </message>
     <message id="auth_login_signIn">
         <source>Sign In</source>
         <extracomment>Button: sign in (sign-in screen, account banner of the server editor).</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>登录</translation>
     </message>
     <message id="auth_login_signUp">
         <source>Sign Up</source>
         <extracomment>Sign-in screen: link after auth_login_noAccount that opens registration.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>注册</translation>
     </message>
     <message id="auth_login_signingIn">
         <source>Signing in...</source>
         <extracomment>Sign-in screen: the sign-in button while signing in.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>正在登录…</translation>
     </message>
     <message id="auth_login_subtitle">
         <source>Sign in to sync your servers across devices</source>
         <extracomment>Sign-in screen: subtitle under the title.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>登录以在多台设备间同步你的服务器</translation>
     </message>
     <message id="auth_login_title">
         <source>Sign In</source>
         <extracomment>Title of the sign-in screen; &quot;Sign In&quot; link on the registration screen; button in the settings.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>登录</translation>
     </message>
     <message id="auth_logout_confirmMessage">
         <source>Your servers and their passwords will be removed from this device. They stay in your encrypted cloud vault and come back at your next sign-in.</source>
         <extracomment>Settings: text of the sign-out confirmation dialog.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>你的服务器及其密码将从此设备中移除。它们仍保存在你的加密云端保险库中，下次登录时会自动恢复。</translation>
     </message>
     <message id="auth_logout_confirmTitle">
         <source>Sign out?</source>
         <extracomment>Settings: title of the sign-out confirmation dialog.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>要退出登录吗？</translation>
     </message>
     <message id="auth_method_password">
         <source>Password</source>
         <extracomment>Server editor: option card for password authentication.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>密码</translation>
     </message>
     <message id="auth_method_sshKey">
         <source>SSH Key</source>
         <extracomment>Server editor: option card for SSH key authentication.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>SSH 密钥</translation>
     </message>
     <message id="auth_recoverWithKey_backToLogin">
         <source>Back to Login</source>
         <extracomment>Account-recovery screen: back link.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>返回登录</translation>
     </message>
     <message id="auth_recoverWithKey_confirmPasswordLabel">
         <source>Confirm New Password</source>
         <extracomment>Account-recovery screen: caption of the password confirmation field.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>确认新密码</translation>
     </message>
     <message id="auth_recoverWithKey_failed">
         <source>Recovery failed. Please check your recovery key and try again.</source>
         <extracomment>Account-recovery screen: error banner when recovery failed without a message.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>恢复失败，请检查恢复密钥后重试。</translation>
     </message>
     <message id="auth_recoverWithKey_newPasswordLabel">
         <source>New Password</source>
         <extracomment>Account-recovery screen: caption of the new password field.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>新密码</translation>
     </message>
     <message id="auth_recoverWithKey_recovering">
         <source>Recovering...</source>
         <extracomment>Account-recovery screen: submit button while recovering.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>正在恢复…</translation>
     </message>
     <message id="auth_recoverWithKey_recoveryKeyHint">
         <source>XXXX-XXXX-XXXX-XXXX-XXXX-XXXX-XXXX-XXXX</source>
         <extracomment>Account-recovery screen: placeholder showing the format of a recovery key. Keep as is.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>XXXX-XXXX-XXXX-XXXX-XXXX-XXXX-XXXX-XXXX</translation>
     </message>
     <message id="auth_recoverWithKey_recoveryKeyLabel">
         <source>Recovery Key</source>
         <extracomment>Account-recovery screen: caption of the recovery key field.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>恢复密钥</translation>
     </message>
     <message id="auth_recoverWithKey_submit">
         <source>Recover Account</source>
         <extracomment>Account-recovery screen: submit button.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>恢复账户</translation>
     </message>
     <message id="auth_recoverWithKey_subtitle">
         <source>Enter your recovery key and set a new password</source>
         <extracomment>Account-recovery screen: subtitle.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>输入恢复密钥并设置新密码</translation>
     </message>
     <message id="auth_recoverWithKey_success">
         <source>Account Recovered</source>
         <extracomment>Account-recovery screen: title of the success box.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>账户已恢复</translation>
     </message>
     <message id="auth_recoverWithKey_successDesc">
         <source>Your password has been updated. You are now logged in.</source>
         <extracomment>Account-recovery screen: text of the success box.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>你的密码已更新，现已登录。</translation>
     </message>
     <message id="auth_recoverWithKey_title">
         <source>Account Recovery</source>
         <extracomment>Account-recovery screen: title.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>账户恢复</translation>
     </message>
     <message id="auth_recoveryKey_confirmLabel">
         <source>I have saved my recovery key in a secure place</source>
         <extracomment>Recovery-key set-up screen: check box the user must tick before continuing.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>我已将恢复密钥保存在安全的地方</translation>
     </message>
     <message id="auth_recoveryKey_continue">
         <source>Continue</source>
         <extracomment>Recovery-key set-up screen: primary button.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>继续</translation>
     </message>
     <message id="auth_recoveryKey_copied">
         <source>Copied!</source>
         <extracomment>Recovery-key set-up screen: shown briefly after copying the key.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>已复制！</translation>
     </message>
     <message id="auth_recoveryKey_failed">
         <source>Failed to generate recovery key. Please try again.</source>
         <extracomment>Recovery-key set-up screen: error text.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>生成恢复密钥失败，请重试。</translation>
     </message>
     <message id="auth_recoveryKey_generating">
         <source>Generating recovery key...</source>
         <extracomment>Recovery-key set-up screen: text next to a spinner.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>正在生成恢复密钥…</translation>
     </message>
     <message id="auth_recoveryKey_retry">
         <source>Retry</source>
         <extracomment>Recovery-key set-up screen: button that generates the key again.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>重试</translation>
     </message>
     <message id="auth_recoveryKey_setupSubtitle">
         <source>Keep this key safe. You will need it to recover your account if you forget your password.</source>
         <extracomment>Recovery-key set-up screen: subtitle.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>请妥善保管此密钥。如果忘记密码，你需要用它来恢复账户。</translation>
     </message>
     <message id="auth_recoveryKey_setupTitle">
         <source>Save Your Recovery Key</source>
         <extracomment>Recovery-key set-up screen: title.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>保存你的恢复密钥</translation>
     </message>
     <message id="auth_recoveryKey_skip">
         <source>Skip (not recommended)</source>
         <extracomment>Recovery-key set-up screen: low-emphasis button that skips the step.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>跳过（不推荐）</translation>
     </message>
     <message id="auth_recoveryKey_warningBody">
         <source>This key can only be shown once. Save it in a password manager or secure location. Without it, a forgotten password means permanent data loss.</source>
         <extracomment>Recovery-key set-up screen: body of the warning box.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>此密钥仅显示一次。请将其保存在密码管理器或其他安全的位置。如果没有它，一旦忘记密码，数据将永久丢失。</translation>
     </message>
     <message id="auth_recoveryKey_warningTitle">
         <source>Store this securely</source>
         <extracomment>Recovery-key set-up screen: title of the warning box.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>请妥善保管</translation>
     </message>
     <message id="auth_register_alreadyHaveAccount">
         <source>Already have an account? </source>
         <extracomment>Registration screen footer; directly followed by a &quot;Sign In&quot; link. Keep the trailing space (or none if your language joins the words differently).</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>已有账户？</translation>
     </message>
     <message id="auth_register_confirmPasswordLabel">
         <source>Confirm Password</source>
         <extracomment>Registration screen: caption of the password confirmation field.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>确认密码</translation>
     </message>
     <message id="auth_register_createAccount">
         <source>Create Account</source>
         <extracomment>Button: create an account (registration screen, account banner of the server editor).</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>创建账户</translation>
     </message>
     <message id="auth_register_creatingAccount">
         <source>Creating account...</source>
         <extracomment>Registration screen: submit button while the account is created.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>正在创建账户…</translation>
     </message>
     <message id="auth_register_nameHint">
         <source>John Doe</source>
         <extracomment>Registration screen: placeholder of the name field, an example person&apos;s name.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>张三</translation>
     </message>
     <message id="auth_register_nameLabel">
         <source>Name (optional)</source>
         <extracomment>Registration screen: caption of the name field.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>姓名（可选）</translation>
     </message>
     <message id="auth_register_subtitle">
         <source>Start syncing your servers for free</source>
         <extracomment>Registration screen: subtitle.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>免费开始同步你的服务器</translation>
     </message>
     <message id="auth_register_title">
         <source>Create Account</source>
         <extracomment>Title of the registration screen.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>创建账户</translation>
     </message>
     <message id="browser_clear">
         <source>Clear</source>
         <extracomment>File browser: link in the search results bar that closes the search.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>清除</translation>
     </message>
     <message id="browser_collapse">
         <source>Collapse</source>
         <extracomment>Tooltip: collapse the sidebar or the transfers panel.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>收起</translation>
     </message>
     <message id="browser_connect">
         <source>Connect</source>
         <extracomment>File browser: button on the welcome panel that connects to the server.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>连接</translation>
     </message>
     <message id="browser_connectionError">
         <source>Connection Error</source>
         <extracomment>File browser: title of the error panel when the connection failed.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>连接错误</translation>
     </message>
     <message id="browser_context_delete">
         <source>Delete</source>
         <extracomment>File browser: context menu entry for a file or folder.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>删除</translation>
     </message>
     <message id="browser_context_download">
         <source>Download</source>
         <extracomment>File browser: context menu entry for a file.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>下载</translation>
     </message>
     <message id="browser_context_edit">
         <source>Edit</source>
         <extracomment>File browser: context menu entry that opens a text file in the code editor.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>编辑</translation>
     </message>
     <message id="browser_context_extract">
         <source>Extract</source>
         <extracomment>File browser: context menu entry for an archive file (unpack it on the server).</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>解压</translation>
     </message>
     <message id="browser_context_preview">
         <source>Preview</source>
         <extracomment>File browser: context menu entry for a file.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>预览</translation>
     </message>
     <message id="browser_context_properties">
         <source>Properties</source>
         <extracomment>File browser: context menu entry, also the title of the properties dialog.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>属性</translation>
     </message>
     <message id="browser_deleteSelected">
         <source>Delete selected</source>
         <extracomment>File browser (compact): multi-select action.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>删除所选项</translation>
     </message>
     <message id="browser_deleteSelectedConfirm">
         <source>Delete {count} selected items?</source>
         <extracomment>File browser (compact): confirmation message before deleting the selection. {count} is a number, 2 or more in practice.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>要删除所选的 {count} 个项目吗？</translation>
     </message>
     <message id="browser_downloadSelected">
         <source>Download selected</source>
         <extracomment>File browser (compact): multi-select action.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>下载所选项</translation>
     </message>
     <message id="browser_dropToUpload">
         <source>Drop files to upload</source>
         <extracomment>File browser: overlay text while files are dragged over the window.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>拖放文件以上传</translation>
     </message>
     <message id="browser_editServer">
         <source>Edit Server</source>
         <extracomment>File browser: button on the connection error panel and menu entry.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>编辑服务器</translation>
     </message>
     <message id="browser_emptyFolder">
         <source>This folder is empty</source>
         <extracomment>File browser: empty list.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>此文件夹为空</translation>
     </message>
     <message id="browser_expand">
         <source>Expand</source>
         <extracomment>Tooltip: expand the sidebar or the transfers panel.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>展开</translation>
     </message>
     <message id="browser_favorites">
         <source>Favorites</source>
         <extracomment>File browser sidebar: section heading for favourite servers.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>收藏</translation>
     </message>
     <message id="browser_fileName">
         <source>File name</source>
         <extracomment>New-file dialog: label of the name field.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>文件名</translation>
     </message>
     <message id="browser_fileNameHint">
         <source>example.txt</source>
         <extracomment>New-file dialog: placeholder, an example file name.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>example.txt</translation>
     </message>
     <message id="browser_goBack">
         <source>Go Back</source>
         <extracomment>File browser toolbar: tooltip of the back button (goes to the parent folder).</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>返回</translation>
     </message>
     <message id="browser_goUp">
         <source>Go Up</source>
         <extracomment>File browser toolbar: tooltip of the up button (goes to the parent folder).</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>上一级</translation>
     </message>
     <message id="browser_gridView">
         <source>Grid View</source>
         <extracomment>File browser toolbar: tooltip that switches to the grid view.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>网格视图</translation>
     </message>
     <message id="browser_listView">
         <source>List View</source>
         <extracomment>File browser toolbar: tooltip that switches to the list view.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>列表视图</translation>
     </message>
     <message id="browser_moreActions">
         <source>More actions</source>
         <extracomment>File browser: tooltip of the overflow menu button.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>更多操作</translation>
     </message>
     <message id="browser_newFile">
         <source>New File</source>
         <extracomment>New-file dialog: title; also the menu entry.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>新建文件</translation>
     </message>
     <message id="browser_newFileShortcut">
         <source>New File ({shortcut})</source>
         <extracomment>File browser toolbar: tooltip. {shortcut} is a keyboard shortcut such as &quot;Ctrl+N&quot;.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>新建文件 ({shortcut})</translation>
     </message>
     <message id="browser_newFolder">
         <source>New Folder (Ctrl+Shift+N)</source>
         <extracomment>File browser toolbar: tooltip with its keyboard shortcut. Keep &quot;Ctrl+Shift+N&quot;.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>新建文件夹 (Ctrl+Shift+N)</translation>
     </message>
     <message id="browser_noFilesMatch">
         <source>No files match &quot;{query}&quot;</source>
         <extracomment>File browser: empty list while searching. {query} is the search text.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>没有与“{query}”匹配的文件</translation>
     </message>
     <message id="browser_nodejs">
         <source>Node.js</source>
         <extracomment>File browser sidebar and menus: entry that opens the Node.js dashboard. Product name, usually kept.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Node.js</translation>
     </message>
     <message id="browser_pressBackAgainToLeave">
         <source>Press back again to leave this server</source>
         <extracomment>File browser (compact): message after the first press of the system back button.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>再按一次返回键即可离开此服务器</translation>
     </message>
     <message id="browser_refresh">
         <source>Refresh (Ctrl+R)</source>
         <extracomment>Tooltip of refresh buttons (file browser toolbar, Node.js dashboard). Keep &quot;Ctrl+R&quot;.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>刷新 (Ctrl+R)</translation>
     </message>
     <message id="browser_resultsFor" numerus="yes">
         <source>%n result(s) for &quot;{query}&quot;</source>
         <extracomment>File browser: search results bar. PLURAL message: one form per plural category of your language; %n is the number of results, {query} the search text.</extracomment>
-        <translation type="unfinished">
-            <numerusform></numerusform>
+        <translation>
+            <numerusform>“{query}”的搜索结果：%n 个</numerusform>
         </translation>
     </message>
     <message id="browser_search">
         <source>Search (Ctrl+F)</source>
         <extracomment>File browser toolbar: button that opens the search field. Keep &quot;Ctrl+F&quot;.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>搜索 (Ctrl+F)</translation>
     </message>
     <message id="browser_searchHint">
         <source>Search files...</source>
         <extracomment>File browser: placeholder of the search field.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>搜索文件…</translation>
     </message>
     <message id="browser_selectAll">
         <source>Select all</source>
         <extracomment>File browser (compact): multi-select action.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>全选</translation>
     </message>
     <message id="browser_selectedCount">
         <source>{count} selected</source>
         <extracomment>File browser (compact): title bar in multi-select mode. {count} is the number of selected items.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>已选择 {count} 项</translation>
     </message>
     <message id="browser_servers">
         <source>Servers</source>
         <extracomment>File browser sidebar: section heading; also the title when the server is unknown.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>服务器</translation>
     </message>
     <message id="browser_sshConsole">
         <source>SSH Console</source>
         <extracomment>File browser toolbar and menus: opens the SSH console.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>SSH 控制台</translation>
     </message>
     <message id="browser_upload">
         <source>Upload</source>
         <extracomment>File browser toolbar: upload button.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>上传</translation>
     </message>
     <message id="browser_uploadTo">
         <source>Files will be uploaded to {path}</source>
         <extracomment>File browser: drop overlay. {path} is a remote folder path such as /var/www.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>文件将上传到 {path}</translation>
     </message>
     <message id="browser_welcomeMessage">
         <source>Click on a server in the sidebar to connect and start browsing files.</source>
         <extracomment>File browser: welcome panel text before connecting.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>点击侧边栏中的服务器即可连接并开始浏览文件。</translation>
     </message>
     <message id="browser_welcomeTitle">
         <source>Welcome to Varnex</source>
         <extracomment>File browser: welcome panel title. Keep the product name &quot;Varnex&quot;.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>欢迎使用 Varnex</translation>
     </message>
     <message id="common_addServer">
         <source>Add Server</source>
         <extracomment>Tooltip and button that opens the server editor (sidebar &quot;+&quot;, server list).</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>添加服务器</translation>
     </message>
     <message id="common_back">
         <source>Back</source>
         <extracomment>Back link or button on account screens.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>返回</translation>
     </message>
     <message id="common_cancel">
         <source>Cancel</source>
         <extracomment>Button or tooltip: cancel (dialogs, transfers, editors). Shared by many screens.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>取消</translation>
     </message>
     <message id="common_close">
         <source>Close</source>
         <extracomment>Button or tooltip: close a dialog, preview or panel.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>关闭</translation>
     </message>
     <message id="common_confirm">
         <source>Confirm</source>
         <extracomment>Button: default label of the confirm button of confirmation dialogs.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>确认</translation>
     </message>
     <message id="common_copy">
         <source>Copy</source>
         <extracomment>Button or tooltip: copy to the clipboard.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>复制</translation>
     </message>
     <message id="common_create">
         <source>Create</source>
         <extracomment>Button: create (new-folder and new-file dialogs).</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>创建</translation>
     </message>
     <message id="common_delete">
         <source>Delete</source>
         <extracomment>Button: delete (red confirm button of delete dialogs, menu entries).</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>删除</translation>
     </message>
     <message id="common_download">
         <source>Download</source>
         <extracomment>Button or tooltip: download a file (previews, update dialog).</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>下载</translation>
     </message>
     <message id="common_edit">
         <source>Edit</source>
         <extracomment>Button: edit (permissions in the properties dialog, server entries).</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>编辑</translation>
     </message>
     <message id="common_notSet">
         <source>Not set</source>
         <extracomment>Settings: shown instead of a value that is not set (e.g. no default download folder).</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>未设置</translation>
     </message>
     <message id="common_or">
         <source>or</source>
         <extracomment>Divider between two alternatives (&quot;Get Started — or — Sign In&quot;); lower case.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>或</translation>
     </message>
     <message id="common_rename">
         <source>Rename</source>
         <extracomment>Button and menu entry: rename a file or folder.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>重命名</translation>
     </message>
     <message id="common_reset">
         <source>Reset</source>
         <extracomment>Settings: button that restores all defaults.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>重置</translation>
     </message>
     <message id="common_retry">
         <source>Retry</source>
         <extracomment>Button: try again (connection errors, failed transfers, update errors).</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>重试</translation>
     </message>
     <message id="common_save">
         <source>Save</source>
         <extracomment>Button: save (code editor page, save-command dialog).</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>保存</translation>
     </message>
     <message id="common_settings">
         <source>Settings</source>
         <extracomment>Settings screen title; menu entries and buttons that open it.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>设置</translation>
     </message>
     <message id="dialog_deleteFile_message">
         <source>Are you sure you want to delete &quot;{name}&quot;?</source>
         <extracomment>Delete-file dialog: message. {name} is a file name.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>确定要删除“{name}”吗？</translation>
     </message>
     <message id="dialog_deleteFile_title">
         <source>Delete File</source>
         <extracomment>Delete dialog: title (one file, or several selected items).</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>删除文件</translation>
     </message>
     <message id="dialog_deleteFolder_message">
         <source>Are you sure you want to delete the folder &quot;{name}&quot; and all its contents?</source>
         <extracomment>Delete-folder dialog: message. {name} is a folder name.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>确定要删除文件夹“{name}”及其所有内容吗？</translation>
     </message>
     <message id="dialog_deleteFolder_title">
         <source>Delete Folder</source>
         <extracomment>Delete-folder dialog: title.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>删除文件夹</translation>
     </message>
     <message id="dialog_deleteServer_messageWithWarning">
         <source>Are you sure you want to delete &quot;{name}&quot;?
 
 This action cannot be undone.</source>
         <extracomment>Delete-server dialog: message, two paragraphs separated by a blank line. {name} is the server&apos;s display name.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>确定要删除“{name}”吗？
+
+此操作无法撤消。</translation>
     </message>
     <message id="dialog_deleteServer_title">
         <source>Delete Server</source>
         <extracomment>Delete-server dialog: title.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>删除服务器</translation>
     </message>
     <message id="dialog_overwrite_message">
         <source>&quot;{name}&quot; already exists in this folder. Do you want to replace it?</source>
         <extracomment>Upload: overwrite question. {name} is a file name.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>此文件夹中已存在“{name}”。要替换它吗？</translation>
     </message>
     <message id="dialog_overwrite_replace">
         <source>Replace</source>
         <extracomment>Overwrite dialog: button, replace this file.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>替换</translation>
     </message>
     <message id="dialog_overwrite_replaceAll">
         <source>Replace all</source>
         <extracomment>Overwrite dialog: button, replace this and all further existing files.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>全部替换</translation>
     </message>
     <message id="dialog_overwrite_skip">
         <source>Skip</source>
         <extracomment>Overwrite dialog: button, keep the existing file and go on.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>跳过</translation>
     </message>
     <message id="dialog_overwrite_title">
         <source>Replace existing file?</source>
         <extracomment>Overwrite dialog: title.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>要替换现有文件吗？</translation>
     </message>
     <message id="dialog_renameFile_title">
         <source>Rename File</source>
         <extracomment>Rename dialog: title for a file.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>重命名文件</translation>
     </message>
     <message id="dialog_renameFolder_title">
         <source>Rename Folder</source>
         <extracomment>Rename dialog: title for a folder.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>重命名文件夹</translation>
     </message>
     <message id="dialog_rename_hint">
         <source>Enter new name</source>
         <extracomment>Rename dialog: placeholder of the name field.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>输入新名称</translation>
     </message>
     <message id="dialog_rename_label">
         <source>New name</source>
         <extracomment>Rename dialog: label of the name field.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>新名称</translation>
     </message>
     <message id="editor_discard">
         <source>Discard</source>
         <extracomment>Code editor: button in the unsaved-changes dialog that closes without saving.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>放弃</translation>
     </message>
     <message id="editor_errorSavingFile">
         <source>Error saving file: {error}</source>
         <extracomment>Code editor: transient message. {error} is an error text, often in English.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>保存文件时出错：{error}</translation>
     </message>
     <message id="editor_fileSavedSuccess">
         <source>File saved successfully</source>
         <extracomment>Code editor: transient message after saving.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>文件已保存</translation>
     </message>
     <message id="editor_linesCount">
         <source>{count} lines</source>
         <extracomment>Code editor and text preview footer: number of lines of the file.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>{count} 行</translation>
     </message>
     <message id="editor_modified">
         <source>Modified</source>
         <extracomment>Code editor: badge while the text has unsaved changes.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>已修改</translation>
     </message>
     <message id="editor_save">
         <source>Save</source>
         <extracomment>Code editor: save button.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>保存</translation>
     </message>
     <message id="editor_saving">
         <source>Saving...</source>
         <extracomment>Code editor and properties dialog: button while saving.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>正在保存…</translation>
     </message>
     <message id="editor_unsavedChanges">
         <source>Unsaved Changes</source>
         <extracomment>Code editor: title of the dialog shown when closing with unsaved changes.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>未保存的更改</translation>
     </message>
     <message id="editor_unsavedChangesMessage">
         <source>You have unsaved changes. Do you want to discard them?</source>
         <extracomment>Code editor: message of the unsaved-changes dialog.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>你有未保存的更改。要放弃这些更改吗？</translation>
     </message>
     <message id="error_goHome">
         <source>Go Home</source>
         <extracomment>Error screen: button that returns to the start screen.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>返回首页</translation>
     </message>
     <message id="error_pageNotFound">
         <source>Page not found</source>
         <extracomment>Error screen for an unknown location.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>找不到页面</translation>
     </message>
     <message id="fileList_columnModified">
         <source>Modified</source>
         <extracomment>File list: column header (modification date).</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>修改时间</translation>
     </message>
     <message id="fileList_columnName">
         <source>Name</source>
         <extracomment>File list: column header.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>名称</translation>
     </message>
     <message id="fileList_columnSize">
         <source>Size</source>
         <extracomment>File list: column header.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>大小</translation>
     </message>
     <message id="fileProps_apply">
         <source>Apply</source>
         <extracomment>Properties dialog: button that applies changed permissions.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>应用</translation>
     </message>
     <message id="fileProps_contains">
         <source>Contains</source>
         <extracomment>Properties dialog: row label for the number of items in a folder.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>包含</translation>
     </message>
     <message id="fileProps_execute">
         <source>Execute</source>
         <extracomment>Properties dialog: permission table column (Unix execute right).</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>执行</translation>
     </message>
     <message id="fileProps_group">
         <source>Group</source>
         <extracomment>Properties dialog: permission table row (the owning group).</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>组</translation>
     </message>
     <message id="fileProps_itemsCount">
         <source>{count} items</source>
         <extracomment>Properties dialog: value of the &quot;Contains&quot; row. {count} is a number.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>{count} 个项目</translation>
     </message>
     <message id="fileProps_location">
         <source>Location</source>
         <extracomment>Properties dialog: row label for the parent folder.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>位置</translation>
     </message>
     <message id="fileProps_modified">
         <source>Modified</source>
         <extracomment>Properties dialog: row label for the modification time.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>修改时间</translation>
     </message>
     <message id="fileProps_others">
         <source>Others</source>
         <extracomment>Properties dialog: permission table row (all other users).</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>其他用户</translation>
     </message>
     <message id="fileProps_owner">
         <source>Owner</source>
         <extracomment>Properties dialog: permission table row (the owning user).</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>所有者</translation>
     </message>
     <message id="fileProps_pathCopied">
         <source>Path copied to clipboard</source>
         <extracomment>Properties dialog: transient message after copying the path.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>路径已复制到剪贴板</translation>
     </message>
     <message id="fileProps_permissions">
         <source>Permissions</source>
         <extracomment>Properties dialog: section heading.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>权限</translation>
     </message>
     <message id="fileProps_permissionsFailed">
         <source>Failed to update permissions</source>
         <extracomment>Properties dialog: transient error message.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>更新权限失败</translation>
     </message>
     <message id="fileProps_permissionsUpdated">
         <source>Permissions updated successfully</source>
         <extracomment>Properties dialog: transient message.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>权限已更新</translation>
     </message>
     <message id="fileProps_read">
         <source>Read</source>
         <extracomment>Properties dialog: permission table column (Unix read right).</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>读取</translation>
     </message>
     <message id="fileProps_size">
         <source>Size</source>
         <extracomment>Properties dialog: row label for the file size.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>大小</translation>
     </message>
     <message id="fileProps_type">
         <source>Type</source>
         <extracomment>Properties dialog: row label for the kind of item.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>类型</translation>
     </message>
     <message id="fileProps_typeFile">
         <source>File</source>
         <extracomment>Properties dialog: type of a file without extension.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>文件</translation>
     </message>
     <message id="fileProps_typeFileExt">
         <source>{extension} File</source>
         <extracomment>Properties dialog: type of a file. {extension} is the extension in capitals, e.g. &quot;PDF&quot; gives &quot;PDF File&quot;.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>{extension} 文件</translation>
     </message>
     <message id="fileProps_typeFolder">
         <source>Folder</source>
         <extracomment>Properties dialog: type of a folder.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>文件夹</translation>
     </message>
     <message id="fileProps_typeSymlink">
         <source>Symbolic Link</source>
         <extracomment>Properties dialog: type of a symbolic link.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>符号链接</translation>
     </message>
     <message id="fileProps_typeUnknown">
         <source>Unknown</source>
         <extracomment>Properties dialog: unknown type.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>未知</translation>
     </message>
     <message id="fileProps_write">
         <source>Write</source>
         <extracomment>Properties dialog: permission table column (Unix write right).</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>写入</translation>
     </message>
     <message id="file_modifiedDaysAgo">
         <source>{count} days ago</source>
         <extracomment>File list: modification date 2 to 6 days ago; also the sync time in the settings. {count} is a number of days (2 or more).</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>{count} 天前</translation>
     </message>
     <message id="file_modifiedToday">
         <source>Today</source>
         <extracomment>File list: modified today.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>今天</translation>
     </message>
     <message id="file_modifiedYesterday">
         <source>Yesterday</source>
         <extracomment>File list: modified yesterday.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>昨天</translation>
     </message>
     <message id="folder_folderName">
         <source>Folder name</source>
         <extracomment>New-folder dialog: label of the name field.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>文件夹名称</translation>
     </message>
     <message id="folder_folderNameHint">
         <source>Enter folder name</source>
         <extracomment>New-folder dialog: placeholder of the name field.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>输入文件夹名称</translation>
     </message>
     <message id="folder_nameInvalidChars">
         <source>Folder name cannot contain / or \</source>
         <extracomment>New-folder dialog: validation error. Keep the two characters / and \ (slash and backslash) at the end.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>文件夹名称不能包含 / 或 \</translation>
     </message>
     <message id="folder_nameRequired">
         <source>Please enter a folder name</source>
         <extracomment>New-folder dialog: validation error for an empty name.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>请输入文件夹名称</translation>
     </message>
     <message id="folder_newFolder">
         <source>New Folder</source>
         <extracomment>New-folder dialog: title; also a menu entry.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>新建文件夹</translation>
     </message>
     <message id="nodejs_actions">
         <source>Actions</source>
         <extracomment>Node.js dashboard: tooltip of a process&apos;s action menu (compact windows).</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>操作</translation>
     </message>
     <message id="nodejs_autoScroll">
         <source>Auto-scroll</source>
         <extracomment>Node.js log viewer: switch that keeps the newest line in view.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>自动滚动</translation>
     </message>
     <message id="nodejs_available">
         <source>Available</source>
         <extracomment>Node.js dashboard: capability badge when a tool is present but its version is unknown.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>可用</translation>
     </message>
     <message id="nodejs_copyAll">
         <source>Copy All</source>
         <extracomment>Node.js log viewer: button that copies all log lines.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>全部复制</translation>
     </message>
     <message id="nodejs_failedToDetect">
         <source>Failed to detect capabilities</source>
         <extracomment>Node.js dashboard: error view when detection of Node.js, npm and PM2 failed.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>无法检测服务器环境</translation>
     </message>
     <message id="nodejs_failedToLoad">
         <source>Failed to load processes: {error}</source>
         <extracomment>Node.js dashboard: error box. {error} is an error text, often in English.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>加载进程失败：{error}</translation>
     </message>
     <message id="nodejs_failedToLoadLogs">
         <source>Failed to load logs</source>
         <extracomment>Node.js log viewer: error title.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>加载日志失败</translation>
     </message>
     <message id="nodejs_filter">
         <source>Filter:</source>
         <extracomment>Node.js log viewer: label before the log level chips.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>筛选：</translation>
     </message>
     <message id="nodejs_logEntriesCount">
         <source>{count} log entries</source>
         <extracomment>Node.js log viewer footer. {count} is a number.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>{count} 条日志</translation>
     </message>
     <message id="nodejs_logFile">
         <source>Log File (optional)</source>
         <extracomment>Start-process dialog: label of the log file field.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>日志文件（可选）</translation>
     </message>
     <message id="nodejs_logFileHelper">
         <source>Output will be redirected here (default: nohup.out)</source>
         <extracomment>Start-process dialog: help text under the log file field. Keep &quot;nohup.out&quot;.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>输出将重定向到此文件（默认：nohup.out）</translation>
     </message>
     <message id="nodejs_logFileHint">
         <source>app.log</source>
         <extracomment>Start-process dialog: placeholder, an example file name.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>app.log</translation>
     </message>
     <message id="nodejs_logsCopied">
         <source>Logs copied to clipboard</source>
         <extracomment>Node.js log viewer: transient message.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>日志已复制到剪贴板</translation>
     </message>
     <message id="nodejs_logsTitle">
         <source>Logs: {process}</source>
         <extracomment>Node.js log viewer: title. {process} is a process name.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>日志：{process}</translation>
     </message>
     <message id="nodejs_modeNodeScript">
         <source>Node script</source>
         <extracomment>Start-process dialog: start mode chip (run a .js file with node).</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Node 脚本</translation>
     </message>
     <message id="nodejs_modeNodeScriptDesc">
         <source>Run a specific .js file</source>
         <extracomment>Start-process dialog: description of the &quot;Node script&quot; mode.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>运行指定的 .js 文件</translation>
     </message>
     <message id="nodejs_modeNpmScript">
         <source>npm script</source>
         <extracomment>Start-process dialog: start mode chip (run &quot;npm run &lt;script&gt;&quot;). &quot;npm&quot; is a tool name.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>npm 脚本</translation>
     </message>
     <message id="nodejs_modeNpmScriptDesc">
         <source>Run a custom npm script</source>
         <extracomment>Start-process dialog: description of the &quot;npm script&quot; mode.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>运行自定义 npm 脚本</translation>
     </message>
     <message id="nodejs_modeNpmStart">
         <source>npm start</source>
         <extracomment>Start-process dialog: start mode chip; it is the literal command &quot;npm start&quot;, usually kept as is.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>npm start</translation>
     </message>
     <message id="nodejs_modeNpmStartDesc">
         <source>Run the default start script from package.json</source>
         <extracomment>Start-process dialog: description of the &quot;npm start&quot; mode. Keep &quot;package.json&quot;.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>运行 package.json 中默认的 start 脚本</translation>
     </message>
     <message id="nodejs_noLogs">
         <source>No logs available</source>
         <extracomment>Node.js log viewer: empty state.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>暂无日志</translation>
     </message>
     <message id="nodejs_noLogsMatchFilter">
         <source>No logs match the filter</source>
         <extracomment>Node.js log viewer: empty state when the level filter hides every line.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>没有符合筛选条件的日志</translation>
     </message>
     <message id="nodejs_noProcesses">
         <source>No Node.js processes running</source>
         <extracomment>Node.js dashboard: empty process list title.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>没有正在运行的 Node.js 进程</translation>
     </message>
     <message id="nodejs_noProcessesHint">
         <source>Start a Node.js script to see it here</source>
         <extracomment>Node.js dashboard: empty process list text.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>启动 Node.js 脚本后，它将显示在这里</translation>
     </message>
     <message id="nodejs_notAvailable">
         <source>Node.js Not Available</source>
         <extracomment>Node.js dashboard: title when Node.js is not installed on the server.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Node.js 不可用</translation>
     </message>
     <message id="nodejs_notAvailableDesc">
         <source>Node.js is not installed on this server.
 Install Node.js to manage your processes here.</source>
         <extracomment>Node.js dashboard: text under nodejs_notAvailable, two lines.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>此服务器未安装 Node.js。
+安装 Node.js 后即可在此管理你的进程。</translation>
     </message>
     <message id="nodejs_notInstalled">
         <source>Not installed</source>
         <extracomment>Node.js dashboard: capability badge of a missing tool.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>未安装</translation>
     </message>
     <message id="nodejs_pid">
         <source>PID: {pid}</source>
         <extracomment>Node.js dashboard and log viewer: process id. {pid} is a number; &quot;PID&quot; is usually kept.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>PID：{pid}</translation>
     </message>
     <message id="nodejs_pm2Description">
         <source>Process manager with auto-restart and logs</source>
         <extracomment>Start-process dialog: description of the PM2 switch. PM2 is a product name.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>支持自动重启和日志记录的进程管理器</translation>
     </message>
     <message id="nodejs_processName">
         <source>Process Name (optional)</source>
         <extracomment>Start-process dialog: label of the PM2 process name field.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>进程名称（可选）</translation>
     </message>
     <message id="nodejs_processNameHelper">
         <source>Friendly name for PM2 process list</source>
         <extracomment>Start-process dialog: help text under the process name field.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>在 PM2 进程列表中显示的易记名称</translation>
     </message>
     <message id="nodejs_processNameHint">
         <source>my-app</source>
         <extracomment>Start-process dialog: placeholder, an example process name.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>my-app</translation>
     </message>
     <message id="nodejs_refreshLogs">
         <source>Refresh logs</source>
         <extracomment>Node.js log viewer: tooltip of the refresh button.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>刷新日志</translation>
     </message>
     <message id="nodejs_restart">
         <source>Restart</source>
         <extracomment>Node.js dashboard: process action.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>重启</translation>
     </message>
     <message id="nodejs_restartFailed">
         <source>Failed to restart: {error}</source>
         <extracomment>Node.js dashboard: transient error. {error} is an error text, often in English.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>重启失败：{error}</translation>
     </message>
     <message id="nodejs_restarting">
         <source>Restarting {process}...</source>
         <extracomment>Node.js dashboard: transient message. {process} is a process name.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>正在重启 {process}…</translation>
     </message>
     <message id="nodejs_restarts">
         <source>Restarts</source>
         <extracomment>Node.js dashboard: tooltip of the restart counter of a process.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>重启次数</translation>
     </message>
     <message id="nodejs_runningProcesses">
         <source>Running Processes</source>
         <extracomment>Node.js dashboard: section heading.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>正在运行的进程</translation>
     </message>
     <message id="nodejs_scriptName">
         <source>Script Name</source>
         <extracomment>Start-process dialog: label of the npm script name field.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>脚本名称</translation>
     </message>
     <message id="nodejs_scriptNameHelper">
         <source>npm script name from package.json</source>
         <extracomment>Start-process dialog: help text. Keep &quot;npm&quot; and &quot;package.json&quot;.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>package.json 中的 npm 脚本名称</translation>
     </message>
     <message id="nodejs_scriptNameHint">
         <source>start, dev, build...</source>
         <extracomment>Start-process dialog: placeholder listing typical npm script names; the names themselves are code, keep them.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>start, dev, build…</translation>
     </message>
     <message id="nodejs_scriptNameRequired">
         <source>Script name is required</source>
         <extracomment>Start-process dialog: validation error.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>请输入脚本名称</translation>
     </message>
     <message id="nodejs_scriptPath">
         <source>Script Path</source>
         <extracomment>Start-process dialog: label of the script file field.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>脚本路径</translation>
     </message>
     <message id="nodejs_scriptPathHelper">
         <source>Path to the Node.js script to run</source>
         <extracomment>Start-process dialog: help text.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>要运行的 Node.js 脚本的路径</translation>
     </message>
     <message id="nodejs_scriptPathHint">
         <source>/path/to/script.js or server.js</source>
         <extracomment>Start-process dialog: placeholder; translate only the word &quot;or&quot;.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>/path/to/script.js 或 server.js</translation>
     </message>
     <message id="nodejs_scriptPathRequired">
         <source>Script path is required</source>
         <extracomment>Start-process dialog: validation error.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>请输入脚本路径</translation>
     </message>
     <message id="nodejs_serverCapabilities">
         <source>Server Capabilities</source>
         <extracomment>Node.js dashboard: section heading (installed Node.js, npm, PM2).</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>服务器环境</translation>
     </message>
     <message id="nodejs_startMode">
         <source>Start Mode</source>
         <extracomment>Start-process dialog: label of the mode selector.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>启动模式</translation>
     </message>
     <message id="nodejs_startProcess">
         <source>Start Node.js Process</source>
         <extracomment>Node.js dashboard: button and title of the start dialog; also its submit button.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>启动 Node.js 进程</translation>
     </message>
     <message id="nodejs_startedSuccess">
         <source>Process started successfully</source>
         <extracomment>Node.js dashboard: transient message.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>进程已启动</translation>
     </message>
     <message id="nodejs_starting">
         <source>Starting...</source>
         <extracomment>Start-process dialog: submit button while starting.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>正在启动…</translation>
     </message>
     <message id="nodejs_stop">
         <source>Stop</source>
         <extracomment>Node.js dashboard: process action; confirm button of the stop dialog.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>停止</translation>
     </message>
     <message id="nodejs_stopFailed">
         <source>Failed to stop: {error}</source>
         <extracomment>Node.js dashboard: transient error. {error} is an error text, often in English.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>停止失败：{error}</translation>
     </message>
     <message id="nodejs_stopProcess_message">
         <source>Are you sure you want to stop &quot;{process}&quot;?</source>
         <extracomment>Stop-process dialog: message. {process} is a process name.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>确定要停止“{process}”吗？</translation>
     </message>
     <message id="nodejs_stopProcess_title">
         <source>Stop Process</source>
         <extracomment>Stop-process dialog: title.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>停止进程</translation>
     </message>
     <message id="nodejs_stopped">
         <source>Stopped {process}</source>
         <extracomment>Node.js dashboard: transient message after stopping. {process} is a process name.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>已停止 {process}</translation>
     </message>
     <message id="nodejs_title">
         <source>Node.js Management</source>
         <extracomment>Node.js dashboard: screen title.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Node.js 管理</translation>
     </message>
     <message id="nodejs_uptime">
         <source>Uptime</source>
         <extracomment>Node.js dashboard: tooltip of a process&apos;s running time.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>运行时长</translation>
     </message>
     <message id="nodejs_usePm2">
         <source>Use PM2</source>
         <extracomment>Start-process dialog: switch. PM2 is a product name.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>使用 PM2</translation>
     </message>
     <message id="nodejs_viewLogs">
         <source>View Logs</source>
         <extracomment>Node.js dashboard: process action that opens the log viewer.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>查看日志</translation>
     </message>
     <message id="nodejs_workingDirHelper">
         <source>Directory containing package.json</source>
         <extracomment>Start-process dialog: help text when a working directory is required.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>包含 package.json 的目录</translation>
     </message>
     <message id="nodejs_workingDirHint">
         <source>/path/to/your/project</source>
         <extracomment>Start-process dialog: placeholder, an example path; translate the words if you like, keep the slashes.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>/path/to/your/project</translation>
     </message>
     <message id="nodejs_workingDirOptional">
         <source>Optional: working directory</source>
         <extracomment>Start-process dialog: help text when the working directory is optional.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>可选：工作目录</translation>
     </message>
     <message id="nodejs_workingDirRequired">
         <source>Working directory is required</source>
         <extracomment>Start-process dialog: validation error.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>请输入工作目录</translation>
     </message>
     <message id="nodejs_workingDirectory">
         <source>Working Directory</source>
         <extracomment>Start-process dialog: label of the working directory field.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>工作目录</translation>
     </message>
     <message id="preview_contentCopied">
         <source>Content copied to clipboard</source>
         <extracomment>Text preview: transient message after &quot;Copy&quot;.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>内容已复制到剪贴板</translation>
     </message>
     <message id="preview_editFile">
         <source>Edit file</source>
         <extracomment>Text preview: button that opens the file in the code editor.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>编辑文件</translation>
     </message>
     <message id="preview_failedToLoad">
         <source>Failed to load file</source>
         <extracomment>Preview: error title.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>加载文件失败</translation>
     </message>
     <message id="preview_fileNotFound">
         <source>File not found</source>
         <extracomment>Preview: the file to show no longer exists.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>找不到文件</translation>
     </message>
     <message id="preview_loadingFile">
         <source>Loading file...</source>
         <extracomment>Preview: text next to a spinner.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>正在加载文件…</translation>
     </message>
     <message id="preview_pinchHint">
         <source>Pinch to zoom • Drag to pan</source>
         <extracomment>Image preview (touch): hint in the footer.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>双指缩放 • 拖动平移</translation>
     </message>
     <message id="preview_resetZoom">
         <source>Reset zoom (0)</source>
         <extracomment>Image preview: tooltip; &quot;0&quot; is the keyboard key.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>重置缩放 (0)</translation>
     </message>
     <message id="preview_zoomHint">
         <source>Scroll to zoom • Drag to pan</source>
         <extracomment>Image preview (mouse): hint in the footer.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>滚动缩放 • 拖动平移</translation>
     </message>
     <message id="preview_zoomIn">
         <source>Zoom in (+)</source>
         <extracomment>Image preview: tooltip; &quot;+&quot; is the keyboard key.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>放大 (+)</translation>
     </message>
     <message id="preview_zoomOut">
         <source>Zoom out (-)</source>
         <extracomment>Image preview: tooltip; &quot;-&quot; is the keyboard key.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>缩小 (-)</translation>
     </message>
     <message id="protocol_auto">
         <source>Auto</source>
         <extracomment>Server editor: protocol choice that detects the protocol automatically.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>自动</translation>
     </message>
     <message id="protocol_auto_desc">
         <source>Auto-detect</source>
         <extracomment>Server editor: description under the &quot;Auto&quot; protocol choice.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>自动检测</translation>
     </message>
     <message id="protocol_ftp">
         <source>FTP</source>
         <extracomment>Server editor: protocol name, normally kept.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>FTP</translation>
     </message>
     <message id="protocol_ftp_desc">
         <source>Unencrypted</source>
         <extracomment>Server editor: description under the FTP protocol choice.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>未加密</translation>
     </message>
     <message id="protocol_ftps">
         <source>FTPS</source>
         <extracomment>Server editor: protocol name, normally kept.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>FTPS</translation>
     </message>
     <message id="protocol_ftps_desc">
         <source>Encrypted via TLS</source>
         <extracomment>Server editor: description under the FTPS protocol choice (FTP secured with TLS). &quot;TLS&quot; is kept.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>通过 TLS 加密</translation>
     </message>
     <message id="protocol_sftp">
         <source>SFTP</source>
         <extracomment>Server editor: protocol name, normally kept.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>SFTP</translation>
     </message>
     <message id="protocol_sftp_desc">
         <source>Encrypted via SSH</source>
         <extracomment>Server editor: description under the SFTP protocol choice (file transfer over SSH). &quot;SSH&quot; is kept.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>通过 SSH 加密</translation>
     </message>
     <message id="router_cannotPreviewType">
         <source>This file type cannot be previewed</source>
         <extracomment>File browser: transient message.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>无法预览此类型的文件</translation>
     </message>
     <message id="router_connectingToServer">
         <source>Connecting to server...</source>
         <extracomment>File browser: full-page text next to a spinner.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>正在连接服务器…</translation>
     </message>
     <message id="router_deleted">
         <source>Deleted &quot;{name}&quot;</source>
         <extracomment>File browser: transient message after deleting. {name} is a file or folder name.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>已删除“{name}”</translation>
     </message>
     <message id="router_disconnected">
         <source>Disconnected from server</source>
         <extracomment>File browser: transient message.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>已断开与服务器的连接</translation>
     </message>
     <message id="router_downloadStarted">
         <source>Download started: {name}</source>
         <extracomment>File browser: transient message. {name} is a file name.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>已开始下载：{name}</translation>
     </message>
     <message id="router_error">
         <source>Error: {message}</source>
         <extracomment>Generic error text. {message} is an error text, often in English.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>错误：{message}</translation>
     </message>
     <message id="router_errorCreatingFolder">
         <source>Error creating folder: {error}</source>
         <extracomment>File browser: transient error. {error} is an error text.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>创建文件夹时出错：{error}</translation>
     </message>
     <message id="router_errorDeleting">
         <source>Error deleting: {error}</source>
         <extracomment>File browser: transient error. {error} is an error text.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>删除时出错：{error}</translation>
     </message>
     <message id="router_errorExtracting">
         <source>Error extracting: {error}</source>
         <extracomment>File browser: transient error about unpacking an archive. {error} is an error text.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>解压时出错：{error}</translation>
     </message>
     <message id="router_errorOpeningFile">
         <source>Error opening file: {error}</source>
         <extracomment>File browser: transient error. {error} is an error text.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>打开文件时出错：{error}</translation>
     </message>
     <message id="router_errorPreviewingFile">
         <source>Error previewing file: {error}</source>
         <extracomment>File browser: transient error. {error} is an error text.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>预览文件时出错：{error}</translation>
     </message>
     <message id="router_errorRenaming">
         <source>Error renaming: {error}</source>
         <extracomment>File browser: transient error. {error} is an error text.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>重命名时出错：{error}</translation>
     </message>
     <message id="router_extractFailed">
         <source>Extraction failed: {error}</source>
         <extracomment>File browser: transient error about unpacking an archive. {error} is an error text.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>解压失败：{error}</translation>
     </message>
     <message id="router_extractNotSupported">
         <source>Extraction is only supported for SFTP connections</source>
         <extracomment>File browser: error text when unpacking is attempted over FTP.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>仅 SFTP 连接支持解压</translation>
     </message>
     <message id="router_extractSuccess">
         <source>Archive &quot;{name}&quot; extracted successfully</source>
         <extracomment>File browser: transient message. {name} is an archive file name.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>压缩包“{name}”已成功解压</translation>
     </message>
     <message id="router_extractToolNotInstalled">
         <source>Required extraction tool not installed on server</source>
         <extracomment>File browser: error text when the server lacks unzip/tar.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>服务器未安装所需的解压工具</translation>
     </message>
     <message id="router_failedToConnect">
         <source>Failed to connect to server</source>
         <extracomment>File browser: connection error text.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>无法连接到服务器</translation>
     </message>
     <message id="router_failedToCreateFolder">
         <source>Failed to create folder</source>
         <extracomment>File browser: transient error.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>创建文件夹失败</translation>
     </message>
     <message id="router_failedToDelete">
         <source>Failed to delete</source>
         <extracomment>File browser: transient error.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>删除失败</translation>
     </message>
     <message id="router_failedToLoadDirectory">
         <source>Failed to load directory: {error}</source>
         <extracomment>File browser: error text. {error} is an error text.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>加载文件夹失败：{error}</translation>
     </message>
     <message id="router_failedToRename">
         <source>Failed to rename</source>
         <extracomment>File browser: transient error.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>重命名失败</translation>
     </message>
     <message id="router_fileTooLargeToPreview">
         <source>File is too large to preview (max {megabytes} MB)</source>
         <extracomment>File browser: transient message. {megabytes} is a whole number; &quot;MB&quot; is the unit.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>文件过大，无法预览（最大 {megabytes} MB）</translation>
     </message>
     <message id="router_loading">
         <source>Loading {name}...</source>
         <extracomment>File browser: transient message with a spinner. {name} is a file name.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>正在加载 {name}…</translation>
     </message>
     <message id="router_renamedTo">
         <source>Renamed to &quot;{name}&quot;</source>
         <extracomment>File browser: transient message. {name} is the new name.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>已重命名为“{name}”</translation>
     </message>
     <message id="router_selectDownloadLocation">
         <source>Select download location</source>
         <extracomment>Title of the system folder picker for downloads.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>选择下载位置</translation>
     </message>
     <message id="router_serverNotFound">
         <source>Server not found. It may have been deleted.</source>
         <extracomment>File browser and server editor: error text.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>找不到服务器，它可能已被删除。</translation>
     </message>
     <message id="servers_empty_message">
         <source>Add your first server to get started with file transfers.</source>
         <extracomment>Server list: empty state text.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>添加你的第一台服务器，开始传输文件。</translation>
     </message>
     <message id="servers_empty_title">
         <source>No servers yet</source>
         <extracomment>Server list: empty state title.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>还没有服务器</translation>
     </message>
     <message id="servers_lastConnected">
         <source>Last connected: {when}</source>
         <extracomment>Server list: line under a server. {when} is a short relative time such as &quot;5m ago&quot; (time_minuteAgo) or a date.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>上次连接：{when}</translation>
     </message>
     <message id="settings_account">
         <source>Account</source>
         <extracomment>Settings: section heading.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>账户</translation>
     </message>
     <message id="settings_accountManagement">
         <source>Account Management</source>
         <extracomment>Settings: section heading.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>账户管理</translation>
     </message>
     <message id="settings_accountManagement_deleteAccountLabel">
         <source>Account: {email}</source>
         <extracomment>Delete-account dialog: the account&apos;s e-mail address. {email} is an e-mail address.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>账户：{email}</translation>
     </message>
     <message id="settings_accountManagement_deleteConfirm">
         <source>Are you sure you want to delete your account?</source>
         <extracomment>Delete-account dialog: bold question.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>确定要删除你的账户吗？</translation>
     </message>
     <message id="settings_accountManagement_deleteDesc">
         <source>Permanently delete your account and all data</source>
         <extracomment>Settings: description of the delete-account row.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>永久删除你的账户及所有数据</translation>
     </message>
     <message id="settings_accountManagement_deleteFailed">
         <source>Failed to delete account. Please try again or contact support.</source>
         <extracomment>Settings: transient error.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>删除账户失败。请重试或联系技术支持。</translation>
     </message>
     <message id="settings_accountManagement_deleteItem1">
         <source>Your server configurations</source>
         <extracomment>Delete-account dialog: first bullet of what is deleted.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>你的服务器配置</translation>
     </message>
     <message id="settings_accountManagement_deleteItem2">
         <source>Your sync data</source>
         <extracomment>Delete-account dialog: second bullet of what is deleted.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>你的同步数据</translation>
     </message>
     <message id="settings_accountManagement_deleteSuccess">
         <source>Account deleted successfully</source>
         <extracomment>Settings: transient message.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>账户已删除</translation>
     </message>
     <message id="settings_accountManagement_deleteTitle">
         <source>Delete Account</source>
         <extracomment>Delete-account dialog title and the title of the settings row.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>删除账户</translation>
     </message>
     <message id="settings_accountManagement_deleteWarning">
         <source>This action cannot be undone. All your data will be permanently deleted, including:</source>
         <extracomment>Delete-account dialog: text before the bullet list; ends with a colon.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>此操作无法撤消。你的所有数据都将被永久删除，包括：</translation>
     </message>
     <message id="settings_account_logout">
         <source>Logout</source>
         <extracomment>Settings: sign-out button; also the confirm button of the sign-out dialog.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>退出登录</translation>
     </message>
     <message id="settings_account_signInToSync">
         <source>Sign in to sync your servers</source>
         <extracomment>Settings: account section title when signed out.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>登录以同步你的服务器</translation>
     </message>
     <message id="settings_advanced">
         <source>Advanced</source>
         <extracomment>Settings: section heading.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>高级</translation>
     </message>
     <message id="settings_advanced_debugMode">
         <source>Debug mode</source>
         <extracomment>Settings: switch title.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>调试模式</translation>
     </message>
     <message id="settings_advanced_debugModeDesc">
         <source>Enable verbose logging for troubleshooting</source>
         <extracomment>Settings: switch description.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>启用详细日志以便排查问题</translation>
     </message>
     <message id="settings_advanced_logLevel">
         <source>Log level</source>
         <extracomment>Settings: drop-down title (values DEBUG, INFO, WARNING, ERROR are not translated).</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>日志级别</translation>
     </message>
     <message id="settings_advanced_logLevelDesc">
         <source>Minimum log level to record</source>
         <extracomment>Settings: drop-down description.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>要记录的最低日志级别</translation>
     </message>
     <message id="settings_appearance">
         <source>Appearance</source>
         <extracomment>Settings: section heading.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>外观</translation>
     </message>
     <message id="settings_appearance_language">
         <source>Language</source>
         <extracomment>Settings: language drop-down title.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>语言</translation>
     </message>
     <message id="settings_appearance_languageDesc">
         <source>Choose your preferred language</source>
         <extracomment>Settings: language drop-down description.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>选择界面语言</translation>
     </message>
     <message id="settings_appearance_theme">
         <source>Theme</source>
         <extracomment>Settings: theme selector title.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>主题</translation>
     </message>
     <message id="settings_appearance_themeDesc">
         <source>Choose your preferred color scheme</source>
         <extracomment>Settings: theme selector description.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>选择你偏好的配色方案</translation>
     </message>
     <message id="settings_checkingForUpdates">
         <source>Checking for updates...</source>
         <extracomment>Settings: transient message.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>正在检查更新…</translation>
     </message>
     <message id="settings_downloads">
         <source>Downloads</source>
         <extracomment>Settings: section heading.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>下载</translation>
     </message>
     <message id="settings_downloads_askLocation">
         <source>Ask download location</source>
         <extracomment>Settings: switch title.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>询问下载位置</translation>
     </message>
     <message id="settings_downloads_askLocationDesc">
         <source>Prompt for location on each download</source>
         <extracomment>Settings: switch description.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>每次下载时询问保存位置</translation>
     </message>
     <message id="settings_downloads_defaultFolder">
         <source>Default download folder</source>
         <extracomment>Settings: row title.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>默认下载文件夹</translation>
     </message>
     <message id="settings_downloads_defaultFolderDesc">
         <source>Where downloads are saved by default</source>
         <extracomment>Settings: row description.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>下载文件的默认保存位置</translation>
     </message>
     <message id="settings_downloads_pickFolderTitle">
         <source>Select default download folder</source>
         <extracomment>Settings: title of the system folder picker.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>选择默认下载文件夹</translation>
     </message>
     <message id="settings_fileBrowser">
         <source>File Browser</source>
         <extracomment>Settings: section heading.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>文件浏览器</translation>
     </message>
     <message id="settings_fileBrowser_confirmDelete">
         <source>Confirm before delete</source>
         <extracomment>Settings: switch title.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>删除前确认</translation>
     </message>
     <message id="settings_fileBrowser_confirmDeleteDesc">
         <source>Show confirmation dialog when deleting files</source>
         <extracomment>Settings: switch description.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>删除文件时显示确认对话框</translation>
     </message>
     <message id="settings_fileBrowser_confirmOverwrite">
         <source>Confirm before overwrite</source>
         <extracomment>Settings: switch title.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>覆盖前确认</translation>
     </message>
     <message id="settings_fileBrowser_confirmOverwriteDesc">
         <source>Show confirmation when overwriting files</source>
         <extracomment>Settings: switch description.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>覆盖文件时显示确认提示</translation>
     </message>
     <message id="settings_fileBrowser_showHidden">
         <source>Show hidden files</source>
         <extracomment>Settings: switch title.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>显示隐藏文件</translation>
     </message>
     <message id="settings_fileBrowser_showHiddenDesc">
         <source>Display files starting with a dot</source>
         <extracomment>Settings: switch description.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>显示以点开头的文件</translation>
     </message>
     <message id="settings_latestVersion">
         <source>You are running the latest version!</source>
         <extracomment>Settings: transient message after a manual update check.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>你使用的已是最新版本！</translation>
     </message>
     <message id="settings_legal">
         <source>Legal</source>
         <extracomment>Settings: section heading.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>法律信息</translation>
     </message>
     <message id="settings_legal_privacy">
         <source>Privacy Policy</source>
         <extracomment>Settings: row title and tooltip of its open button.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>隐私政策</translation>
     </message>
     <message id="settings_legal_privacyDesc">
         <source>View privacy policy</source>
         <extracomment>Settings: row description.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>查看隐私政策</translation>
     </message>
     <message id="settings_legal_terms">
         <source>Terms of Service</source>
         <extracomment>Settings: row title and tooltip of its open button.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>服务条款</translation>
     </message>
     <message id="settings_legal_termsDesc">
         <source>View terms of service</source>
         <extracomment>Settings: row description.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>查看服务条款</translation>
     </message>
     <message id="settings_loggedOutSuccess">
         <source>Logged out successfully</source>
         <extracomment>Transient message after signing out.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>已退出登录</translation>
     </message>
     <message id="settings_manage">
         <source>Manage</source>
         <extracomment>Settings: button that opens the trusted servers screen.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>管理</translation>
     </message>
     <message id="settings_notifications">
         <source>Notifications</source>
         <extracomment>Settings: section heading.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>通知</translation>
     </message>
     <message id="settings_notifications_desktop">
         <source>Desktop notifications</source>
         <extracomment>Settings: switch title.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>桌面通知</translation>
     </message>
     <message id="settings_notifications_desktopDesc">
         <source>Show notifications for completed transfers</source>
         <extracomment>Settings: switch description.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>传输完成时显示通知</translation>
     </message>
     <message id="settings_privacy">
         <source>Privacy</source>
         <extracomment>Settings: section heading.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>隐私</translation>
     </message>
     <message id="settings_privacy_clearHistory">
         <source>Clear history after</source>
         <extracomment>Settings: number selector title (a number of days follows).</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>自动清除历史记录</translation>
     </message>
     <message id="settings_privacy_clearHistoryDesc">
         <source>Days before history is cleared (0 = never)</source>
         <extracomment>Settings: number selector description. Keep &quot;0&quot;.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>历史记录保留的天数（0 = 从不清除）</translation>
     </message>
     <message id="settings_recoveryKey">
         <source>Recovery Key</source>
         <extracomment>Settings: button that creates a new recovery key.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>恢复密钥</translation>
     </message>
     <message id="settings_sync">
         <source>Sync</source>
         <extracomment>Settings: section heading and the &quot;Sync&quot; button.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>同步</translation>
     </message>
     <message id="settings_sync_autoOnStartup">
         <source>Auto-sync on startup</source>
         <extracomment>Settings: switch title.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>启动时自动同步</translation>
     </message>
     <message id="settings_sync_autoOnStartupDesc">
         <source>Sync servers when application starts</source>
         <extracomment>Settings: switch description.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>应用启动时同步服务器</translation>
     </message>
     <message id="settings_sync_daysAgo">
         <source>{count} days ago</source>
         <extracomment>Settings: time of the last sync. {count} is a number of days (1 or more).</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>{count} 天前</translation>
     </message>
     <message id="settings_sync_errorInProgress">
         <source>A sync is already running</source>
         <extracomment>Settings: transient error.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>同步已在进行中</translation>
     </message>
     <message id="settings_sync_errorNotLoggedIn">
         <source>Sign in first to sync your servers</source>
         <extracomment>Settings: transient error.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>请先登录，再同步你的服务器</translation>
     </message>
     <message id="settings_sync_errorOffline">
         <source>No internet connection</source>
         <extracomment>Settings: transient error.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>无网络连接</translation>
     </message>
     <message id="settings_sync_errorVaultLocked">
         <source>Your vault is locked. Unlock it to sync.</source>
         <extracomment>Settings: transient error.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>你的保险库已锁定，请解锁后再同步。</translation>
     </message>
     <message id="settings_sync_failed">
         <source>Sync failed</source>
         <extracomment>Settings: transient error.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>同步失败</translation>
     </message>
     <message id="settings_sync_hoursAgo">
         <source>{count} hours ago</source>
         <extracomment>Settings: time of the last sync. {count} is a number of hours (1 to 23).</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>{count} 小时前</translation>
     </message>
     <message id="settings_sync_interval">
         <source>Sync interval</source>
         <extracomment>Settings: number selector title (minutes).</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>同步间隔</translation>
     </message>
     <message id="settings_sync_intervalDesc">
         <source>Minutes between automatic syncs</source>
         <extracomment>Settings: number selector description.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>自动同步的间隔时间（分钟）</translation>
     </message>
     <message id="settings_sync_justNow">
         <source>Just now</source>
         <extracomment>Settings: time of the last sync, less than a minute ago.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>刚刚</translation>
     </message>
     <message id="settings_sync_lastSync">
         <source>Last sync: {when}</source>
         <extracomment>Settings: line under &quot;Sync Now&quot;. {when} is a relative time such as &quot;5 min ago&quot; or &quot;Never&quot;.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>上次同步：{when}</translation>
     </message>
     <message id="settings_sync_minutesAgo">
         <source>{count} min ago</source>
         <extracomment>Settings: time of the last sync. {count} is a number of minutes (1 to 59).</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>{count} 分钟前</translation>
     </message>
     <message id="settings_sync_never">
         <source>Never</source>
         <extracomment>Settings: time of the last sync when there was none.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>从未</translation>
     </message>
     <message id="settings_sync_pending">
         <source>{count} pending</source>
         <extracomment>Settings: small badge with the number of changes waiting to be synced.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>{count} 项待同步</translation>
     </message>
     <message id="settings_sync_syncNow">
         <source>Sync Now</source>
         <extracomment>Settings: title of the sync row.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>立即同步</translation>
     </message>
     <message id="settings_theme_dark">
         <source>Dark</source>
         <extracomment>Settings: theme choice.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>深色</translation>
     </message>
     <message id="settings_theme_light">
         <source>Light</source>
         <extracomment>Settings: theme choice.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>浅色</translation>
     </message>
     <message id="settings_theme_system">
         <source>System</source>
         <extracomment>Settings: theme choice and language choice &quot;follow the operating system&quot;.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>跟随系统</translation>
     </message>
     <message id="settings_transfers">
         <source>Transfers</source>
         <extracomment>Settings: section heading for the transfer settings.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>传输</translation>
     </message>
     <message id="settings_transfers_autoRetry">
         <source>Auto-retry failed transfers</source>
         <extracomment>Settings: switch title.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>自动重试失败的传输</translation>
     </message>
     <message id="settings_transfers_autoRetryDesc">
         <source>Automatically retry failed transfers</source>
         <extracomment>Settings: switch description.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>传输失败时自动重试</translation>
     </message>
     <message id="settings_transfers_maxConcurrent">
         <source>Max concurrent transfers</source>
         <extracomment>Settings: number selector title.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>最大同时传输数</translation>
     </message>
     <message id="settings_transfers_maxConcurrentDesc">
         <source>Number of simultaneous file transfers</source>
         <extracomment>Settings: number selector description.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>可同时进行的文件传输数量</translation>
     </message>
     <message id="settings_transfers_maxRetries">
         <source>Max retry attempts</source>
         <extracomment>Settings: number selector title.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>最大重试次数</translation>
     </message>
     <message id="settings_transfers_maxRetriesDesc">
         <source>Number of times to retry failed transfers</source>
         <extracomment>Settings: number selector description.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>传输失败后的重试次数</translation>
     </message>
     <message id="settings_updateCheckFailed">
         <source>Could not check for updates</source>
         <extracomment>Settings: transient error.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>无法检查更新</translation>
     </message>
     <message id="settings_updates">
         <source>Updates</source>
         <extracomment>Settings: section heading.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>更新</translation>
     </message>
     <message id="settings_updates_channel">
         <source>Update channel</source>
         <extracomment>Settings: drop-down title.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>更新渠道</translation>
     </message>
     <message id="settings_updates_channelDesc">
         <source>Which updates to receive</source>
         <extracomment>Settings: drop-down description.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>选择要接收的更新</translation>
     </message>
     <message id="settings_updates_channel_beta">
         <source>Beta</source>
         <extracomment>Settings: update channel choice.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Beta 版</translation>
     </message>
     <message id="settings_updates_channel_dev">
         <source>Developer</source>
         <extracomment>Settings: update channel choice (development builds).</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>开发版</translation>
     </message>
     <message id="settings_updates_channel_stable">
         <source>Stable</source>
         <extracomment>Settings: update channel choice.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>稳定版</translation>
     </message>
     <message id="settings_updates_checkAuto">
         <source>Check for updates</source>
         <extracomment>Settings: switch title; also the title of the manual check row.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>检查更新</translation>
     </message>
     <message id="settings_updates_checkAutoDesc">
         <source>Automatically check for new versions</source>
         <extracomment>Settings: switch description.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>自动检查新版本</translation>
     </message>
     <message id="settings_updates_checkNow">
         <source>Check Now</source>
         <extracomment>Settings: button that checks for updates.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>立即检查</translation>
     </message>
     <message id="settings_updates_currentVersion">
         <source>Current version: 0.1.0</source>
         <extracomment>Settings: fixed text of the update row. Keep &quot;0.1.0&quot; exactly.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>当前版本：0.1.0</translation>
     </message>
     <message id="settings_window">
         <source>Window</source>
         <extracomment>Settings: section heading (the application window).</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>窗口</translation>
     </message>
     <message id="settings_window_rememberPosition">
         <source>Remember window position</source>
         <extracomment>Settings: switch title.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>记住窗口位置</translation>
     </message>
     <message id="settings_window_rememberPositionDesc">
         <source>Restore window position on startup</source>
         <extracomment>Settings: switch description.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>启动时恢复窗口位置</translation>
     </message>
     <message id="sidebar_disconnect">
         <source>Disconnect</source>
         <extracomment>Sidebar and menus: close the connection to a server.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>断开连接</translation>
     </message>
     <message id="splash_loading">
         <source>Loading…</source>
         <extracomment>Splash screen at start-up.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>正在加载…</translation>
     </message>
     <message id="ssh_clearScreen">
         <source>Clear screen</source>
         <extracomment>SSH console: menu entry and tooltip that clears the output.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>清屏</translation>
     </message>
     <message id="ssh_command">
         <source>Command</source>
         <extracomment>Save-command dialog: caption of the read-only command.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>命令</translation>
     </message>
     <message id="ssh_commandLabel">
         <source>Label</source>
         <extracomment>Save-command dialog: caption of the name field.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>名称</translation>
     </message>
     <message id="ssh_commandLabelHint">
         <source>Name for this command</source>
         <extracomment>Save-command dialog: placeholder of the name field.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>为此命令命名</translation>
     </message>
     <message id="ssh_consoleBanner">
         <source>--- SSH Console: {user}@{host}:{port} ---</source>
         <extracomment>SSH console: first output line. {user}, {host}, {port}: login name, host name and port number. Keep the dashes and &quot;@&quot; and &quot;:&quot; between the values.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>--- SSH 控制台：{user}@{host}:{port} ---</translation>
     </message>
     <message id="ssh_consoleHeader">
         <source>SSH Console — {server}</source>
         <extracomment>SSH console: window title. {server} is the server&apos;s display name.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>SSH 控制台 — {server}</translation>
     </message>
     <message id="ssh_consoleHelpText">
         <source>Type a command and press Enter. Use ↑/↓ for history.</source>
         <extracomment>SSH console: second output line. &quot;Enter&quot; is the keyboard key; keep the arrows.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>输入命令后按 Enter 键执行。使用 ↑/↓ 浏览历史命令。</translation>
     </message>
     <message id="ssh_copyOutput">
         <source>Copy Output</source>
         <extracomment>SSH console: tooltip and menu entry.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>复制输出</translation>
     </message>
     <message id="ssh_enterCommand">
         <source>Enter command...</source>
         <extracomment>SSH console: placeholder of the command field.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>输入命令…</translation>
     </message>
     <message id="ssh_execute">
         <source>Execute</source>
         <extracomment>SSH console: tooltip of the send button.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>执行</translation>
     </message>
     <message id="ssh_executing">
         <source>Executing...</source>
         <extracomment>SSH console: placeholder of the command field while a command runs.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>正在执行…</translation>
     </message>
     <message id="ssh_hideKeyboard">
         <source>Hide keyboard</source>
         <extracomment>SSH console key bar: tooltip of the &quot;Esc&quot; key.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>隐藏键盘</translation>
     </message>
     <message id="ssh_insertTab">
         <source>Insert tab</source>
         <extracomment>SSH console key bar: tooltip of the &quot;Tab&quot; key.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>插入制表符</translation>
     </message>
     <message id="ssh_interrupt">
         <source>Interrupt (Ctrl+C)</source>
         <extracomment>SSH console key bar: tooltip. Keep &quot;Ctrl+C&quot;.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>中断 (Ctrl+C)</translation>
     </message>
     <message id="ssh_nextCommand">
         <source>Next command</source>
         <extracomment>SSH console key bar: tooltip of the down arrow (command history).</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>下一条命令</translation>
     </message>
     <message id="ssh_noSavedCommands">
         <source>No saved commands yet.
 Use the bookmark icon to save commands.</source>
         <extracomment>SSH console: empty list of saved commands, two lines.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>还没有保存的命令。
+使用书签图标即可保存命令。</translation>
     </message>
     <message id="ssh_outputCopied">
         <source>Output copied to clipboard</source>
         <extracomment>SSH console: transient message.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>输出已复制到剪贴板</translation>
     </message>
     <message id="ssh_previousCommand">
         <source>Previous command</source>
         <extracomment>SSH console key bar: tooltip of the up arrow (command history).</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>上一条命令</translation>
     </message>
     <message id="ssh_requiresSftp">
         <source>The SSH console needs an SFTP server. This server uses FTP or FTPS.</source>
         <extracomment>File browser: transient message.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>SSH 控制台需要 SFTP 服务器，而此服务器使用的是 FTP 或 FTPS。</translation>
     </message>
     <message id="ssh_run">
         <source>Run</source>
         <extracomment>SSH console: button that runs a saved command.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>运行</translation>
     </message>
     <message id="ssh_saveCommand">
         <source>Save Command</source>
         <extracomment>Save-command dialog: title.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>保存命令</translation>
     </message>
     <message id="ssh_saveCurrentCommand">
         <source>Save Current Command</source>
         <extracomment>SSH console: tooltip and menu entry.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>保存当前命令</translation>
     </message>
     <message id="ssh_savedCommands">
         <source>Saved Commands</source>
         <extracomment>SSH console: tooltip and panel title.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>已保存的命令</translation>
     </message>
     <message id="ssh_stoppedWaiting">
         <source>Stopped waiting for the command. It may still be running on the server.</source>
         <extracomment>SSH console: output line after Ctrl+C.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>已停止等待该命令。它可能仍在服务器上运行。</translation>
     </message>
     <message id="time_dayAgo">
         <source>{count}d ago</source>
         <extracomment>Server list: compact relative time, days. {count} is a number (1 to 6). Use your language&apos;s short form.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>{count} 天前</translation>
     </message>
     <message id="time_hourAgo">
         <source>{count}h ago</source>
         <extracomment>Server list: compact relative time, hours. {count} is a number (1 to 23).</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>{count} 小时前</translation>
     </message>
     <message id="time_minuteAgo">
         <source>{count}m ago</source>
         <extracomment>Server list: compact relative time, minutes. {count} is a number (1 to 59).</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>{count} 分钟前</translation>
     </message>
     <message id="transfers_cancelAll">
         <source>Cancel all</source>
         <extracomment>Transfers screen: menu entry and confirm button.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>全部取消</translation>
     </message>
     <message id="transfers_cancelAll_confirmMessage">
         <source>Active, queued and paused transfers will be stopped. Partially transferred files stay as they are.</source>
         <extracomment>Transfers screen: confirmation message.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>进行中、排队中和已暂停的传输都将停止。已部分传输的文件将保持原样。</translation>
     </message>
     <message id="transfers_cancelAll_confirmTitle">
         <source>Cancel all transfers?</source>
         <extracomment>Transfers screen: confirmation title.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>要取消所有传输吗？</translation>
     </message>
     <message id="transfers_clearCompleted">
         <source>Clear Completed</source>
         <extracomment>Transfers panel: button that removes finished transfers.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>清除已完成</translation>
     </message>
     <message id="transfers_clearHistory">
         <source>Clear history</source>
         <extracomment>Transfers screen: menu entry and confirm button.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>清除历史记录</translation>
     </message>
     <message id="transfers_clearHistory_confirmMessage">
         <source>Completed, failed and cancelled transfers will be removed from the list. Files on disk are not affected.</source>
         <extracomment>Transfers screen: confirmation message.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>已完成、失败和已取消的传输将从列表中移除。磁盘上的文件不受影响。</translation>
     </message>
     <message id="transfers_clearHistory_confirmTitle">
         <source>Clear history?</source>
         <extracomment>Transfers screen: confirmation title.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>要清除历史记录吗？</translation>
     </message>
     <message id="transfers_empty_message">
         <source>Files you download or upload will show up here.</source>
         <extracomment>Transfers screen: empty state text.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>你下载或上传的文件将显示在这里。</translation>
     </message>
     <message id="transfers_empty_title">
         <source>No transfers yet</source>
         <extracomment>Transfers screen: empty state title.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>暂无传输</translation>
     </message>
     <message id="transfers_keepAliveNotificationBody">
         <source>Transferring files…</source>
         <extracomment>System notification shown while transfers run in the background.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>正在传输文件…</translation>
     </message>
     <message id="transfers_moreActions">
         <source>More actions</source>
         <extracomment>Transfers screen: tooltip of the menu button.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>更多操作</translation>
     </message>
     <message id="transfers_noActive">
         <source>No active transfers</source>
         <extracomment>Transfers panel: empty state.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>没有进行中的传输</translation>
     </message>
     <message id="transfers_notify_completedBody">
         <source>{name} has been transferred</source>
         <extracomment>Desktop notification text. {name} is a file name.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>{name} 已传输完成</translation>
     </message>
     <message id="transfers_notify_completedTitle">
         <source>Transfer complete</source>
         <extracomment>Desktop notification title.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>传输完成</translation>
     </message>
     <message id="transfers_notify_failedBody">
         <source>{name} could not be transferred</source>
         <extracomment>Desktop notification text. {name} is a file name.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>{name} 传输失败</translation>
     </message>
     <message id="transfers_notify_failedTitle">
         <source>Transfer failed</source>
         <extracomment>Desktop notification title.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>传输失败</translation>
     </message>
     <message id="transfers_pause">
         <source>Pause</source>
         <extracomment>Transfers: tooltip of a transfer&apos;s pause button.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>暂停</translation>
     </message>
     <message id="transfers_pauseAll">
         <source>Pause All</source>
         <extracomment>Transfers: button and tooltip that pause all active transfers.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>全部暂停</translation>
     </message>
     <message id="transfers_removeFromHistory">
         <source>Remove from history</source>
         <extracomment>Transfers: tooltip of a finished transfer&apos;s remove button.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>从历史记录中移除</translation>
     </message>
     <message id="transfers_resume">
         <source>Resume</source>
         <extracomment>Transfers: tooltip of a paused transfer&apos;s resume button.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>继续</translation>
     </message>
     <message id="transfers_resumeAll">
         <source>Resume all</source>
         <extracomment>Transfers screen: button that resumes all paused transfers.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>全部继续</translation>
     </message>
     <message id="transfers_section_active">
         <source>Active</source>
         <extracomment>Transfers screen: section title (shown in capitals).</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>进行中</translation>
     </message>
     <message id="transfers_section_history">
         <source>History</source>
         <extracomment>Transfers screen: section title (shown in capitals).</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>历史记录</translation>
     </message>
     <message id="transfers_section_paused">
         <source>Paused</source>
         <extracomment>Transfers screen: section title (shown in capitals).</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>已暂停</translation>
     </message>
     <message id="transfers_section_queued">
         <source>Queued</source>
         <extracomment>Transfers screen: section title (shown in capitals).</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>排队中</translation>
     </message>
     <message id="transfers_status_cancelled">
         <source>Cancelled</source>
         <extracomment>Transfers: status of a transfer.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>已取消</translation>
     </message>
     <message id="transfers_status_completed">
         <source>Completed</source>
         <extracomment>Transfers: status of a transfer.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>已完成</translation>
     </message>
     <message id="transfers_status_connecting">
         <source>Connecting…</source>
         <extracomment>Transfers: status of a transfer.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>正在连接…</translation>
     </message>
     <message id="transfers_status_failed">
         <source>Failed</source>
         <extracomment>Transfers: status of a transfer.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>失败</translation>
     </message>
     <message id="transfers_status_paused">
         <source>Paused</source>
         <extracomment>Transfers: status of a paused transfer.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>已暂停</translation>
     </message>
     <message id="transfers_status_queued">
         <source>Queued</source>
         <extracomment>Transfers: status of a waiting transfer.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>排队中</translation>
     </message>
     <message id="transfers_status_retryWaiting">
         <source>Retrying ({attempt}/{maximum})</source>
         <extracomment>Transfers: status of a transfer waiting for its next attempt. {attempt} and {maximum} are numbers, e.g. &quot;Retrying (2/3)&quot;.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>正在重试（{attempt}/{maximum}）</translation>
     </message>
     <message id="transfers_status_transferring">
         <source>Transferring</source>
         <extracomment>Transfers: status of a running transfer.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>正在传输</translation>
     </message>
     <message id="transfers_title">
         <source>Transfers</source>
         <extracomment>Transfers screen title, transfers panel header (shown in capitals) and tooltip of the button that opens it.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>传输</translation>
     </message>
     <message id="trust_accept">
         <source>Accept and connect</source>
         <extracomment>Trust dialog: accept button for a server seen for the first time.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>接受并连接</translation>
     </message>
     <message id="trust_acceptAnyway">
         <source>Accept anyway</source>
         <extracomment>Trust dialog: accept button when the server&apos;s identity has changed.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>仍然接受</translation>
     </message>
     <message id="trust_changedCertBody">
         <source>The certificate presented by {host} is not the one you accepted before. It may have been renewed — or someone may be intercepting the connection.</source>
         <extracomment>Trust dialog: text. {host} is &quot;host:port&quot;.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>{host} 提供的证书与你之前接受的不同。证书可能已续期，也可能有人正在拦截此连接。</translation>
     </message>
     <message id="trust_changedCertTitle">
         <source>The certificate has changed</source>
         <extracomment>Trust dialog: title.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>证书已更改</translation>
     </message>
     <message id="trust_changedHostBody">
         <source>The key presented by {host} is not the one you accepted before. The server may have been rebuilt — or someone may be impersonating it and about to receive your password.</source>
         <extracomment>Trust dialog: text. {host} is &quot;host:port&quot;.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>{host} 提供的密钥与你之前接受的不同。服务器可能已重建，也可能有人正在冒充该服务器，企图获取你的密码。</translation>
     </message>
     <message id="trust_changedHostTitle">
         <source>The server&apos;s identity has changed</source>
         <extracomment>Trust dialog: title.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>服务器身份已更改</translation>
     </message>
     <message id="trust_compareHint">
         <source>Accept only if this fingerprint matches what your host provider shows. Once accepted, it is remembered on this device only.</source>
         <extracomment>Trust dialog: closing note for a first contact.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>仅当此指纹与你的主机服务商显示的指纹一致时才接受。接受后，仅在此设备上记住该指纹。</translation>
     </message>
     <message id="trust_connectionRefused">
         <source>Connection refused: the server&apos;s identity was not accepted.</source>
         <extracomment>File browser: error text after the user declined the server&apos;s identity.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>已拒绝连接：未接受服务器的身份。</translation>
     </message>
     <message id="trust_copyFingerprint">
         <source>Copy fingerprint</source>
         <extracomment>Trust dialog: tooltip of the copy button.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>复制指纹</translation>
     </message>
     <message id="trust_expectedFingerprint">
         <source>Previously accepted</source>
         <extracomment>Trust dialog: title of the fingerprint accepted before.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>先前接受的指纹</translation>
     </message>
     <message id="trust_fingerprint">
         <source>Fingerprint</source>
         <extracomment>Trust dialog: title of the fingerprint block.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>指纹</translation>
     </message>
     <message id="trust_fingerprintCopied">
         <source>Fingerprint copied</source>
         <extracomment>Trust dialog: transient message.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>指纹已复制</translation>
     </message>
     <message id="trust_forget">
         <source>Forget</source>
         <extracomment>Trusted servers screen: tooltip of the remove button and title of its confirmation.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>取消信任</translation>
     </message>
     <message id="trust_forgetAll">
         <source>Forget all</source>
         <extracomment>Trusted servers screen: button and title of its confirmation.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>全部取消信任</translation>
     </message>
     <message id="trust_forgetAllConfirm">
         <source>Forget every accepted fingerprint? Each server will ask you again on the next connection.</source>
         <extracomment>Trusted servers screen: confirmation message.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>要移除所有已接受的指纹吗？下次连接每台服务器时都会再次询问你。</translation>
     </message>
     <message id="trust_forgetConfirm">
         <source>Forget {host}? The next connection will ask you again.</source>
         <extracomment>Trusted servers screen: confirmation message. {host} is &quot;host:port&quot;.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>要取消信任 {host} 吗？下次连接时将再次询问你。</translation>
     </message>
     <message id="trust_issuer">
         <source>Issued by</source>
         <extracomment>Trust dialog: row label (certificate issuer).</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>颁发者</translation>
     </message>
     <message id="trust_keyType">
         <source>Key type</source>
         <extracomment>Trust dialog: row label (SSH key algorithm).</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>密钥类型</translation>
     </message>
     <message id="trust_mismatchWarning">
         <source>Do not accept unless you know why the server changed. If you are unsure, cancel and ask your host provider.</source>
         <extracomment>Trust dialog: warning note when the identity changed.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>除非你清楚服务器发生变化的原因，否则请勿接受。如果不确定，请取消并咨询你的主机服务商。</translation>
     </message>
     <message id="trust_presentedFingerprint">
         <source>Presented now</source>
         <extracomment>Trust dialog: title of the fingerprint the server presents now.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>当前提供的指纹</translation>
     </message>
     <message id="trust_reason">
         <source>Reason</source>
         <extracomment>Trust dialog: row label (why the certificate is not trusted).</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>原因</translation>
     </message>
     <message id="trust_settingsEmpty">
         <source>No server identity has been accepted yet.</source>
         <extracomment>Trusted servers screen: empty list.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>尚未接受任何服务器身份。</translation>
     </message>
     <message id="trust_settingsSubtitle">
         <source>Fingerprints accepted on this device</source>
         <extracomment>Trusted servers screen and settings row: subtitle.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>在此设备上接受的指纹</translation>
     </message>
     <message id="trust_settingsTitle">
         <source>Trusted servers</source>
         <extracomment>Trusted servers screen: title; settings row title.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>受信任的服务器</translation>
     </message>
     <message id="trust_subject">
         <source>Issued to</source>
         <extracomment>Trust dialog: row label (certificate subject).</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>颁发给</translation>
     </message>
     <message id="trust_unknownHostBody">
         <source>Varnex has not verified {host} on this device yet. Since version 1.1.1 it checks each server&apos;s identity before sending your password, so servers you already used are asked about once too. Check the fingerprint below against the one your host provider shows before accepting it.</source>
         <extracomment>Trust dialog: text for a first contact. {host} is &quot;host:port&quot;. Keep &quot;Varnex&quot; and &quot;1.1.1&quot;.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Varnex 尚未在此设备上验证过 {host}。从 1.1.1 版起，Varnex 会在发送密码前检查每台服务器的身份，因此你以前使用过的服务器也会询问一次。接受之前，请将下方的指纹与你的主机服务商显示的指纹进行核对。</translation>
     </message>
     <message id="trust_unknownHostTitle">
         <source>Unknown server identity</source>
         <extracomment>Trust dialog: title.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>未知的服务器身份</translation>
     </message>
     <message id="trust_untrustedCertBody">
         <source>The certificate presented by {host} is not signed by an authority your system recognises. This is common on shared hosting, which often uses a self-signed certificate.</source>
         <extracomment>Trust dialog: text. {host} is &quot;host:port&quot;.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>{host} 提供的证书并非由你的系统认可的证书颁发机构签名。这在共享主机上很常见，因为共享主机通常使用自签名证书。</translation>
     </message>
     <message id="trust_untrustedCertTitle">
         <source>Untrusted certificate</source>
         <extracomment>Trust dialog: title.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>不受信任的证书</translation>
     </message>
     <message id="updater_available">
         <source>Update Available</source>
         <extracomment>Update dialog: title.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>有可用更新</translation>
     </message>
     <message id="updater_currentVersion">
         <source>Current Version</source>
         <extracomment>Update dialog: caption followed by &quot;: &quot; and the installed version.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>当前版本</translation>
     </message>
     <message id="updater_dismiss">
         <source>Dismiss</source>
         <extracomment>Update banner: tooltip of the close button.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>忽略</translation>
     </message>
     <message id="updater_downloadComplete">
         <source>Download complete! Click &quot;Install &amp; Restart&quot; to apply the update.</source>
         <extracomment>Update dialog: text. &quot;Install &amp; Restart&quot; is the button updater_install: use the same words.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>下载完成！点击“安装并重启”以应用更新。</translation>
     </message>
     <message id="updater_downloadSize">
         <source>Download Size</source>
         <extracomment>Update dialog: caption followed by &quot;: &quot; and a size.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>下载大小</translation>
     </message>
     <message id="updater_downloading">
         <source>Downloading Update</source>
         <extracomment>Update dialog: title while downloading.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>正在下载更新</translation>
     </message>
     <message id="updater_error">
         <source>Update Error</source>
         <extracomment>Update dialog: title.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>更新出错</translation>
     </message>
     <message id="updater_install">
         <source>Install &amp; Restart</source>
         <extracomment>Update dialog: button.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>安装并重启</translation>
     </message>
     <message id="updater_installing">
         <source>Installing...</source>
         <extracomment>Update dialog: title and text while installing.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>正在安装…</translation>
     </message>
     <message id="updater_later">
         <source>Later</source>
         <extracomment>Update dialog: button that postpones the update.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>稍后</translation>
     </message>
     <message id="updater_mandatory">
         <source>This is a mandatory update and must be installed to continue using the app.</source>
         <extracomment>Update dialog: warning box.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>这是一项强制更新，必须安装后才能继续使用本应用。</translation>
     </message>
     <message id="updater_manualInstallHint">
         <source>The installer could not be started automatically. Open the downloaded file to install the update.</source>
         <extracomment>Update dialog: text when the update has to be installed by hand.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>无法自动启动安装程序。请打开已下载的文件来安装更新。</translation>
     </message>
     <message id="updater_manualInstallTitle">
         <source>Install Manually</source>
         <extracomment>Update dialog: title when the update has to be installed by hand.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>手动安装</translation>
     </message>
     <message id="updater_newVersion">
         <source>New Version</source>
         <extracomment>Update dialog: caption followed by &quot;: &quot; and the offered version.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>新版本</translation>
     </message>
     <message id="updater_ready">
         <source>Ready to Install</source>
         <extracomment>Update dialog: title.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>准备安装</translation>
     </message>
     <message id="updater_unknownError">
         <source>An unknown error occurred</source>
         <extracomment>Update dialog: error text when none is known.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>发生未知错误</translation>
     </message>
     <message id="updater_upToDate">
         <source>Up to Date</source>
         <extracomment>Update dialog: title when no update exists.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>已是最新版本</translation>
     </message>
     <message id="updater_updateNow">
         <source>Update Now</source>
         <extracomment>Update banner: button.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>立即更新</translation>
     </message>
     <message id="updater_versionAvailable">
         <source>Version {version} is available</source>
         <extracomment>Update banner. {version} is a version number such as 1.4.0.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>版本 {version} 现已推出</translation>
     </message>
     <message id="updater_whatsNew">
         <source>What&apos;s New</source>
         <extracomment>Update dialog: heading above the release notes.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>新功能</translation>
     </message>
     <message id="validation_emailInvalid">
         <source>Enter a valid email</source>
         <extracomment>Form validation error under the e-mail field.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>请输入有效的邮箱地址</translation>
     </message>
     <message id="validation_emailRequired">
         <source>Email is required</source>
         <extracomment>Form validation error.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>请输入邮箱</translation>
     </message>
     <message id="validation_hostRequired">
         <source>Please enter a host</source>
         <extracomment>Form validation error (server editor).</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>请输入主机</translation>
     </message>
     <message id="validation_nameInvalidChars">
         <source>Name cannot contain / or \</source>
         <extracomment>Form validation error (new file, rename). Keep &quot;/&quot; and &quot;\&quot; (slash and backslash).</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>名称不能包含 / 或 \</translation>
     </message>
     <message id="validation_nameRequired">
         <source>Please enter a name</source>
         <extracomment>Form validation error.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>请输入名称</translation>
     </message>
     <message id="validation_passwordConfirmRequired">
         <source>Please confirm your password</source>
         <extracomment>Form validation error.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>请确认密码</translation>
     </message>
     <message id="validation_passwordRequired">
         <source>Password is required</source>
         <extracomment>Form validation error.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>请输入密码</translation>
     </message>
     <message id="validation_passwordTooShort">
         <source>Password must be at least 12 characters</source>
         <extracomment>Form validation error. Keep the number 12.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>密码至少需要 12 个字符</translation>
     </message>
     <message id="validation_passwordsMismatch">
         <source>Passwords do not match</source>
         <extracomment>Form validation error.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>两次输入的密码不一致</translation>
     </message>
     <message id="validation_portInvalid">
         <source>Invalid</source>
         <extracomment>Form validation error under the short port field (1 to 65535); keep it very short.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>无效</translation>
     </message>
     <message id="validation_portRequired">
         <source>Required</source>
         <extracomment>Form validation error under the short port field; keep it very short.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>必填</translation>
     </message>
     <message id="validation_recoveryKeyInvalid">
         <source>Invalid recovery key format (should be XXXX-XXXX-XXXX-XXXX-XXXX-XXXX-XXXX-XXXX)</source>
         <extracomment>Form validation error. Keep the XXXX pattern.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>恢复密钥格式无效（应为 XXXX-XXXX-XXXX-XXXX-XXXX-XXXX-XXXX-XXXX）</translation>
     </message>
     <message id="validation_recoveryKeyRequired">
         <source>Please enter your recovery key</source>
         <extracomment>Form validation error.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>请输入恢复密钥</translation>
     </message>
     <message id="validation_usernameRequired">
         <source>Please enter a username</source>
         <extracomment>Form validation error (server editor).</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>请输入用户名</translation>
     </message>
     <message id="welcome_feature1_desc">
         <source>Enterprise-grade encryption</source>
         <extracomment>Welcome screen: feature description (short).</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>企业级加密</translation>
     </message>
     <message id="welcome_feature1_title">
         <source>Secure SFTP &amp; FTPS</source>
         <extracomment>Welcome screen: feature title.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>安全的 SFTP 和 FTPS</translation>
     </message>
     <message id="welcome_feature2_desc">
         <source>Optimized transfer engine</source>
         <extracomment>Welcome screen: feature description (short).</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>优化的传输引擎</translation>
     </message>
     <message id="welcome_feature2_title">
         <source>Lightning fast</source>
         <extracomment>Welcome screen: feature title.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>极速传输</translation>
     </message>
     <message id="welcome_feature3_desc">
         <source>Never lose progress</source>
         <extracomment>Welcome screen: feature description (short).</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>进度永不丢失</translation>
     </message>
     <message id="welcome_feature3_title">
         <source>Resume transfers</source>
         <extracomment>Welcome screen: feature title.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>断点续传</translation>
     </message>
     <message id="welcome_getStarted">
         <source>Get Started</source>
         <extracomment>Welcome screen: primary button.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>开始使用</translation>
     </message>
     <message id="welcome_tagline">
         <source>Seamless file transfers, beautifully simple</source>
         <extracomment>Welcome screen: tagline under the product name.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>无缝文件传输，简单而优雅</translation>
     </message>
 </context>
 </TS>
