@@ -14,7 +14,7 @@
 #include <gtest/gtest.h>
 
 namespace {
-struct Run
+struct AppRun
 {
     int exitCode = -1;
     QJsonObject report;
@@ -22,7 +22,7 @@ struct Run
     QString output;
 };
 
-Run runApp(const QString &program, const QString &name, const QStringList &extra = {}, const QString &dataDir = {})
+AppRun runApp(const QString &program, const QString &name, const QStringList &extra = {}, const QString &dataDir = {})
 {
     QTemporaryDir data;
     const QString png = testing_support::artifactDir() + QLatin1Char('/') + name + QStringLiteral(".png");
@@ -36,7 +36,7 @@ Run runApp(const QString &program, const QString &name, const QStringList &extra
     p.setProcessEnvironment(env);
     p.setProcessChannelMode(QProcess::MergedChannels);
     p.start(program, QStringList{QStringLiteral("--screenshot"), png} + extra);
-    Run run;
+    AppRun run;
     if (!p.waitForFinished(60000)) p.kill();
     run.exitCode = p.exitCode();
     run.output = QString::fromLocal8Bit(p.readAll());
@@ -69,7 +69,7 @@ QString varnex() { return QStringLiteral(VARNEX_BIN_DIR) + QStringLiteral("/varn
 
 TEST(ShellScreenshot, TheFirstScreenIsTheSplashInTheMainWindow)
 {
-    const Run run = runApp(varnex(), QStringLiteral("shell-splash"));
+    const AppRun run = runApp(varnex(), QStringLiteral("shell-splash"));
     ASSERT_EQ(run.exitCode, 0) << run.output.toStdString();
     EXPECT_EQ(run.report.value(QStringLiteral("location")).toString(), QStringLiteral("/splash"))
         << "the sign-in state is not known yet";
@@ -91,7 +91,7 @@ TEST(ShellScreenshot, WithoutTheEngineTheBannerShowsAboveTheScreen)
     ASSERT_TRUE(QFile::copy(varnex(), install.filePath(QStringLiteral("varnex"))));
     ASSERT_TRUE(QFile::copy(QStringLiteral(VARNEX_BIN_DIR) + QStringLiteral("/data/libapp.so"),
                             install.filePath(QStringLiteral("data/libapp.so"))));
-    const Run run = runApp(install.filePath(QStringLiteral("varnex")), QStringLiteral("shell-engine-missing"));
+    const AppRun run = runApp(install.filePath(QStringLiteral("varnex")), QStringLiteral("shell-engine-missing"));
     ASSERT_EQ(run.exitCode, 0) << run.output.toStdString();
     EXPECT_TRUE(run.report.value(QStringLiteral("bannerVisible")).toBool());
     expectNotBlank(run.image);
@@ -106,7 +106,7 @@ TEST(ShellScreenshot, ASavedWindowFrameIsRestored)
         store.openBox(QStringLiteral("settings"))
             ->put(QStringLiteral("window_bounds"), QStringLiteral(R"({"x":40.0,"y":50.0,"width":1000.0,"height":700.0})"));
     }
-    const Run run = runApp(varnex(), QStringLiteral("shell-restored-frame"), {}, data.path());
+    const AppRun run = runApp(varnex(), QStringLiteral("shell-restored-frame"), {}, data.path());
     ASSERT_EQ(run.exitCode, 0) << run.output.toStdString();
     EXPECT_EQ(run.report.value(QStringLiteral("x")).toInt(), 40);
     EXPECT_EQ(run.report.value(QStringLiteral("y")).toInt(), 50);
