@@ -34,5 +34,7 @@ public:
     static VXFonts *create(QQmlEngine *, QJSEngine *);
 
 private:
-    using QObject::QObject;
+    // Private, so that QML uses create() (a default-constructible type would be
+    // built anew per engine instead).
+    explicit VXFonts(QObject *parent) : QObject(parent) {}
 };

@@ -86,7 +86,7 @@ void ByteFormat::setCurrentLanguage(const QString &localeName)
 
 ByteFormatQml *ByteFormatQml::instance()
 {
-    static ByteFormatQml *object = new ByteFormatQml;
+    static ByteFormatQml *object = new ByteFormatQml(nullptr);
     return object;
 }
 

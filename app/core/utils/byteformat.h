@@ -51,5 +51,7 @@ Q_SIGNALS:
     void languageChanged();
 
 private:
-    using QObject::QObject;
+    // Private, so that QML uses create() (a default-constructible type would be
+    // built anew per engine instead).
+    explicit ByteFormatQml(QObject *parent) : QObject(parent) {}
 };

@@ -18,6 +18,8 @@ Button {
     property string iconName
     // Replaces the content by a spinner; presses are ignored meanwhile.
     property bool loading: false
+    // Text and tint of the ghost variant (the accent unless a surface needs another).
+    property color ghostColor: VXTheme.accentColor
 
     readonly property int iconSize: size === VXButton.Small ? 16 : size === VXButton.Large ? 24 : 20
     readonly property bool filled: variant === VXButton.Primary || variant === VXButton.Danger
@@ -36,14 +38,14 @@ Button {
         }
         if (loading) return "transparent"
         if (variant === VXButton.Ghost)
-            return down ? VXTheme.alpha(VXTheme.accentColor, 0.18) : hovered ? VXTheme.alpha(VXTheme.accentColor, 0.1) : "transparent"
+            return down ? VXTheme.alpha(ghostColor, 0.18) : hovered ? VXTheme.alpha(ghostColor, 0.1) : "transparent"
         return down ? VXTheme.pressedColor : hovered ? VXTheme.hoverColor : "transparent"
     }
     readonly property color foregroundColor: {
         if (!enabled) return VXTheme.disabledTextColor
         if (variant === VXButton.Primary) return VXTheme.textOnAccentColor
         if (variant === VXButton.Danger) return VXTheme.textOnErrorColor
-        if (variant === VXButton.Ghost) return VXTheme.accentColor
+        if (variant === VXButton.Ghost) return ghostColor
         return VXTheme.textPrimaryColor
     }
 

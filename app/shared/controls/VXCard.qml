@@ -69,15 +69,19 @@ Pane {
         }
 
         VXFocusRing { target: card; radius_: card.radius; visible: card.tappable && card.activeFocus && card.focusReason !== Qt.MouseFocusReason }
+    }
 
+    // On the card itself (not its background, which lies beneath it): the
+    // card's own content still takes its presses first.
+    data: [
         HoverHandler {
             enabled: card.tappable
             cursorShape: Qt.PointingHandCursor
-        }
+        },
         TapHandler {
             id: tap
             enabled: card.tappable
             onTapped: card.tapped()
         }
-    }
+    ]
 }

@@ -94,10 +94,12 @@ Item {
                 Layout.alignment: Qt.AlignVCenter
             }
             VXButton {
+                objectName: "snackbarAction"
                 visible: host._actionLabel.length > 0
                 text: host._actionLabel
                 variant: VXButton.Ghost
                 size: VXButton.Small
+                ghostColor: VXTheme.isDarkMode ? VXTheme.accentColor : "#58A6FF"
                 Layout.alignment: Qt.AlignVCenter
                 onClicked: {
                     VXSnackbar.triggerAction(host._id)

@@ -91,7 +91,7 @@ FocusScope {
             onTextEdited: root.textEdited()
             onAccepted: {
                 if (root.inputAction === VXTextField.Next) {
-                    const next = root.nextItemInFocusChain(true)
+                    const next = field.nextItemInFocusChain(true)
                     if (next) next.forceActiveFocus(Qt.TabFocusReason)
                 } else {
                     root.submitted()

@@ -4,7 +4,7 @@
 
 VXSnackbar *VXSnackbar::instance()
 {
-    static VXSnackbar *object = new VXSnackbar;
+    static VXSnackbar *object = new VXSnackbar(nullptr);
     return object;
 }
 

@@ -37,6 +37,8 @@ Q_SIGNALS:
     void actionTriggered(int id);
 
 private:
-    using QObject::QObject;
+    // Private, so that QML uses create() (a default-constructible type would be
+    // built anew per engine instead).
+    explicit VXSnackbar(QObject *parent) : QObject(parent) {}
     int m_lastId = 0;
 };
