@@ -4,8 +4,10 @@
 // once the acceptance has been recorded (TrustedHostsService::trust); a
 // decline, a closed dialog or a failed recording give false.
 //
-// The application's presenter is defined with the dialog
-// (shared/controls/trust); tests replace it with
+// The application's presenter lives with the dialog (shared/controls/trust),
+// which installs its factory when the library loads; until one is installed
+// the provider hands out a presenter that declines (there is no dialog to
+// ask with). Tests replace it with
 //   registry.set(trustPromptPresenterProvider, presenter).
 #include "core/di/serviceregistry.h"
 #include "trustchallenge.h"
@@ -13,6 +15,8 @@
 #include <QCoroTask>
 #include <QObject>
 #include <QPointer>
+#include <functional>
+#include <memory>
 
 class TrustPromptPresenter
 {
@@ -22,5 +26,9 @@ public:
     // controller); it tells the presenter which window to use.
     virtual QCoro::Task<bool> show(QPointer<QObject> context, TrustChallenge challenge) = 0;
 };
+
+using TrustPromptPresenterFactory = std::function<std::shared_ptr<TrustPromptPresenter>()>;
+// Used by lookups that create the presenter from now on.
+void installTrustPromptPresenterFactory(TrustPromptPresenterFactory factory);
 
 extern const Provider<TrustPromptPresenter> trustPromptPresenterProvider; // run

@@ -1,0 +1,246 @@
+#include "fileoperationsservice.h"
+
+#include "core/di/coreproviders.h"
+#include "core/logging/logger.h"
+#include "engine/transferengine.h"
+#include "features/servers/notconnectederror.h"
+#include "features/servers/serverconnectionmanager.h"
+
+#include <QHash>
+#include <limits>
+
+const Provider<FileOperationsService> fileOperationsServiceProvider{
+    QStringLiteral("fileOperationsServiceProvider"), Lifetime::run, [](ServiceRegistry &registry) {
+        return std::make_shared<FileOperationsService>(registry, registry.get(loggerProvider),
+                                                       registry.get(serverConnectionManagerProvider));
+    }};
+
+namespace {
+
+constexpr std::uint64_t maxSigned = static_cast<std::uint64_t>(std::numeric_limits<qint64>::max());
+
+qint64 clampToSigned(std::uint64_t value) { return static_cast<qint64>(std::min(value, maxSigned)); }
+
+QString boolText(bool v) { return v ? QStringLiteral("true") : QStringLiteral("false"); }
+
+QString errorText(const std::exception &e)
+{
+    if (const auto *api = dynamic_cast<const ApiError *>(&e)) return api->text();
+    return QString::fromUtf8(e.what());
+}
+
+// How a failed listing names its error in the log.
+QString listingErrorText(const std::exception &e)
+{
+    if (const auto *api = dynamic_cast<const ApiError *>(&e))
+        return QLatin1Char('[') + api->code() + QStringLiteral("] ") + api->message();
+    return QString::fromUtf8(e.what());
+}
+
+} // namespace
+
+FileOperationsService::FileOperationsService(ServiceRegistry &registry, std::shared_ptr<Logger> logger,
+                                             std::shared_ptr<ServerConnectionManager> manager)
+    : m_registry(registry), m_logger(std::move(logger)), m_manager(std::move(manager))
+{
+}
+
+ServerConnectionCredentials FileOperationsService::credentials() const { return m_manager->credentials(); }
+
+FileItemModel FileOperationsService::_convertApiFileEntry(const ApiFileEntry &entry)
+{
+    FileItemModel item;
+    item.name = entry.name;
+    item.path = entry.path;
+    item.type = entry.isDirectory ? FileItemType::directory : FileItemType::file;
+    if (!entry.isDirectory) item.size = clampToSigned(entry.size);
+    if (entry.modified) item.modifiedAt = QDateTime::fromSecsSinceEpoch(*entry.modified, Qt::LocalTime);
+    if (entry.permissions) item.permissions = FilePermissions::fromOctal(static_cast<int>(*entry.permissions & 0777));
+    if (!entry.isDirectory) item.mimeType = _guessMimeType(entry.name);
+    item.isHidden = entry.name.startsWith(QLatin1Char('.'));
+    return item;
+}
+
+std::optional<QString> FileOperationsService::_guessMimeType(const QString &name)
+{
+    static const QHash<QString, QString> types{
+        {".html", "text/html"},        {".htm", "text/html"},
+        {".css", "text/css"},          {".js", "application/javascript"},
+        {".json", "application/json"}, {".xml", "application/xml"},
+        {".txt", "text/plain"},        {".md", "text/markdown"},
+        {".png", "image/png"},         {".jpg", "image/jpeg"},
+        {".jpeg", "image/jpeg"},       {".gif", "image/gif"},
+        {".svg", "image/svg+xml"},     {".webp", "image/webp"},
+        {".pdf", "application/pdf"},   {".zip", "application/zip"},
+        {".tar", "application/x-tar"}, {".gz", "application/gzip"},
+        {".mp3", "audio/mpeg"},        {".mp4", "video/mp4"},
+        {".mov", "video/quicktime"},   {".avi", "video/x-msvideo"},
+    };
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    if (dot <= 0) return std::nullopt;
+    const auto it = types.constFind(name.mid(dot).toLower());
+    if (it == types.constEnd()) return std::nullopt;
+    return *it;
+}
+
+QString FileOperationsService::octalMode(int mode)
+{
+    return QStringLiteral("%1").arg(mode, 3, 8, QLatin1Char('0'));
+}
+
+QString FileOperationsService::chmodCommand(const QString &path, int mode)
+{
+    QString quoted = path;
+    quoted.replace(QLatin1String("'"), QLatin1String("'\\''"));
+    return QStringLiteral("chmod ") + octalMode(mode) + QStringLiteral(" '") + quoted + QLatin1Char('\'');
+}
+
+QCoro::Task<QList<FileItemModel>> FileOperationsService::listDirectory(QString path)
+{
+    m_logger->d(QStringLiteral("Listing directory: ") + path);
+    try {
+        const ConnectionParams conn = credentials().toConnectionParams();
+        const QList<ApiFileEntry> entries = co_await m_registry.get(transferEngineProvider)->listDirectory(conn, path);
+        m_logger->i(QStringLiteral("Received ") + QString::number(entries.size()) +
+                    QStringLiteral(" entries from server for path: ") + path);
+        QList<FileItemModel> items;
+        items.reserve(entries.size());
+        for (const ApiFileEntry &e : entries) {
+            m_logger->d(QStringLiteral("  Entry: ") + e.name + QStringLiteral(" (isDir: ") + boolText(e.isDirectory) +
+                        QStringLiteral(", size: ") + QString::number(e.size) + QLatin1Char(')'));
+            items.append(_convertApiFileEntry(e));
+        }
+        co_return items;
+    } catch (const std::exception &e) {
+        m_logger->e(QStringLiteral("Failed to list directory: ") + listingErrorText(e));
+        throw;
+    }
+}
+
+QCoro::Task<QString> FileOperationsService::getCurrentDirectory()
+{
+    try {
+        const ConnectionParams conn = credentials().toConnectionParams();
+        co_return co_await m_registry.get(transferEngineProvider)->getCurrentDirectory(conn);
+    } catch (const std::exception &e) {
+        m_logger->e(errorText(e));
+        co_return QStringLiteral("/");
+    }
+}
+
+QCoro::Task<bool> FileOperationsService::createDirectory(QString path)
+{
+    m_logger->i(QStringLiteral("Creating directory: ") + path);
+    try {
+        const ConnectionParams conn = credentials().toConnectionParams();
+        co_await m_registry.get(transferEngineProvider)->createDirectory(conn, path);
+        co_return true;
+    } catch (const std::exception &e) {
+        m_logger->e(errorText(e));
+        co_return false;
+    }
+}
+
+QCoro::Task<bool> FileOperationsService::deleteItem(QString path, bool isDirectory)
+{
+    m_logger->i(QStringLiteral("FileOpsService: Deleting: ") + path + QStringLiteral(" (isDirectory: ") +
+                boolText(isDirectory) + QLatin1Char(')'));
+    try {
+        const ConnectionParams conn = credentials().toConnectionParams();
+        const std::shared_ptr<TransferEngine> engine = m_registry.get(transferEngineProvider);
+        if (isDirectory) co_await engine->deleteDirectory(conn, path);
+        else co_await engine->deleteFile(conn, path);
+        co_return true;
+    } catch (const std::exception &e) {
+        m_logger->e(QStringLiteral("FileOpsService: Failed to delete - error: ") + errorText(e));
+        co_return false;
+    }
+}
+
+QCoro::Task<bool> FileOperationsService::rename(QString oldPath, QString newPath)
+{
+    m_logger->i(QStringLiteral("Renaming: ") + oldPath + QStringLiteral(" -> ") + newPath);
+    try {
+        const ConnectionParams conn = credentials().toConnectionParams();
+        co_await m_registry.get(transferEngineProvider)->renameItem(conn, oldPath, newPath);
+        co_return true;
+    } catch (const std::exception &e) {
+        m_logger->e(errorText(e));
+        co_return false;
+    }
+}
+
+QCoro::Task<qint64> FileOperationsService::uploadFile(QString localPath, QString remotePath)
+{
+    m_logger->i(QStringLiteral("Uploading: ") + localPath + QStringLiteral(" -> ") + remotePath);
+    try {
+        const ConnectionParams conn = credentials().toConnectionParams();
+        co_return clampToSigned(co_await m_registry.get(transferEngineProvider)->uploadFile(conn, localPath, remotePath));
+    } catch (const std::exception &e) {
+        m_logger->e(errorText(e));
+        throw;
+    }
+}
+
+QCoro::Task<qint64> FileOperationsService::downloadFile(QString remotePath, QString localPath)
+{
+    m_logger->i(QStringLiteral("Downloading: ") + remotePath + QStringLiteral(" -> ") + localPath);
+    try {
+        const ConnectionParams conn = credentials().toConnectionParams();
+        co_return clampToSigned(
+            co_await m_registry.get(transferEngineProvider)->downloadFile(conn, remotePath, localPath));
+    } catch (const std::exception &e) {
+        m_logger->e(errorText(e));
+        throw;
+    }
+}
+
+QCoro::Task<ExtractResult> FileOperationsService::extractArchive(QString archivePath, QString destinationPath)
+{
+    m_logger->i(QStringLiteral("Extracting archive: ") + archivePath + QStringLiteral(" to ") + destinationPath);
+    try {
+        const ConnectionParams conn = credentials().toConnectionParams();
+        const ExtractResult result =
+            co_await m_registry.get(transferEngineProvider)->extractArchive(conn, archivePath, destinationPath);
+        m_logger->i(QStringLiteral("Archive extracted: ") + result.message);
+        co_return result;
+    } catch (const std::exception &e) {
+        m_logger->e(errorText(e));
+        throw;
+    }
+}
+
+bool FileOperationsService::isExtractSupported()
+{
+    const ServerConnectionCredentials creds = credentials();
+    return m_registry.get(transferEngineProvider)->isExtractSupported(creds.protocol);
+}
+
+bool FileOperationsService::isChmodSupported() { return credentials().protocol.toLower() == QLatin1String("sftp"); }
+
+QCoro::Task<bool> FileOperationsService::chmod(QString path, int mode)
+{
+    m_logger->i(QStringLiteral("Chmod: ") + path + QStringLiteral(" to ") + octalMode(mode));
+    const ServerConnectionCredentials creds = credentials(); // not caught: fails with "not connected"
+    if (creds.protocol.toLower() != QLatin1String("sftp")) {
+        m_logger->w(QStringLiteral("chmod is only supported over SFTP"));
+        co_return false;
+    }
+    // Only permission bits: anything else would not be a mode chmod understands.
+    if (mode < 0 || mode > 07777) {
+        m_logger->w(QStringLiteral("chmod refused: mode out of range: ") + QString::number(mode));
+        co_return false;
+    }
+    try {
+        const SshCommandResult result = co_await m_registry.get(transferEngineProvider)
+                                            ->executeSshCommand(creds.toConnectionParams(), chmodCommand(path, mode));
+        if (result.exitCode != 0) {
+            m_logger->e(QStringLiteral("chmod failed: ") + QString::fromUtf8(result.stderrData));
+            co_return false;
+        }
+        co_return true;
+    } catch (const std::exception &e) {
+        m_logger->e(errorText(e));
+        co_return false;
+    }
+}

@@ -1,0 +1,61 @@
+#pragma once
+// The one place through which the browser acts on the open server's files.
+// Each operation reads the current connection from ServerConnectionManager
+// when it starts, calls exactly one engine operation and translates the
+// result. No state between calls; calls may overlap, and one in flight keeps
+// the parameters it started with. Without an open server the operations fail
+// with NotConnectedError ("Bad state: Not connected to any server"), except
+// createDirectory, deleteItem and rename (false) and getCurrentDirectory ("/").
+#include "core/di/serviceregistry.h"
+#include "engine/enginerecords.h"
+#include "fileitemmodel.h"
+
+#include <QCoroTask>
+#include <QList>
+#include <memory>
+
+class Logger;
+class ServerConnectionManager;
+struct ServerConnectionCredentials;
+
+class FileOperationsService
+{
+public:
+    FileOperationsService(ServiceRegistry &registry, std::shared_ptr<Logger> logger,
+                          std::shared_ptr<ServerConnectionManager> manager);
+
+    // One item per entry, in the engine's order; a failure propagates.
+    QCoro::Task<QList<FileItemModel>> listDirectory(QString path);
+    // The server's start directory for this login; "/" on any failure.
+    QCoro::Task<QString> getCurrentDirectory();
+    QCoro::Task<bool> createDirectory(QString path);
+    // The directory operation when isDirectory, the file operation otherwise.
+    QCoro::Task<bool> deleteItem(QString path, bool isDirectory);
+    QCoro::Task<bool> rename(QString oldPath, QString newPath);
+    // Bytes written/read as the engine reports them (at most 2^63-1); failures propagate.
+    QCoro::Task<qint64> uploadFile(QString localPath, QString remotePath);
+    QCoro::Task<qint64> downloadFile(QString remotePath, QString localPath);
+    QCoro::Task<ExtractResult> extractArchive(QString archivePath, QString destinationPath);
+    bool isExtractSupported();
+    // SFTP only (permissions are changed with a remote shell command).
+    bool isChmodSupported();
+    // mode: permission bits (420 = rw-r--r--); true when the command exits with 0.
+    QCoro::Task<bool> chmod(QString path, int mode);
+
+    static FileItemModel _convertApiFileEntry(const ApiFileEntry &entry);
+    // By the name's extension (".gz" for archive.tar.gz; none for .bashrc).
+    static std::optional<QString> _guessMimeType(const QString &name);
+    // chmod <octal> '<path>' with every ' of the path written as '\''.
+    static QString chmodCommand(const QString &path, int mode);
+    // The mode in octal digits, at least three ("644", "007", "4755").
+    static QString octalMode(int mode);
+
+private:
+    ServerConnectionCredentials credentials() const;
+
+    ServiceRegistry &m_registry;
+    std::shared_ptr<Logger> m_logger;
+    std::shared_ptr<ServerConnectionManager> m_manager;
+};
+
+extern const Provider<FileOperationsService> fileOperationsServiceProvider; // run

@@ -1,0 +1,74 @@
+#pragma once
+// Opens a server (a connection test through the engine, then filling
+// ServerConnectionManager), closes it, tests profiles being edited, and
+// announces every change as a ConnectionEvent. Events are broadcast: every
+// receiver connected to connectionEvent() sees the events emitted after it
+// connected, delivered on a later turn of the event loop. A listener
+// installed at creation feeds ServerConnectionStates and stamps
+// lastConnected after a connect.
+//
+// connect(), testConnection() and testConnectionWithKey() raise
+// TrustChallengeException when the server's identity needs the user's
+// decision; run them inside runWithTrustPrompt.
+#include "connectionevent.h"
+#include "connectiontestresult.h"
+#include "core/di/serviceregistry.h"
+#include "servermodel.h"
+
+#include <QCoroTask>
+#include <QObject>
+#include <memory>
+
+class Logger;
+class ServerConnectionManager;
+
+class ConnectionService : public QObject
+{
+    Q_OBJECT
+public:
+    ConnectionService(ServiceRegistry &registry, std::shared_ptr<Logger> logger,
+                      std::shared_ptr<ServerConnectionManager> manager);
+
+    ServerConnectionManager &manager() const { return *m_manager; }
+
+    // password: the caller's copy of the stored password, "" when none.
+    // false after an error event; true once the server is open.
+    QCoro::Task<bool> connect(ServerModel server, QString password);
+    QCoro::Task<ConnectionTestResult> testConnection(ServerModel server, QString password);
+    QCoro::Task<ConnectionTestResult> testConnectionWithKey(ServerModel server, QString keyPath,
+                                                            std::optional<QString> passphrase);
+    void disconnect(const QString &serverId);
+    // Disconnects the open server, if any; emits nothing otherwise.
+    void disconnectCurrent();
+    bool isConnected(const QString &serverId) const;
+    std::optional<QString> connectedServerId() const;
+
+Q_SIGNALS:
+    void connectionEvent(const ConnectionEvent &event);
+
+private:
+    void emitEvent(ConnectionEvent event);
+    void onEvent(const ConnectionEvent &event);
+    QCoro::Task<void> stampLastConnected(QString serverId);
+
+    ServiceRegistry &m_registry;
+    std::shared_ptr<Logger> m_logger;
+    std::shared_ptr<ServerConnectionManager> m_manager;
+};
+
+extern const Provider<ConnectionService> connectionServiceProvider; // run
+
+// The editor's connection test (used by the add and edit screens).
+struct ServerTestForm
+{
+    bool useKey = false; // the form's authentication is by SSH key
+    QString keyPath;     // the key path field, trimmed
+    QString password;    // the password field (the key pass phrase with useKey)
+};
+
+// Inside the trust gate: testConnectionWithKey when the form uses a key and a
+// key path is given, else testConnection with the password field. A failure
+// with a non-blank message raises ConnectionTestFailure; otherwise the
+// success flag is returned.
+QCoro::Task<bool> _testServerConnection(QPointer<QObject> context, std::shared_ptr<ConnectionService> service,
+                                        ServerModel server, ServerTestForm form);

@@ -1,0 +1,220 @@
+// FileOperationsService over the fake engine: conversions, every operation's
+// success and failure, chmod's command.
+#include "engine/transferengine.h"
+#include "fakeengine.h"
+#include "features/browser/fileoperationsservice.h"
+#include "features/servers/notconnectederror.h"
+#include "features/servers/serverconnectionmanager.h"
+#include "serverstestfixture.h"
+
+#include <limits>
+
+namespace {
+
+class FileOperationsTest : public RegistryTest
+{
+protected:
+    void SetUp() override
+    {
+        RegistryTest::SetUp();
+        engine = std::make_shared<FakeEngine>();
+        registry.set(transferEngineProvider, std::shared_ptr<TransferEngine>(engine));
+        ops = registry.get(fileOperationsServiceProvider);
+    }
+    void open(Protocol protocol = Protocol::sftp)
+    {
+        ServerModel s = ServerModel::create("Web", "files.example", 2222, "deploy", protocol, AuthMethod::password);
+        s.id = "7";
+        secrets->values.insert("varnex_server_7", "pw");
+        awaitSafely(registry.get(serverConnectionManagerProvider)->connect(s));
+    }
+
+    std::shared_ptr<FakeEngine> engine;
+    std::shared_ptr<FileOperationsService> ops;
+};
+
+ApiFileEntry entry(const char *name, bool dir, std::uint64_t size = 10, std::optional<std::uint32_t> perms = {},
+                   std::optional<std::int64_t> modified = {})
+{
+    return ApiFileEntry{name, QString("/srv/") + name, dir, size, modified, perms};
+}
+
+} // namespace
+
+TEST_F(FileOperationsTest, ListingConvertsEveryEntryInTheEnginesOrder)
+{
+    open();
+    engine->listings.insert("/srv", {entry(".env", false), entry("notes.TXT", false), entry("photo.JPEG", false),
+                                     entry("src", true, 4096, 040755u, 1718000000)});
+    const QList<FileItemModel> items = awaitSafely(ops->listDirectory("/srv"));
+    ASSERT_EQ(items.size(), 4);
+    EXPECT_EQ(items[0].name, ".env");
+    EXPECT_TRUE(items[0].isHidden);
+    EXPECT_EQ(items[0].mimeType, std::nullopt);
+    EXPECT_EQ(items[1].mimeType, QString("text/plain"));
+    EXPECT_EQ(items[2].mimeType, QString("image/jpeg"));
+    EXPECT_EQ(items[3].type, FileItemType::directory);
+    EXPECT_EQ(items[3].size, std::nullopt);
+    EXPECT_EQ(items[3].mimeType, std::nullopt);
+    EXPECT_EQ(items[3].permissions, FilePermissions::fromOctal(0755));
+    EXPECT_EQ(items[3].modifiedAt, QDateTime::fromSecsSinceEpoch(1718000000));
+    EXPECT_EQ(items[3].modifiedAt->timeSpec(), Qt::LocalTime);
+
+    const auto call = engine->callsTo("listDirectory").first();
+    EXPECT_EQ(call.conn.host, "files.example");
+    EXPECT_EQ(call.conn.port, 2222);
+    EXPECT_EQ(call.conn.protocol, "sftp");
+    EXPECT_EQ(call.conn.password, "pw");
+    EXPECT_TRUE(logged(LogLevel::debug, "Listing directory: /srv"));
+    EXPECT_TRUE(logged(LogLevel::info, "Received 4 entries from server for path: /srv"));
+    EXPECT_TRUE(logged(LogLevel::debug, "  Entry: src (isDir: true, size: 4096)"));
+}
+
+TEST_F(FileOperationsTest, ConvertingSingleEntries)
+{
+    const FileItemModel big =
+        FileOperationsService::_convertApiFileEntry(entry("big.iso", false, std::numeric_limits<std::uint64_t>::max()));
+    EXPECT_EQ(big.size, std::numeric_limits<qint64>::max());
+    const FileItemModel exe = FileOperationsService::_convertApiFileEntry(entry("run.sh", false, 1, 0100755u));
+    EXPECT_EQ(exe.permissions->toUnixString(), "rwxr-xr-x");
+    const FileItemModel plain = FileOperationsService::_convertApiFileEntry(entry("x", false));
+    EXPECT_EQ(plain.permissions, std::nullopt);
+    EXPECT_EQ(plain.modifiedAt, std::nullopt);
+    EXPECT_FALSE(plain.isSelected);
+    EXPECT_EQ(plain.owner, std::nullopt);
+
+    struct Case
+    {
+        const char *name;
+        std::optional<QString> mime;
+    };
+    const Case cases[] = {{"backup.tar.gz", QString("application/gzip")}, {"Makefile", std::nullopt},
+                          {"file.", std::nullopt},                         {".bashrc", std::nullopt},
+                          {"INDEX.HTM", QString("text/html")},            {"a.svg", QString("image/svg+xml")},
+                          {"movie.mov", QString("video/quicktime")},      {"a.docx", std::nullopt}};
+    for (const Case &c : cases) EXPECT_EQ(FileOperationsService::_guessMimeType(c.name), c.mime) << c.name;
+}
+
+TEST_F(FileOperationsTest, FailuresByOperation)
+{
+    // Not connected.
+    EXPECT_THROW(awaitSafely(ops->listDirectory("/")), NotConnectedError);
+    EXPECT_THROW(awaitSafely(ops->uploadFile("/l", "/r")), NotConnectedError);
+    EXPECT_THROW(awaitSafely(ops->downloadFile("/r", "/l")), NotConnectedError);
+    EXPECT_THROW(awaitSafely(ops->extractArchive("/a.zip", "/")), NotConnectedError);
+    EXPECT_THROW(ops->isExtractSupported(), NotConnectedError);
+    EXPECT_THROW(ops->isChmodSupported(), NotConnectedError);
+    EXPECT_THROW(awaitSafely(ops->chmod("/a", 0644)), NotConnectedError);
+    EXPECT_FALSE(awaitSafely(ops->createDirectory("/d")));
+    EXPECT_FALSE(awaitSafely(ops->deleteItem("/d", true)));
+    EXPECT_FALSE(awaitSafely(ops->rename("/a", "/b")));
+    EXPECT_EQ(awaitSafely(ops->getCurrentDirectory()), "/");
+    EXPECT_TRUE(engine->calls.isEmpty());
+
+    // Engine errors.
+    open();
+    const ApiError denied("PERMISSION_DENIED", "Permission denied");
+    for (const char *op : {"listDirectory", "getCurrentDirectory", "createDirectory", "deleteFile", "deleteDirectory",
+                           "renameItem", "uploadFile", "downloadFile", "extractArchive", "executeSshCommand"})
+        engine->failAlways(op, denied);
+    try {
+        awaitSafely(ops->listDirectory("/"));
+        FAIL();
+    } catch (const ApiError &e) {
+        EXPECT_EQ(e.code(), "PERMISSION_DENIED");
+    }
+    EXPECT_TRUE(logged(LogLevel::error, "Failed to list directory: [PERMISSION_DENIED] Permission denied"));
+    EXPECT_EQ(awaitSafely(ops->getCurrentDirectory()), "/");
+    EXPECT_FALSE(awaitSafely(ops->createDirectory("/d")));
+    EXPECT_FALSE(awaitSafely(ops->deleteItem("/d", false)));
+    EXPECT_TRUE(logged(LogLevel::error, "FileOpsService: Failed to delete - error: Permission denied (PERMISSION_DENIED)"));
+    EXPECT_FALSE(awaitSafely(ops->rename("/a", "/b")));
+    EXPECT_THROW(awaitSafely(ops->uploadFile("/l", "/r")), ApiError);
+    EXPECT_THROW(awaitSafely(ops->downloadFile("/r", "/l")), ApiError);
+    EXPECT_THROW(awaitSafely(ops->extractArchive("/a.zip", "/x")), ApiError);
+    EXPECT_FALSE(awaitSafely(ops->chmod("/a", 0644)));
+}
+
+TEST_F(FileOperationsTest, SuccessesByOperation)
+{
+    open();
+    engine->currentDirectory = "/home/deploy";
+    engine->transferredBytes = std::numeric_limits<std::uint64_t>::max();
+    EXPECT_EQ(awaitSafely(ops->getCurrentDirectory()), "/home/deploy");
+    EXPECT_TRUE(awaitSafely(ops->createDirectory("/d")));
+    EXPECT_TRUE(logged(LogLevel::info, "Creating directory: /d"));
+    EXPECT_TRUE(awaitSafely(ops->deleteItem("/d", true)));
+    EXPECT_TRUE(awaitSafely(ops->deleteItem("/f", false)));
+    EXPECT_EQ(engine->callsTo("deleteDirectory").first().args, QStringList({"/d"}));
+    EXPECT_EQ(engine->callsTo("deleteFile").first().args, QStringList({"/f"}));
+    EXPECT_TRUE(logged(LogLevel::info, "FileOpsService: Deleting: /d (isDirectory: true)"));
+    EXPECT_TRUE(awaitSafely(ops->rename("/a", "/b")));
+    EXPECT_TRUE(logged(LogLevel::info, "Renaming: /a -> /b"));
+    EXPECT_EQ(awaitSafely(ops->uploadFile("/l", "/r")), std::numeric_limits<qint64>::max());
+    EXPECT_TRUE(logged(LogLevel::info, "Uploading: /l -> /r"));
+    EXPECT_EQ(awaitSafely(ops->downloadFile("/r", "/l")), std::numeric_limits<qint64>::max());
+    EXPECT_TRUE(logged(LogLevel::info, "Downloading: /r -> /l"));
+    const ExtractResult extracted = awaitSafely(ops->extractArchive("/a.zip", "/x"));
+    EXPECT_TRUE(extracted.success);
+    EXPECT_EQ(engine->callsTo("extractArchive").first().args, QStringList({"/a.zip", "/x"}));
+    EXPECT_TRUE(logged(LogLevel::info, "Extracting archive: /a.zip to /x"));
+    EXPECT_TRUE(logged(LogLevel::info, "Archive extracted: Extracted"));
+    EXPECT_TRUE(ops->isExtractSupported());
+    EXPECT_EQ(engine->callsTo("isExtractSupported").first().args, QStringList({"sftp"}));
+    EXPECT_TRUE(ops->isChmodSupported());
+}
+
+TEST_F(FileOperationsTest, ChmodQuotesThePathAndChecksTheExitCode)
+{
+    struct Case
+    {
+        const char *path;
+        int mode;
+        const char *command;
+    };
+    const Case cases[] = {
+        {"/srv/it's here", 420, R"(chmod 644 '/srv/it'\''s here')"},
+        {"/a", 7, "chmod 007 '/a'"},
+        {"/a", 2541, "chmod 4755 '/a'"},
+        {"/x/'two' quotes'", 0755, R"(chmod 755 '/x/'\''two'\'' quotes'\''')"},
+        {"/$(rm -rf ~)`id`;ls", 0600, "chmod 600 '/$(rm -rf ~)`id`;ls'"},
+    };
+    open();
+    for (const Case &c : cases) {
+        engine->calls.clear();
+        EXPECT_TRUE(awaitSafely(ops->chmod(c.path, c.mode))) << c.path;
+        ASSERT_EQ(engine->calls.size(), 1);
+        EXPECT_EQ(engine->calls.first().args.first(), c.command);
+        EXPECT_EQ(engine->calls.first().conn.password, "pw");
+    }
+    EXPECT_TRUE(logged(LogLevel::info, "Chmod: /a to 007"));
+
+    engine->commandResult = SshCommandResult{1, {}, "chmod: changing permissions: Operation not permitted"};
+    EXPECT_FALSE(awaitSafely(ops->chmod("/etc/passwd", 0644)));
+    EXPECT_TRUE(logged(LogLevel::error, "chmod failed: chmod: changing permissions: Operation not permitted"));
+
+    engine->calls.clear();
+    EXPECT_FALSE(awaitSafely(ops->chmod("/a", -1)));
+    EXPECT_FALSE(awaitSafely(ops->chmod("/a", 010000)));
+    EXPECT_TRUE(engine->calls.isEmpty());
+}
+
+TEST_F(FileOperationsTest, ChmodNeedsSftp)
+{
+    for (Protocol p : {Protocol::ftp, Protocol::ftps}) {
+        open(p);
+        engine->calls.clear();
+        EXPECT_FALSE(ops->isChmodSupported());
+        EXPECT_FALSE(awaitSafely(ops->chmod("/a", 0644)));
+        EXPECT_TRUE(engine->calls.isEmpty());
+    }
+}
+
+TEST_F(FileOperationsTest, ACallInFlightKeepsTheParametersItStartedWith)
+{
+    open();
+    auto listing = ops->listDirectory("/");
+    registry.get(serverConnectionManagerProvider)->disconnect();
+    awaitSafely(std::move(listing));
+    EXPECT_EQ(engine->callsTo("listDirectory").first().conn.host, "files.example");
+}

@@ -1,0 +1,309 @@
+// ConnectionService, ServerConnectionManager and _testServerConnection over the fake engine.
+#include "core/services/trustchallengeexception.h"
+#include "core/services/trustpromptpresenter.h"
+#include "engine/transferengine.h"
+#include "fakeengine.h"
+#include "features/servers/connectionservice.h"
+#include "features/servers/notconnectederror.h"
+#include "features/servers/serverconnectionmanager.h"
+#include "features/servers/serverconnectionstates.h"
+#include "features/servers/serversnotifier.h"
+#include "scriptedtrustpresenter.h"
+#include "serverstestfixture.h"
+
+#include <QSignalSpy>
+
+namespace {
+
+ServerModel profile(const QString &id, Protocol protocol = Protocol::sftp, AuthMethod method = AuthMethod::password)
+{
+    ServerModel s = ServerModel::create("Web " + id, "host-" + id, 22, "deploy", protocol, method);
+    s.id = id;
+    return s;
+}
+
+class ConnectionServiceTest : public RegistryTest
+{
+protected:
+    void SetUp() override
+    {
+        RegistryTest::SetUp();
+        engine = std::make_shared<FakeEngine>();
+        registry.set(transferEngineProvider, std::shared_ptr<TransferEngine>(engine));
+        presenter = std::make_shared<ScriptedTrustPresenter>();
+        registry.set(trustPromptPresenterProvider, std::shared_ptr<TrustPromptPresenter>(presenter));
+        servers = registry.get(serversProvider);
+        awaitSafely(servers->list());
+        states = registry.get(serverConnectionStatesProvider);
+        service = registry.get(connectionServiceProvider);
+        QObject::connect(service.get(), &ConnectionService::connectionEvent,
+                         [this](const ConnectionEvent &e) { events.append(e); });
+    }
+
+    void add(const ServerModel &s, std::optional<QString> password = std::nullopt,
+             std::optional<QString> passphrase = std::nullopt)
+    {
+        awaitSafely(servers->addServer(s, passphrase, password));
+    }
+    void settle(int expectedEvents)
+    {
+        testing_support::waitUntil([&] { return events.size() >= expectedEvents; });
+        testing_support::spin(std::chrono::milliseconds(20));
+    }
+    QList<ConnectionEvent::Type> eventTypes() const
+    {
+        QList<ConnectionEvent::Type> types;
+        for (const auto &e : events) types << e.type;
+        return types;
+    }
+
+    std::shared_ptr<FakeEngine> engine;
+    std::shared_ptr<ScriptedTrustPresenter> presenter;
+    std::shared_ptr<ServersNotifier> servers;
+    std::shared_ptr<ServerConnectionStates> states;
+    std::shared_ptr<ConnectionService> service;
+    QList<ConnectionEvent> events;
+};
+
+using Type = ConnectionEvent::Type;
+
+} // namespace
+
+TEST_F(ConnectionServiceTest, AConnectOpensTheServerAndStampsLastConnected)
+{
+    add(profile("1"), QString("pw-1"));
+    EXPECT_TRUE(awaitSafely(service->connect(profile("1"), "pw-1")));
+    settle(2);
+    EXPECT_EQ(eventTypes(), QList<Type>({Type::connecting, Type::connected}));
+    const ServerConnectionCredentials creds = service->manager().credentials();
+    EXPECT_EQ(creds.serverId, "1");
+    EXPECT_EQ(creds.protocol, "sftp");
+    EXPECT_EQ(creds.password, "pw-1");
+    EXPECT_EQ(creds.privateKeyPath, std::nullopt);
+    EXPECT_TRUE(service->isConnected("1"));
+    EXPECT_EQ(service->connectedServerId(), QString("1"));
+
+    const auto call = engine->callsTo("testConnection").first();
+    EXPECT_EQ(call.conn.password, "pw-1");
+    EXPECT_EQ(call.conn.keyPath, std::nullopt);
+
+    testing_support::waitUntil([&] { return servers->servers().first().lastConnected.has_value(); });
+    EXPECT_TRUE(servers->servers().first().lastConnected.has_value());
+    EXPECT_EQ(states->stateOf("1"), ConnectionState::connected);
+    EXPECT_TRUE(logged(LogLevel::info, "Connecting to Web 1 (sftp://deploy@host-1:22)"));
+    EXPECT_TRUE(logged(LogLevel::info, "Connected to Web 1 (latency: 7ms)"));
+    EXPECT_FALSE(loggedContaining("pw-1"));
+}
+
+TEST_F(ConnectionServiceTest, KeyAuthenticationRules)
+{
+    struct Case
+    {
+        const char *what;
+        Protocol protocol;
+        std::optional<QString> keyPath;
+        bool expectConnected;
+        const char *expectOperation; // nullptr: the engine is not called
+    };
+    const Case cases[] = {
+        {"key over SFTP", Protocol::sftp, QString("  /keys/id_ed25519  "), true, "testConnectionWithKey"},
+        {"key over FTP falls back to the password", Protocol::ftp, QString("/keys/id"), true, "testConnection"},
+        {"key over FTPS falls back to the password", Protocol::ftps, QString("/keys/id"), true, "testConnection"},
+        {"path of spaces", Protocol::sftp, QString("   "), false, nullptr},
+        {"no path", Protocol::sftp, std::nullopt, false, nullptr},
+    };
+    int n = 0;
+    for (const Case &c : cases) {
+        const QString id = QString::number(++n);
+        ServerModel s = profile(id, c.protocol, AuthMethod::privateKey);
+        s.privateKeyPath = c.keyPath;
+        add(s, QString("secret-pw"));
+        engine->calls.clear();
+        events.clear();
+        lines.clear();
+        EXPECT_EQ(awaitSafely(service->connect(s, "secret-pw")), c.expectConnected) << c.what;
+        settle(2);
+        if (!c.expectOperation) {
+            EXPECT_TRUE(engine->calls.isEmpty()) << c.what;
+            ASSERT_EQ(eventTypes(), QList<Type>({Type::connecting, Type::error})) << c.what;
+            EXPECT_EQ(events.last().message,
+                      "Private key authentication is configured but no private key file is set. Edit the server and "
+                      "select a key file.");
+            EXPECT_TRUE(logged(LogLevel::warning, "Cannot connect to " + s.name + ": " + events.last().message));
+            EXPECT_EQ(states->state().value(id).errorMessage, events.last().message);
+            continue;
+        }
+        ASSERT_EQ(engine->calls.size(), 1) << c.what;
+        EXPECT_EQ(engine->calls.first().operation, c.expectOperation) << c.what;
+        const bool warned = logged(LogLevel::warning,
+                                   "Private key auth is only supported for SFTP; using password for " + s.name);
+        EXPECT_EQ(warned, c.protocol != Protocol::sftp) << c.what;
+        const ServerConnectionCredentials creds = service->manager().credentials();
+        if (c.protocol == Protocol::sftp) {
+            EXPECT_EQ(engine->calls.first().conn.keyPath, QString("/keys/id_ed25519"));
+            // No pass phrase stored: the password stands in for it.
+            EXPECT_EQ(engine->calls.first().conn.keyPassphrase, QString("secret-pw"));
+            EXPECT_EQ(creds.privateKeyPath, QString("/keys/id_ed25519"));
+            EXPECT_EQ(creds.keyPassphrase, QString("secret-pw"));
+        } else {
+            EXPECT_EQ(engine->calls.first().conn.password, "secret-pw");
+            EXPECT_EQ(engine->calls.first().conn.keyPath, std::nullopt);
+        }
+    }
+}
+
+TEST_F(ConnectionServiceTest, FailuresBecomeErrorEvents)
+{
+    add(profile("1"));
+    engine->testResults.push_back({false, "Permission denied", std::nullopt, std::nullopt, std::nullopt});
+    EXPECT_FALSE(awaitSafely(service->connect(profile("1"), "")));
+    settle(2);
+    EXPECT_EQ(events.last(), ConnectionEvent::error("1", "Permission denied"));
+    EXPECT_TRUE(logged(LogLevel::warning, "Connection test failed: Permission denied"));
+    EXPECT_EQ(states->state().value("1").errorMessage, QString("Permission denied"));
+    EXPECT_THROW(service->manager().credentials(), NotConnectedError);
+
+    // The engine not loaded: every call fails at once.
+    events.clear();
+    engine->failNext("testConnection", ApiError::notInitialized());
+    EXPECT_FALSE(awaitSafely(service->connect(profile("1"), "")));
+    settle(2);
+    EXPECT_EQ(events.last(),
+              ConnectionEvent::error("1", "The transfer engine is not initialised (NOT_INITIALIZED)"));
+    EXPECT_TRUE(logged(LogLevel::error, "Failed to connect to Web 1"));
+
+    // Connected after an error clears the message.
+    events.clear();
+    EXPECT_TRUE(awaitSafely(service->connect(profile("1"), "")));
+    settle(2);
+    EXPECT_EQ(states->state().value("1").connectionState, ConnectionState::connected);
+    EXPECT_EQ(states->state().value("1").errorMessage, std::nullopt);
+}
+
+TEST_F(ConnectionServiceTest, AnUnknownHostKeyRaisesAChallengeAndLeavesTheStateConnecting)
+{
+    add(profile("1"));
+    engine->setIdentity("host-1", 22, {"ssh", "SHA256:k", "ssh-ed25519"});
+    try {
+        awaitSafely(service->connect(profile("1"), ""));
+        FAIL();
+    } catch (const TrustChallengeException &e) {
+        EXPECT_EQ(e.challenge().kind, TrustChallengeKind::unknownHostKey);
+        EXPECT_EQ(e.challenge().fingerprint, "SHA256:k");
+        EXPECT_EQ(e.message(), "The server's host key is not trusted yet");
+    }
+    settle(1);
+    EXPECT_EQ(eventTypes(), QList<Type>({Type::connecting}));
+    EXPECT_EQ(states->stateOf("1"), ConnectionState::connecting);
+    EXPECT_TRUE(logged(LogLevel::info, "Connection needs a trust decision: HOST_KEY_UNKNOWN"));
+    EXPECT_FALSE(service->isConnected("1"));
+}
+
+TEST_F(ConnectionServiceTest, ConnectionTests)
+{
+    const ServerModel s = profile("1");
+    EXPECT_EQ(awaitSafely(service->testConnection(s, "pw")), (ConnectionTestResult{true, "Connection successful"}));
+    EXPECT_TRUE(logged(LogLevel::info, "Testing connection to host-1:22"));
+
+    engine->testResults.push_back({false, "Permission denied", std::nullopt, std::nullopt, std::nullopt});
+    EXPECT_EQ(awaitSafely(service->testConnection(s, "bad")), (ConnectionTestResult{false, "Permission denied"}));
+
+    engine->failNext("testConnectionWithKey", ApiError("KEY_INVALID", "Cannot read the key"));
+    EXPECT_EQ(awaitSafely(service->testConnectionWithKey(s, "/k", std::nullopt)),
+              (ConnectionTestResult{false, "Cannot read the key (KEY_INVALID)"}));
+    EXPECT_TRUE(logged(LogLevel::info, "Testing SSH key connection to host-1:22"));
+
+    engine->setIdentity("host-1", 22, {"ssh", "SHA256:k", "ssh-ed25519"});
+    EXPECT_THROW(awaitSafely(service->testConnection(s, "pw")), TrustChallengeException);
+    EXPECT_THROW(awaitSafely(service->testConnectionWithKey(s, "/k", QString("pp"))), TrustChallengeException);
+    EXPECT_TRUE(events.isEmpty()); // tests announce nothing
+}
+
+TEST_F(ConnectionServiceTest, TheEditorsTestRunsInsideTheTrustGate)
+{
+    QObject screen;
+    const ServerModel s = profile("1");
+    struct Case
+    {
+        const char *what;
+        engine::ConnectionTestResult result;
+        std::optional<bool> expect; // none: ConnectionTestFailure
+    };
+    const Case cases[] = {
+        {"success", {true, "ok", 3, std::nullopt, std::nullopt}, true},
+        {"failure with an empty message", {false, "", std::nullopt, std::nullopt, std::nullopt}, false},
+        {"failure with a blank message", {false, "   ", std::nullopt, std::nullopt, std::nullopt}, false},
+        {"failure with a message", {false, "Permission denied", std::nullopt, std::nullopt, std::nullopt},
+         std::nullopt},
+    };
+    for (const Case &c : cases) {
+        engine->testResults.push_back(c.result);
+        auto run = _testServerConnection(&screen, service, s, ServerTestForm{false, {}, "pw"});
+        if (c.expect) {
+            EXPECT_EQ(awaitSafely(std::move(run)), *c.expect) << c.what;
+        } else {
+            try {
+                awaitSafely(std::move(run));
+                ADD_FAILURE() << c.what;
+            } catch (const ConnectionTestFailure &e) {
+                EXPECT_EQ(e.message(), "Permission denied");
+            }
+        }
+    }
+
+    // With a key and a path: the key test, the password field as pass phrase.
+    engine->calls.clear();
+    EXPECT_TRUE(awaitSafely(_testServerConnection(&screen, service, s, ServerTestForm{true, "/k/id", "pp"})));
+    EXPECT_EQ(engine->calls.first().operation, "testConnectionWithKey");
+    EXPECT_EQ(engine->calls.first().conn.keyPassphrase, QString("pp"));
+    // A key form without a path tests with the password.
+    engine->calls.clear();
+    EXPECT_TRUE(awaitSafely(_testServerConnection(&screen, service, s, ServerTestForm{true, "", "pw"})));
+    EXPECT_EQ(engine->calls.first().operation, "testConnection");
+
+    // An unknown host: the prompt, then the test once more.
+    presenter->script = {ScriptedTrustPresenter::Answer::accept};
+    engine->setIdentity("host-1", 22, {"ssh", "SHA256:k", "ssh-ed25519"});
+    engine->calls.clear();
+    EXPECT_TRUE(awaitSafely(_testServerConnection(&screen, service, s, ServerTestForm{false, {}, "pw"})));
+    EXPECT_EQ(presenter->shown.size(), 1);
+    EXPECT_EQ(engine->callCount("testConnection"), 2);
+}
+
+TEST_F(ConnectionServiceTest, Disconnecting)
+{
+    service->disconnectCurrent();
+    testing_support::spin(std::chrono::milliseconds(20));
+    EXPECT_TRUE(events.isEmpty());
+
+    add(profile("1"));
+    awaitSafely(service->connect(profile("1"), ""));
+    settle(2);
+    service->disconnectCurrent();
+    settle(3);
+    EXPECT_EQ(events.last(), ConnectionEvent::disconnected("1"));
+    EXPECT_FALSE(service->connectedServerId().has_value());
+    EXPECT_EQ(states->stateOf("1"), ConnectionState::disconnected);
+    EXPECT_TRUE(logged(LogLevel::info, "Disconnecting from server 1"));
+    EXPECT_TRUE(logged(LogLevel::info, "Disconnected from server 1"));
+    try {
+        service->manager().credentials();
+        FAIL();
+    } catch (const NotConnectedError &e) {
+        EXPECT_STREQ(e.what(), "Bad state: Not connected to any server");
+    }
+}
+
+TEST_F(ConnectionServiceTest, EventsReachEveryListenerAfterTheCallMovedOn)
+{
+    add(profile("1"));
+    QList<ConnectionEvent> second;
+    QObject::connect(service.get(), &ConnectionService::connectionEvent,
+                     [&](const ConnectionEvent &e) { second.append(e); });
+    engine->completeAtOnce = true;
+    auto task = service->connect(profile("1"), "");
+    EXPECT_TRUE(events.isEmpty()); // not delivered inside the call
+    EXPECT_TRUE(awaitSafely(std::move(task)));
+    settle(2);
+    EXPECT_EQ(events, second);
+}

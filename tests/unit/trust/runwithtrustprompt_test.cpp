@@ -1,0 +1,197 @@
+// runWithTrustPrompt with the fake engine's server identities and a scripted presenter.
+#include "core/services/runwithtrustprompt.h"
+#include "core/services/trustchallengeexception.h"
+#include "core/services/trustedhostsservice.h"
+#include "core/store/box.h"
+#include "shared/controls/trust/trustpromptcontroller.h"
+#include "trusttestfixture.h"
+
+#include <QSignalSpy>
+
+using Answer = ScriptedTrustPresenter::Answer;
+
+namespace {
+
+class RunWithTrustPromptTest : public TrustTest
+{
+protected:
+    void SetUp() override
+    {
+        TrustTest::SetUp();
+        conn.host = "files.example.org";
+        conn.port = 22;
+        conn.protocol = "sftp";
+        conn.username = "u";
+        engine->setIdentity("files.example.org", 22, {"ssh", "SHA256:key-1", "ssh-ed25519"});
+        engine->listings.insert("/", {ApiFileEntry{"a.txt", "/a.txt", false, 1, std::nullopt, std::nullopt}});
+        screen = std::make_unique<QObject>();
+    }
+    std::function<QCoro::Task<QList<ApiFileEntry>>()> listing()
+    {
+        return [this] { return engine->listDirectory(conn, "/"); };
+    }
+    QCoro::Task<QList<ApiFileEntry>> run() { return runWithTrustPrompt(QPointer<QObject>(screen.get()), listing()); }
+
+    ConnectionParams conn;
+    std::unique_ptr<QObject> screen;
+};
+
+} // namespace
+
+TEST_F(RunWithTrustPromptTest, AcceptingRecordsTheIdentityAndRunsTheActionOnceMore)
+{
+    presenter->script = {Answer::accept};
+    const QList<ApiFileEntry> entries = awaitSafely(run());
+    EXPECT_EQ(entries.size(), 1);
+    ASSERT_EQ(presenter->shown.size(), 1);
+    EXPECT_EQ(presenter->shown.first().kind, TrustChallengeKind::unknownHostKey);
+    EXPECT_EQ(presenter->shown.first().fingerprint, "SHA256:key-1");
+    EXPECT_EQ(engine->callCount("listDirectory"), 2);
+    EXPECT_EQ(engine->trustedFingerprint("ssh", "files.example.org", 22), QString("SHA256:key-1"));
+    EXPECT_TRUE(store->openBox("known_hosts")->containsKey("ssh:files.example.org:22"));
+
+    // Next time: no prompt at all.
+    awaitSafely(run());
+    EXPECT_EQ(presenter->shown.size(), 1);
+}
+
+TEST_F(RunWithTrustPromptTest, DecliningChangesNothingAndPropagatesTheFirstError)
+{
+    presenter->script = {Answer::decline};
+    try {
+        awaitSafely(run());
+        FAIL() << "expected the first error";
+    } catch (const ApiError &e) {
+        EXPECT_EQ(e.code(), "HOST_KEY_UNKNOWN");
+    }
+    EXPECT_EQ(presenter->shown.size(), 1);
+    EXPECT_EQ(engine->callCount("listDirectory"), 1);
+    EXPECT_TRUE(engine->trusted().isEmpty());
+    EXPECT_TRUE(store->openBox("known_hosts")->keys().isEmpty());
+}
+
+TEST_F(RunWithTrustPromptTest, ThereIsNoSecondPrompt)
+{
+    presenter->script = {Answer::accept, Answer::accept};
+    // The server changes its key between the two runs.
+    int runs = 0;
+    auto action = [this, &runs]() -> QCoro::Task<QList<ApiFileEntry>> {
+        if (++runs == 2) engine->setIdentity("files.example.org", 22, {"ssh", "SHA256:key-2", "ssh-ed25519"});
+        return engine->listDirectory(conn, "/");
+    };
+    try {
+        awaitSafely(runWithTrustPrompt<QList<ApiFileEntry>>(QPointer<QObject>(screen.get()), action));
+        FAIL() << "expected the second challenge";
+    } catch (const ApiError &e) {
+        EXPECT_EQ(e.code(), "HOST_KEY_MISMATCH");
+    }
+    EXPECT_EQ(presenter->shown.size(), 1);
+    EXPECT_EQ(runs, 2);
+}
+
+TEST_F(RunWithTrustPromptTest, ErrorsThatAreNoChallengePassWithoutPrompt)
+{
+    struct Case
+    {
+        const char *what;
+        ApiError error;
+    };
+    const Case cases[] = {
+        {"login refused", ApiError("AUTH_FAILED", "Permission denied")},
+        {"challenge without fingerprint",
+         ApiError("HOST_KEY_UNKNOWN", "unknown", QString(R"({"host":"files.example.org","port":22})"))},
+        {"details not JSON", ApiError("CERT_UNTRUSTED", "untrusted", QString("garbage"))},
+    };
+    for (const Case &c : cases) {
+        engine->failNext("listDirectory", c.error);
+        engine->setIdentity("files.example.org", 22, {"ssh", "SHA256:key-1", "ssh-ed25519"});
+        awaitSafely(TrustedHostsService::instance().trust("SHA256:key-1", "files.example.org", TrustKind::hostKey,
+                                                          std::nullopt, 22));
+        try {
+            awaitSafely(run());
+            ADD_FAILURE() << c.what;
+        } catch (const ApiError &e) {
+            EXPECT_EQ(e.code(), c.error.code()) << c.what;
+            EXPECT_EQ(e.details(), c.error.details()) << c.what;
+        }
+    }
+    EXPECT_TRUE(presenter->shown.isEmpty());
+}
+
+TEST_F(RunWithTrustPromptTest, AScreenThatIsGoneGetsTheErrorWithoutPrompt)
+{
+    presenter->script = {Answer::accept};
+    QPointer<QObject> context(screen.get());
+    screen.reset();
+    EXPECT_THROW(awaitSafely(runWithTrustPrompt(context, listing())), ApiError);
+    EXPECT_TRUE(presenter->shown.isEmpty());
+}
+
+TEST_F(RunWithTrustPromptTest, WhenRecordingFailsTheDialogLetsTheUserOutAndTheFirstErrorRemains)
+{
+    presenter->script = {Answer::accept};
+    engine->failNext("trustHost", ApiError("INTERNAL", "engine refused"));
+    try {
+        awaitSafely(run());
+        FAIL() << "expected the first error";
+    } catch (const ApiError &e) {
+        EXPECT_EQ(e.code(), "HOST_KEY_UNKNOWN");
+    }
+    EXPECT_EQ(presenter->recordingFailures, QStringList({"engine refused (INTERNAL)"}));
+    EXPECT_EQ(engine->callCount("listDirectory"), 1);
+}
+
+TEST_F(RunWithTrustPromptTest, ConnectionTestChallengesArriveAsTrustChallengeException)
+{
+    presenter->script = {Answer::accept};
+    auto action = [this]() -> QCoro::Task<bool> {
+        return [](std::shared_ptr<FakeEngine> e, ConnectionParams c) -> QCoro::Task<bool> {
+            const engine::ConnectionTestResult r = co_await e->testConnection(c);
+            if (!r.success) {
+                if (auto challenge = TrustChallenge::fromParts(r.trustCode, r.details))
+                    throw TrustChallengeException(*challenge, r.message);
+            }
+            co_return r.success;
+        }(engine, conn);
+    };
+    EXPECT_TRUE(awaitSafely(runWithTrustPrompt<bool>(QPointer<QObject>(screen.get()), action)));
+    EXPECT_EQ(presenter->shown.size(), 1);
+}
+
+TEST_F(TrustTest, TheDialogControllerAnswersOnce)
+{
+    const TrustChallenge challenge = *TrustChallenge::fromParts(
+        QString("CERT_UNTRUSTED"), QString(R"({"host":"ftp.example","port":21,"fingerprint":"F","subject":"CN=x"})"));
+    {
+        TrustPromptController c(challenge);
+        QSignalSpy busy(&c, &TrustPromptController::busyChanged);
+        QSignalSpy finished(&c, &TrustPromptController::finished);
+        EXPECT_EQ(c.kind(), TrustPromptController::UntrustedCertificate);
+        EXPECT_EQ(c.hostPort(), "ftp.example:21");
+        c.accept();
+        EXPECT_TRUE(c.busy());
+        c.decline(); // ignored while recording
+        EXPECT_TRUE(awaitSafely(c.result()));
+        EXPECT_EQ(busy.size(), 2);
+        ASSERT_EQ(finished.size(), 1);
+        EXPECT_EQ(engine->trustedFingerprint("tls", "ftp.example", 21), QString("F"));
+        const QVariantMap stored = store->openBox("known_hosts")->get("tls:ftp.example:21").toMap();
+        EXPECT_EQ(stored.value("label").toString(), "CN=x");
+    }
+    {
+        TrustPromptController c(challenge);
+        c.decline();
+        c.accept(); // too late
+        EXPECT_FALSE(awaitSafely(c.result()));
+    }
+    {
+        engine->failNext("trustHost", ApiError("INTERNAL", "no"));
+        TrustPromptController c(challenge);
+        EXPECT_FALSE(awaitSafely(c.acceptAndRecord()));
+        EXPECT_FALSE(c.isAnswered());
+        EXPECT_EQ(c.failureText(), "no (INTERNAL)");
+        EXPECT_FALSE(awaitSafely(c.acceptAndRecord())); // only Close remains
+        c.decline();
+        EXPECT_FALSE(awaitSafely(c.result()));
+    }
+}
