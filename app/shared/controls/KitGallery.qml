@@ -319,6 +319,9 @@ Rectangle {
                     title: "Sidebar and main layout"
                     subtitle: "Sidebar items: normal, hovered, selected, with trailing element; bottom panel open."
                     Layout.columnSpan: page.width > 1000 ? 2 : 1
+                    RowLayout {
+                    Layout.fillWidth: true
+                    spacing: 16
                     Rectangle {
                         Layout.fillWidth: true
                         Layout.preferredHeight: 560
@@ -419,6 +422,37 @@ Rectangle {
                                 }
                             }
                         }
+                    }
+
+                    // The same sidebar collapsed to its icons.
+                    Rectangle {
+                        Layout.preferredWidth: 66
+                        Layout.preferredHeight: 560
+                        radius: VXSpacing.borderRadiusMd
+                        color: "transparent"
+                        border.width: 1
+                        border.color: VXTheme.borderColor
+                        clip: true
+                        VXSidebar {
+                            anchors.fill: parent
+                            anchors.margins: 1
+                            collapsed: true
+                            header: Item {
+                                implicitHeight: 56
+                                VXIcon { anchors.centerIn: parent; name: "hub"; size: VXIcon.Small; variant: VXIcon.Solid }
+                            }
+                            VXSidebarSection {
+                                title: "Servers"
+                                VXSidebarItem { iconName: "dns"; text: "Production"; selected: true }
+                                VXSidebarItem { iconName: "dns"; text: "Staging" }
+                                VXSidebarItem { iconName: "storage"; text: "Backups (FTPS)" }
+                            }
+                            VXSidebarSection {
+                                title: "Folders"
+                                VXSidebarItem { iconName: "folder"; text: "/var/www" }
+                            }
+                        }
+                    }
                     }
                 }
 

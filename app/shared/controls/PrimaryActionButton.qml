@@ -72,7 +72,7 @@ AbstractButton {
              : control.hovered ? Qt.tint(VXTheme.accentColor, VXTheme.isDarkMode ? "#1FFFFFFF" : "#14000000")
              : VXTheme.accentColor
         Behavior on color { ColorAnimation { duration: 120 } }
-        VXFocusRing { target: control; radius_: VXSpacing.borderRadiusMd }
+        VXFocusRing { target: control; cornerRadius: VXSpacing.borderRadiusMd }
     }
 
     MouseArea {

@@ -114,7 +114,7 @@ Button {
                       : control.hovered ? VXTheme.textTertiaryColor : VXTheme.borderColor
         Behavior on color { ColorAnimation { duration: 120 } }
 
-        VXFocusRing { target: control; radius_: VXSpacing.borderRadiusSm }
+        VXFocusRing { target: control; cornerRadius: VXSpacing.borderRadiusSm }
     }
 
     // Takes every mouse press while loading, so the button cannot be pressed.

@@ -68,7 +68,7 @@ Pane {
             Behavior on border.color { ColorAnimation { duration: 120 } }
         }
 
-        VXFocusRing { target: card; radius_: card.radius; visible: card.tappable && card.activeFocus && card.focusReason !== Qt.MouseFocusReason }
+        VXFocusRing { target: card; cornerRadius: card.radius; visible: card.tappable && card.activeFocus && card.focusReason !== Qt.MouseFocusReason }
     }
 
     // On the card itself (not its background, which lies beneath it): the

@@ -13,7 +13,7 @@ Item {
     property string actionLabel
     property string actionIconName
     // Drives the float (0 = rest, 1 = 8 pixels up and most opaque).
-    property real phase: 0
+    property real phase
 
     signal actionTriggered()
 

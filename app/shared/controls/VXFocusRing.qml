@@ -5,11 +5,11 @@ import Varnex
 Rectangle {
     // The control whose keyboard focus shows the ring.
     property Item target: parent
-    property real radius_: VXSpacing.borderRadiusSm
+    property real cornerRadius: VXSpacing.borderRadiusSm
 
     anchors.fill: parent
     anchors.margins: -3
-    radius: radius_ + 3
+    radius: cornerRadius + 3
     color: "transparent"
     border.width: 2
     border.color: VXTheme.accentColor

@@ -13,7 +13,7 @@ AbstractButton {
     property bool selected: false
     property Item trailing: null
     property bool collapsed: _sidebar ? _sidebar.collapsed : false
-    property Item _sidebar: null
+    property var _sidebar: null
 
     width: parent ? parent.width : implicitWidth
     implicitHeight: 36

@@ -11,7 +11,7 @@ Column {
     property Item trailing: null
     default property alias items: itemColumn.data
     property bool collapsed: _sidebar ? _sidebar.collapsed : false
-    property Item _sidebar: null
+    property var _sidebar: null
 
     spacing: 2
     width: parent ? parent.width : implicitWidth

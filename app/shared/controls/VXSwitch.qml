@@ -32,7 +32,7 @@ Switch {
             color: control.checked ? VXTheme.textOnAccentColor : (control.enabled ? VXTheme.textSecondaryColor : VXTheme.disabledTextColor)
             Behavior on x { NumberAnimation { duration: 150; easing.type: Easing.OutCubic } }
         }
-        VXFocusRing { target: control; radius_: 10 }
+        VXFocusRing { target: control; cornerRadius: 10 }
     }
 
     contentItem: Text {
