@@ -4,6 +4,8 @@
 #include <QtConcurrent>
 #include <string>
 
+// Every call awaits a named future: g++ 12 mishandles temporaries (lambdas,
+// literals) built inside a co_await expression.
 namespace {
 
 // UTF-8 copies of the connection parameters that live as long as the call.
@@ -76,7 +78,7 @@ RelayCoreEngine::~RelayCoreEngine()
 
 QCoro::Task<QList<ApiFileEntry>> RelayCoreEngine::listDirectory(ConnectionParams conn, QString path)
 {
-    co_return co_await QtConcurrent::run(&m_pool, [lib = m_lib, conn, path] {
+    auto future = QtConcurrent::run(&m_pool, [lib = m_lib, conn, path] {
         NativeConnection native(conn);
         rc_file_list *list = nullptr;
         check(*lib, lib->list_directory(&native.conn, path.toUtf8().constData(), &list));
@@ -98,11 +100,12 @@ QCoro::Task<QList<ApiFileEntry>> RelayCoreEngine::listDirectory(ConnectionParams
         }
         return entries;
     });
+    co_return co_await future;
 }
 
 QCoro::Task<QString> RelayCoreEngine::getCurrentDirectory(ConnectionParams conn)
 {
-    co_return co_await QtConcurrent::run(&m_pool, [lib = m_lib, conn] {
+    auto future = QtConcurrent::run(&m_pool, [lib = m_lib, conn] {
         NativeConnection native(conn);
         char *out = nullptr;
         check(*lib, lib->get_current_directory(&native.conn, &out));
@@ -110,23 +113,25 @@ QCoro::Task<QString> RelayCoreEngine::getCurrentDirectory(ConnectionParams conn)
         lib->string_free(out);
         return dir;
     });
+    co_return co_await future;
 }
 
 QCoro::Task<engine::ConnectionTestResult> RelayCoreEngine::testConnection(ConnectionParams conn)
 {
-    co_return co_await QtConcurrent::run(&m_pool, [lib = m_lib, conn] {
+    auto future = QtConcurrent::run(&m_pool, [lib = m_lib, conn] {
         NativeConnection native(conn);
         rc_test_result *result = nullptr;
         check(*lib, lib->test_connection(&native.conn, &result));
         return convert(*lib, result);
     });
+    co_return co_await future;
 }
 
 QCoro::Task<engine::ConnectionTestResult> RelayCoreEngine::testConnectionWithKey(QString host, quint16 port,
                                                                                  QString username, QString keyPath,
                                                                                  std::optional<QString> passphrase)
 {
-    co_return co_await QtConcurrent::run(&m_pool, [lib = m_lib, host, port, username, keyPath, passphrase] {
+    auto future = QtConcurrent::run(&m_pool, [lib = m_lib, host, port, username, keyPath, passphrase] {
         const std::string h = host.toStdString(), u = username.toStdString(), k = keyPath.toStdString();
         const std::string p = passphrase ? passphrase->toStdString() : std::string();
         rc_test_result *result = nullptr;
@@ -134,73 +139,80 @@ QCoro::Task<engine::ConnectionTestResult> RelayCoreEngine::testConnectionWithKey
                                                   passphrase ? p.c_str() : nullptr, &result));
         return convert(*lib, result);
     });
+    co_return co_await future;
 }
 
 void RelayCoreEngine::setConnectionTimeout(quint32 seconds) { m_lib->set_connection_timeout(seconds); }
 
 QCoro::Task<void> RelayCoreEngine::createDirectory(ConnectionParams conn, QString path)
 {
-    co_await QtConcurrent::run(&m_pool, [lib = m_lib, conn, path] {
+    auto future = QtConcurrent::run(&m_pool, [lib = m_lib, conn, path] {
         NativeConnection native(conn);
         check(*lib, lib->create_directory(&native.conn, path.toUtf8().constData()));
         return true;
     });
+    co_await future;
 }
 
 QCoro::Task<void> RelayCoreEngine::deleteFile(ConnectionParams conn, QString path)
 {
-    co_await QtConcurrent::run(&m_pool, [lib = m_lib, conn, path] {
+    auto future = QtConcurrent::run(&m_pool, [lib = m_lib, conn, path] {
         NativeConnection native(conn);
         check(*lib, lib->delete_file(&native.conn, path.toUtf8().constData()));
         return true;
     });
+    co_await future;
 }
 
 QCoro::Task<void> RelayCoreEngine::deleteDirectory(ConnectionParams conn, QString path)
 {
-    co_await QtConcurrent::run(&m_pool, [lib = m_lib, conn, path] {
+    auto future = QtConcurrent::run(&m_pool, [lib = m_lib, conn, path] {
         NativeConnection native(conn);
         check(*lib, lib->delete_directory(&native.conn, path.toUtf8().constData()));
         return true;
     });
+    co_await future;
 }
 
 QCoro::Task<void> RelayCoreEngine::renameItem(ConnectionParams conn, QString oldPath, QString newPath)
 {
-    co_await QtConcurrent::run(&m_pool, [lib = m_lib, conn, oldPath, newPath] {
+    auto future = QtConcurrent::run(&m_pool, [lib = m_lib, conn, oldPath, newPath] {
         NativeConnection native(conn);
         check(*lib, lib->rename_item(&native.conn, oldPath.toUtf8().constData(), newPath.toUtf8().constData()));
         return true;
     });
+    co_await future;
 }
 
 QCoro::Task<std::uint64_t> RelayCoreEngine::uploadFile(ConnectionParams conn, QString localPath, QString remotePath)
 {
-    co_return co_await QtConcurrent::run(&m_pool, [lib = m_lib, conn, localPath, remotePath] {
+    auto future = QtConcurrent::run(&m_pool, [lib = m_lib, conn, localPath, remotePath] {
         NativeConnection native(conn);
         uint64_t bytes = 0;
         check(*lib, lib->upload_file(&native.conn, localPath.toUtf8().constData(), remotePath.toUtf8().constData(),
                                      &bytes));
         return static_cast<std::uint64_t>(bytes);
     });
+    co_return co_await future;
 }
 
 QCoro::Task<std::uint64_t> RelayCoreEngine::downloadFile(ConnectionParams conn, QString remotePath, QString localPath)
 {
-    co_return co_await QtConcurrent::run(&m_pool, [lib = m_lib, conn, remotePath, localPath] {
+    auto future = QtConcurrent::run(&m_pool, [lib = m_lib, conn, remotePath, localPath] {
         NativeConnection native(conn);
         uint64_t bytes = 0;
         check(*lib, lib->download_file(&native.conn, remotePath.toUtf8().constData(), localPath.toUtf8().constData(),
                                        &bytes));
         return static_cast<std::uint64_t>(bytes);
     });
+    co_return co_await future;
 }
 
 QCoro::Task<std::uint64_t> RelayCoreEngine::uploadFileTracked(ConnectionParams conn, QString localPath,
                                                               QString remotePath, std::uint64_t offset,
                                                               QString transferId)
 {
-    co_return co_await QtConcurrent::run(&m_pool, [lib = m_lib, conn, localPath, remotePath, offset, transferId] {
+    auto future = QtConcurrent::run(&m_pool, [lib = m_lib, conn, localPath, remotePath, offset, transferId] {
         NativeConnection native(conn);
         uint64_t bytes = 0;
         check(*lib, lib->upload_file_tracked(&native.conn, localPath.toUtf8().constData(),
@@ -208,13 +220,14 @@ QCoro::Task<std::uint64_t> RelayCoreEngine::uploadFileTracked(ConnectionParams c
                                              transferId.toUtf8().constData(), &bytes));
         return static_cast<std::uint64_t>(bytes);
     });
+    co_return co_await future;
 }
 
 QCoro::Task<std::uint64_t> RelayCoreEngine::downloadFileTracked(ConnectionParams conn, QString remotePath,
                                                                 QString localPath, std::uint64_t offset,
                                                                 QString transferId)
 {
-    co_return co_await QtConcurrent::run(&m_pool, [lib = m_lib, conn, remotePath, localPath, offset, transferId] {
+    auto future = QtConcurrent::run(&m_pool, [lib = m_lib, conn, remotePath, localPath, offset, transferId] {
         NativeConnection native(conn);
         uint64_t bytes = 0;
         check(*lib, lib->download_file_tracked(&native.conn, remotePath.toUtf8().constData(),
@@ -222,17 +235,19 @@ QCoro::Task<std::uint64_t> RelayCoreEngine::downloadFileTracked(ConnectionParams
                                                transferId.toUtf8().constData(), &bytes));
         return static_cast<std::uint64_t>(bytes);
     });
+    co_return co_await future;
 }
 
 QCoro::Task<std::optional<std::uint64_t>> RelayCoreEngine::getRemoteFileSize(ConnectionParams conn, QString path)
 {
-    co_return co_await QtConcurrent::run(&m_pool, [lib = m_lib, conn, path] {
+    auto future = QtConcurrent::run(&m_pool, [lib = m_lib, conn, path] {
         NativeConnection native(conn);
         int exists = 0;
         uint64_t size = 0;
         check(*lib, lib->get_remote_file_size(&native.conn, path.toUtf8().constData(), &exists, &size));
         return exists ? std::optional<std::uint64_t>(size) : std::nullopt;
     });
+    co_return co_await future;
 }
 
 std::optional<TransferProgress> RelayCoreEngine::getTransferProgress(QString transferId)
@@ -250,7 +265,7 @@ bool RelayCoreEngine::isExtractSupported(QString protocol)
 QCoro::Task<ExtractResult> RelayCoreEngine::extractArchive(ConnectionParams conn, QString archivePath,
                                                            std::optional<QString> destination)
 {
-    co_return co_await QtConcurrent::run(&m_pool, [lib = m_lib, conn, archivePath, destination] {
+    auto future = QtConcurrent::run(&m_pool, [lib = m_lib, conn, archivePath, destination] {
         NativeConnection native(conn);
         const QByteArray dest = destination ? destination->toUtf8() : QByteArray();
         rc_extract_result *result = nullptr;
@@ -265,11 +280,12 @@ QCoro::Task<ExtractResult> RelayCoreEngine::extractArchive(ConnectionParams conn
         }
         return out;
     });
+    co_return co_await future;
 }
 
 QCoro::Task<SshCommandResult> RelayCoreEngine::executeSshCommand(ConnectionParams conn, QString command)
 {
-    co_return co_await QtConcurrent::run(&m_pool, [lib = m_lib, conn, command] {
+    auto future = QtConcurrent::run(&m_pool, [lib = m_lib, conn, command] {
         NativeConnection native(conn);
         rc_command_result *result = nullptr;
         check(*lib, lib->execute_ssh_command(&native.conn, command.toUtf8().constData(), &result));
@@ -282,36 +298,40 @@ QCoro::Task<SshCommandResult> RelayCoreEngine::executeSshCommand(ConnectionParam
         }
         return out;
     });
+    co_return co_await future;
 }
 
 QCoro::Task<void> RelayCoreEngine::trustHost(QString host, quint16 port, QString kind, QString fingerprint)
 {
-    co_await QtConcurrent::run(&m_pool, [lib = m_lib, host, port, kind, fingerprint] {
+    auto future = QtConcurrent::run(&m_pool, [lib = m_lib, host, port, kind, fingerprint] {
         check(*lib, lib->trust_host(host.toUtf8().constData(), port, kind.toUtf8().constData(),
                                     fingerprint.toUtf8().constData()));
         return true;
     });
+    co_await future;
 }
 
 QCoro::Task<void> RelayCoreEngine::forgetTrustedHost(QString host, quint16 port, QString kind)
 {
-    co_await QtConcurrent::run(&m_pool, [lib = m_lib, host, port, kind] {
+    auto future = QtConcurrent::run(&m_pool, [lib = m_lib, host, port, kind] {
         check(*lib, lib->forget_trusted_host(host.toUtf8().constData(), port, kind.toUtf8().constData()));
         return true;
     });
+    co_await future;
 }
 
 QCoro::Task<void> RelayCoreEngine::clearTrustedHosts()
 {
-    co_await QtConcurrent::run(&m_pool, [lib = m_lib] {
+    auto future = QtConcurrent::run(&m_pool, [lib = m_lib] {
         check(*lib, lib->clear_trusted_hosts());
         return true;
     });
+    co_await future;
 }
 
 QCoro::Task<quint32> RelayCoreEngine::loadTrustedHosts(QList<TrustedHostEntry> hosts)
 {
-    co_return co_await QtConcurrent::run(&m_pool, [lib = m_lib, hosts] {
+    auto future = QtConcurrent::run(&m_pool, [lib = m_lib, hosts] {
         std::vector<QByteArray> texts;
         texts.reserve(static_cast<size_t>(hosts.size()) * 3);
         std::vector<rc_trusted_host> native;
@@ -329,4 +349,5 @@ QCoro::Task<quint32> RelayCoreEngine::loadTrustedHosts(QList<TrustedHostEntry> h
         check(*lib, lib->load_trusted_hosts(native.data(), native.size(), &taken));
         return static_cast<quint32>(taken);
     });
+    co_return co_await future;
 }

@@ -13,8 +13,9 @@ DesktopNotifications::DesktopNotifications(std::unique_ptr<NotificationBackend> 
 
 QCoro::Task<void> DesktopNotifications::initialise()
 {
+    const QString applicationName = QStringLiteral("Varnex");
     try {
-        co_await m_backend->initialise(QStringLiteral("Varnex"));
+        co_await m_backend->initialise(applicationName);
     } catch (const std::exception &e) {
         debugLine(QStringLiteral("[Notifications] desktop setup failed: ") + QString::fromUtf8(e.what()));
     }

@@ -26,7 +26,9 @@ QCoro::Task<void> FreedesktopNotifications::initialise(QString applicationName)
 {
     m_applicationName = applicationName;
     // Proves a notification server is there before the first notification.
-    co_await call(QDBusMessage::createMethodCall(kService, kPath, kService, QStringLiteral("GetServerInformation")));
+    const QDBusMessage question =
+        QDBusMessage::createMethodCall(kService, kPath, kService, QStringLiteral("GetServerInformation"));
+    co_await call(question);
 }
 
 QCoro::Task<void> FreedesktopNotifications::show(QString title, QString body)

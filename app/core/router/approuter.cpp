@@ -10,7 +10,7 @@ QCoro::Task<QString> defaultHome() { co_return QStringLiteral("/servers"); }
 } // namespace
 
 const Provider<AppRouter> appRouterProvider{QStringLiteral("appRouterProvider"), Lifetime::run,
-                                            [](ServiceRegistry &) { return std::make_shared<AppRouter>(); }};
+                                            [](ServiceRegistry &) { return std::make_shared<AppRouter>(nullptr); }};
 
 AppRouter::AppRouter(QObject *parent)
     : QObject(parent), m_status([] { return SignInStatus::unknown; }), m_signedInHome(&defaultHome)

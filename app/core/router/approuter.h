@@ -27,7 +27,9 @@ class AppRouter : public QObject
     Q_PROPERTY(bool canPop READ canPop NOTIFY locationChanged)
 
 public:
-    explicit AppRouter(QObject *parent = nullptr);
+    // Not default-constructible on purpose: QML then takes the registry's
+    // router through create() instead of building one of its own.
+    explicit AppRouter(QObject *parent);
     ~AppRouter() override;
 
     RouteTable &routes() { return m_routes; }

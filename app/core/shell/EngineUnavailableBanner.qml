@@ -22,14 +22,14 @@ Rectangle {
         VXSymbol {
             name: "error"
             size: 18
-            color: VXTheme.onErrorContainerColor
+            color: VXTheme.errorContainerTextColor
         }
         Text {
             Layout.fillWidth: true
             text: qsTrId("app_engineUnavailable")
             font.family: VXTheme.bodyFont.family
             font.pointSize: 12
-            color: VXTheme.onErrorContainerColor
+            color: VXTheme.errorContainerTextColor
             wrapMode: Text.WordWrap
         }
     }

@@ -9,7 +9,7 @@
 #include <QJSEngine>
 #include <QLocale>
 
-AppShell::AppShell(QObject *parent) : QObject(parent)
+AppShell::AppShell()
 {
     connect(&AppLocalizations::instance(), &AppLocalizations::languageChanged, this, &AppShell::languageChanged);
 }

@@ -25,7 +25,6 @@ class AppShell : public QObject
     Q_PROPERTY(QString version READ version CONSTANT)
 
 public:
-    explicit AppShell(QObject *parent = nullptr);
 
     bool engineAvailable() const;
     bool systemPrefersDark() const;
@@ -42,4 +41,8 @@ public:
 
 Q_SIGNALS:
     void languageChanged();
+
+private:
+    // One instance per process (instance()); QML reaches it through create().
+    AppShell();
 };

@@ -91,7 +91,8 @@ QCoro::Task<std::optional<int>> Startup::run()
         window->raise();
         window->requestActivate();
     });
-    co_await setUpDesktopWindow(window, store->openBox(QStringLiteral("settings")));
+    auto settingsBox = store->openBox(QStringLiteral("settings"));
+    co_await setUpDesktopWindow(window, settingsBox);
 
     // 7. The UI: the router shows the first screen.
     router->start(m_options.initialRoute);

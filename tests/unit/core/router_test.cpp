@@ -98,7 +98,7 @@ protected:
     }
     void settle() { ASSERT_TRUE(waitUntil([&] { return !router.isNavigating(); })); }
 
-    AppRouter router;
+    AppRouter router{nullptr};
     SignInStatus status = SignInStatus::unknown;
     QStringList requests;
     QList<QVariantMap> pages;
