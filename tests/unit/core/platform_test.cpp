@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QTemporaryDir>
+#include <QCoroTimer>
 #include <QTimer>
 #include <QWindow>
 #include <gtest/gtest.h>
