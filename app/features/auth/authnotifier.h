@@ -1,0 +1,106 @@
+#pragma once
+// Owns the signed-in state of the account: restores the session at start-up
+// and runs the sign-in, registration, recovery, password change, recovery-key
+// set-up and sign-out flows over ApiService, EncryptionService and
+// SyncService. Publishes one AuthState record.
+//
+// The router watches status() and statusChanged(), which is emitted only when
+// the status itself changes; screens read `state` (stateChanged on every
+// change). Flows never throw: they give false (or none) and put the failure's
+// text into the state's error.
+#include "authstate.h"
+#include "core/di/serviceregistry.h"
+#include "sharedtask.h"
+#include "syncrecords.h"
+
+#include <QCoroTask>
+#include <QObject>
+#include <QtQml/qqmlregistration.h>
+#include <memory>
+
+class ApiService;
+class EncryptionService;
+class SyncService;
+class QQmlEngine;
+class QJSEngine;
+
+class AuthNotifier : public QObject, public std::enable_shared_from_this<AuthNotifier>
+{
+    Q_OBJECT
+    QML_NAMED_ELEMENT(Auth)
+    QML_SINGLETON
+    Q_PROPERTY(AuthState state READ state NOTIFY stateChanged)
+
+public:
+    explicit AuthNotifier(ServiceRegistry &registry);
+    ~AuthNotifier() override;
+
+    // Starts the restore of the session; the provider calls it once.
+    void start();
+    // Completes when the start-up restore has finished (tests, splash).
+    QCoro::Task<void> ready();
+
+    const AuthState &state() const { return m_state; }
+    AuthStatus status() const { return m_state.status; }
+
+    QCoro::Task<bool> login(QString email, QString password);
+    // The account registration ("register" is a C++ keyword).
+    QCoro::Task<bool> registerAccount(QString email, std::optional<QString> name, QString password);
+    QCoro::Task<bool> recoverWithKey(QString email, QString newPassword, QString recoveryKey);
+    QCoro::Task<bool> changePassword(QString currentPassword, QString newPassword);
+    // Always true: the screen never reveals whether the address has an account.
+    QCoro::Task<bool> requestPasswordReset(QString email);
+    // The new recovery key, or none on any failure.
+    QCoro::Task<std::optional<QString>> setupRecoveryKey();
+    QCoro::Task<void> logout();
+    QCoro::Task<void> refreshUser();
+    QCoro::Task<SyncResult> syncNow();
+    Q_INVOKABLE void clearError();
+
+    static AuthNotifier *create(QQmlEngine *, QJSEngine *);
+
+Q_SIGNALS:
+    // A new state was published.
+    void stateChanged();
+    // The status differs from the one before (the router redirects on it).
+    void statusChanged(AuthStatus status);
+
+private:
+    QCoro::Task<bool> initialize(std::shared_ptr<AuthNotifier> self);
+    QCoro::Task<void> startupSync();
+    QCoro::Task<SyncResult> runSync(bool incrementalOnly, bool userAsked);
+    QCoro::Task<void> syncIgnoringFailures();
+    QCoro::Task<void> clearLocalDataIfAccountChanged(QString email);
+    QCoro::Task<void> clearLocalData();
+    void signedIn(const QJsonObject &data);
+    void startPeriodicSync();
+    void reloadServerList();
+    void change(const AuthStateChange &change);
+    void publish(AuthState next);
+
+    ServiceRegistry &m_registry;
+    std::shared_ptr<ApiService> m_api;
+    std::shared_ptr<EncryptionService> m_vault;
+    std::shared_ptr<SyncService> m_sync;
+    AuthState m_state;
+    std::optional<SharedTask<bool>> m_ready;
+};
+
+// Whether a user is signed in: true exactly while the status is authenticated.
+class LoggedInState : public QObject
+{
+    Q_OBJECT
+public:
+    explicit LoggedInState(std::shared_ptr<AuthNotifier> auth);
+    bool value() const { return m_value; }
+
+Q_SIGNALS:
+    void changed(bool loggedIn);
+
+private:
+    std::shared_ptr<AuthNotifier> m_auth;
+    bool m_value = false;
+};
+
+extern const Provider<AuthNotifier> authProvider;        // run; starts the session restore when created
+extern const Provider<LoggedInState> isLoggedInProvider; // run
