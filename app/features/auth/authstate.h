@@ -6,6 +6,7 @@
 #include <QMetaType>
 #include <QString>
 #include <QVariantMap>
+#include <QtQml/qqmlregistration.h>
 #include <optional>
 
 enum class AuthStatus { unknown, authenticated, unauthenticated };
@@ -76,6 +77,7 @@ private:
 class AuthState
 {
     Q_GADGET
+    QML_VALUE_TYPE(authState)
     // "unknown", "authenticated" or "unauthenticated".
     Q_PROPERTY(QString status READ statusText)
     Q_PROPERTY(bool authenticated READ isAuthenticated)

@@ -4,6 +4,8 @@
 #include "features/auth/authnotifier.h"
 #include "features/servers/serversnotifier.h"
 
+#include <QQmlComponent>
+#include <QQmlEngine>
 #include <QSignalSpy>
 
 namespace {
@@ -356,4 +358,31 @@ TEST(AuthStateRecord, CopyRule)
     EXPECT_FALSE(cleared.user);
     EXPECT_EQ(cleared.error, std::optional<QString>("x"));
     EXPECT_EQ(cleared.status, AuthStatus::unknown);
+}
+
+TEST_F(Auth, ScreensReadTheStateFromQml)
+{
+    account(alice, password);
+    auto auth = started();
+    QQmlEngine engine;
+    engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+    QQmlComponent component(&engine);
+    component.setData("import QtQml\nimport Varnex\nQtObject {\n"
+                      "  property string status: Auth.state.status\n"
+                      "  property bool signedIn: Auth.state.authenticated\n"
+                      "  property string email: Auth.state.email\n"
+                      "  property string error: Auth.state.error\n"
+                      "}\n",
+                      QUrl());
+    std::unique_ptr<QObject> object(component.create());
+    ASSERT_TRUE(object) << component.errorString().toStdString();
+    EXPECT_EQ(object->property("status").toString(), QStringLiteral("unauthenticated"));
+    QDateTime now = QDateTime::currentDateTimeUtc();
+    api()->setClock([&] { return now; });
+    awaitTask(auth->login(alice, QStringLiteral("wrong")));
+    EXPECT_EQ(object->property("error").toString(), QStringLiteral("Invalid email or password"));
+    now = now.addSecs(2);
+    EXPECT_TRUE(awaitTask(auth->login(alice, password)));
+    EXPECT_TRUE(object->property("signedIn").toBool());
+    EXPECT_EQ(object->property("email").toString(), alice);
 }

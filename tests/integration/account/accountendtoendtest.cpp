@@ -1,0 +1,278 @@
+// Two devices (own registries, box stores and keyring entries) against the
+// real account service on a free loopback port with a temporary SQLite file:
+// registration, profile sync with its password, deletion, password change,
+// recovery, what the service's database holds, and working offline.
+#include "awaittask.h"
+#include "core/di/coreproviders.h"
+#include "core/logging/logger.h"
+#include "core/store/boxstore.h"
+#include "features/auth/accountserviceconfig.h"
+#include "features/auth/apiservice.h"
+#include "features/auth/authnotifier.h"
+#include "features/auth/syncservice.h"
+#include "features/servers/serversnotifier.h"
+#include "features/servers/serversrepository.h"
+#include "shared/services/encryption/encryptionservice.h"
+#include "shared/services/keychain/keychainservice.h"
+#include "shared/services/securestore/keychainsecurestore.h"
+#include "testsupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QUuid>
+#include <gtest/gtest.h>
+
+using testing_support::awaitTask;
+using testing_support::waitUntil;
+
+namespace {
+
+const QString email = QStringLiteral("erin@example.org");
+const QString firstPassword = QStringLiteral("first pass phrase 1");
+const QString secondPassword = QStringLiteral("second pass phrase 2");
+const QString thirdPassword = QStringLiteral("third pass phrase 3");
+const QString serverHost = QStringLiteral("files.internal.example");
+const QString serverSecret = QStringLiteral("srv-secret-4711");
+
+// The real service, started and stopped by the test.
+class AccountDaemon
+{
+public:
+    AccountDaemon() { m_process.setProcessChannelMode(QProcess::MergedChannels); }
+    ~AccountDaemon() { stop(); }
+
+    static QString binary() { return QStringLiteral(VARNEX_BIN_DIR "/varnex-accountd"); }
+    QString databasePath() const { return m_dir.filePath(QStringLiteral("accountd.sqlite")); }
+    QString url() const { return QStringLiteral("http://127.0.0.1:%1/api").arg(m_port); }
+
+    // Port 0: a free one; later starts reuse the port of the first.
+    bool start()
+    {
+        const QString portFile = m_dir.filePath(QStringLiteral("port"));
+        QFile::remove(portFile);
+        m_process.start(binary(),
+                        {QStringLiteral("--listen"), QStringLiteral("127.0.0.1"), QStringLiteral("--port"),
+                         QString::number(m_port), QStringLiteral("--port-file"), portFile, QStringLiteral("--database"),
+                         databasePath(), QStringLiteral("--outbox"), m_dir.filePath(QStringLiteral("outbox"))});
+        if (!m_process.waitForStarted(10000)) return false;
+        const bool up = waitUntil(
+            [&] {
+                QFile f(portFile);
+                return m_process.state() == QProcess::Running && f.open(QIODevice::ReadOnly) && f.size() > 0;
+            },
+            std::chrono::seconds(30));
+        if (!up) return false;
+        QFile f(portFile);
+        f.open(QIODevice::ReadOnly);
+        m_port = quint16(f.readAll().trimmed().toUInt());
+        return m_port != 0;
+    }
+    void stop()
+    {
+        if (m_process.state() == QProcess::NotRunning) return;
+        m_process.terminate();
+        if (!m_process.waitForFinished(10000)) {
+            m_process.kill();
+            m_process.waitForFinished(5000);
+        }
+    }
+    QByteArray output() { return m_process.readAll(); }
+
+    // Everything SQLite wrote: the database and its write-ahead log.
+    QByteArray storedBytes() const
+    {
+        QByteArray all;
+        for (const QString &suffix : {QString(), QStringLiteral("-wal")}) {
+            QFile f(databasePath() + suffix);
+            if (f.open(QIODevice::ReadOnly)) all += f.readAll();
+        }
+        return all;
+    }
+
+private:
+    QTemporaryDir m_dir;
+    QProcess m_process;
+    quint16 m_port = 0;
+};
+
+// One installation: its own registry, box store and keyring entries.
+class Device
+{
+public:
+    Device(const QString &name, const QString &url)
+    {
+        m_boxes = std::make_shared<BoxStore>(m_dir.path());
+        m_registry.set(boxStoreProvider, m_boxes);
+        for (const QString &group :
+             {SecureStoreGroups::defaultGroup, SecureStoreGroups::encryption, SecureStoreGroups::credentials}) {
+            m_registry.set(secureStoreProvider, group,
+                           std::shared_ptr<SecureStore>(std::make_shared<KeychainSecureStore>(name + '.' + group)));
+        }
+        m_registry.set(accountServiceConfigProvider,
+                       std::make_shared<AccountServiceConfig>(AccountServiceConfig::fromText(url)));
+        m_registry.set(loggerProvider, std::make_shared<Logger>(LogLevel::error));
+    }
+    ~Device()
+    {
+        use();
+        m_registry.clear();
+        ServiceRegistry::setInstance(nullptr);
+        m_boxes->flush().waitForFinished();
+    }
+
+    // Code that looks things up globally sees this device.
+    void use() { ServiceRegistry::setInstance(&m_registry); }
+
+    std::shared_ptr<AuthNotifier> auth()
+    {
+        use();
+        auto auth = m_registry.get(authProvider);
+        awaitTask(auth->ready());
+        return auth;
+    }
+    std::shared_ptr<ServersNotifier> servers()
+    {
+        use();
+        if (!m_servers) m_servers = m_registry.get(serversProvider);
+        awaitTask(m_servers->list());
+        return m_servers;
+    }
+    QList<ServerModel> savedServers()
+    {
+        use();
+        return m_registry.get(serversRepositoryProvider)->getAllServers();
+    }
+    std::optional<QString> password(const QString &id)
+    {
+        use();
+        return awaitTask(m_registry.get(keychainServiceProvider)->getPassword(id));
+    }
+    std::shared_ptr<ApiService> api()
+    {
+        use();
+        return m_registry.get(apiServiceProvider);
+    }
+    std::shared_ptr<SyncService> sync()
+    {
+        use();
+        return m_registry.get(syncServiceProvider);
+    }
+
+private:
+    QTemporaryDir m_dir;
+    ServiceRegistry m_registry;
+    std::shared_ptr<BoxStore> m_boxes;
+    std::shared_ptr<ServersNotifier> m_servers;
+};
+
+ServerModel newProfile(const QString &name, const QString &host)
+{
+    ServerModel s =
+        ServerModel::create(name, host, 2222, QStringLiteral("deploy"), Protocol::sftp, AuthMethod::password);
+    s.id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    return s;
+}
+
+bool hasServer(const QList<ServerModel> &servers, const QString &id)
+{
+    return std::any_of(servers.cbegin(), servers.cend(), [&](const ServerModel &s) { return s.id == id; });
+}
+
+} // namespace
+
+TEST(AccountEndToEnd, TwoDevicesOneVault)
+{
+    ASSERT_TRUE(QFile::exists(AccountDaemon::binary()))
+        << "varnex-accountd is not built: " << AccountDaemon::binary().toStdString();
+    AccountDaemon daemon;
+    ASSERT_TRUE(daemon.start()) << daemon.output().toStdString();
+
+    Device a(QStringLiteral("deviceA"), daemon.url());
+    Device b(QStringLiteral("deviceB"), daemon.url());
+
+    // Register on A, add a profile with a password: it is pushed at once.
+    auto authA = a.auth();
+    ASSERT_EQ(authA->status(), AuthStatus::unauthenticated);
+    ASSERT_TRUE(awaitTask(authA->registerAccount(email, QStringLiteral("Erin"), firstPassword)))
+        << authA->state().errorText().toStdString();
+    const std::optional<QString> recoveryKey = awaitTask(authA->setupRecoveryKey());
+    ASSERT_TRUE(recoveryKey);
+    const ServerModel profile = newProfile(QStringLiteral("Build box"), serverHost);
+    awaitTask(a.servers()->addServer(profile, std::nullopt, serverSecret));
+    const SyncResult firstSync = awaitTask(authA->syncNow());
+    ASSERT_TRUE(firstSync.success) << firstSync.message.value_or(QString()).toStdString();
+    EXPECT_EQ(authA->state().pendingOperations, 0);
+
+    // Sign in on B: the profile arrives with its password.
+    auto authB = b.auth();
+    ASSERT_TRUE(awaitTask(authB->login(email, firstPassword))) << authB->state().errorText().toStdString();
+    ASSERT_TRUE(hasServer(b.savedServers(), profile.id));
+    const ServerModel received = b.savedServers().first();
+    EXPECT_EQ(received.host, serverHost);
+    EXPECT_EQ(received.port, 2222);
+    EXPECT_EQ(received.username, QStringLiteral("deploy"));
+    EXPECT_EQ(b.password(profile.id), std::optional<QString>(serverSecret));
+
+    // What the service keeps: no password, host, auth hash or vault key in the clear.
+    {
+        a.use();
+        const QString authHash = awaitTask(lookup(encryptionServiceProvider)->getAuthHash(firstPassword, email));
+        const QString recoveryHash = EncryptionService::computeRecoveryKeyHash(*recoveryKey);
+        const QByteArray stored = daemon.storedBytes();
+        ASSERT_FALSE(stored.isEmpty());
+        EXPECT_TRUE(stored.contains(profile.id.toUtf8())) << "the check reads the right file";
+        for (const QByteArray &clear :
+             {serverSecret.toUtf8(), serverHost.toUtf8(), firstPassword.toUtf8(), authHash.toUtf8(),
+              QByteArray::fromBase64(authHash.toLatin1()), recoveryHash.toUtf8(), recoveryKey->toUtf8()})
+            EXPECT_FALSE(stored.contains(clear)) << clear.toStdString();
+    }
+
+    // Delete on A; B's next sync deletes it too.
+    awaitTask(a.servers()->removeServer(profile.id));
+    ASSERT_TRUE(awaitTask(authB->syncNow()).success);
+    EXPECT_FALSE(hasServer(b.savedServers(), profile.id));
+    EXPECT_FALSE(b.password(profile.id));
+
+    // Change the password on A; B signs in with the new one only.
+    ASSERT_TRUE(awaitTask(authA->changePassword(firstPassword, secondPassword)))
+        << authA->state().errorText().toStdString();
+    awaitTask(authB->logout());
+    EXPECT_FALSE(awaitTask(authB->login(email, firstPassword)));
+    // The failed attempt slows the next one down by 2 s; let that time pass on B's clock.
+    b.api()->setClock([] { return QDateTime::currentDateTimeUtc().addSecs(10); });
+    ASSERT_TRUE(awaitTask(authB->login(email, secondPassword))) << authB->state().errorText().toStdString();
+
+    // Recover on B with the recovery key typed loosely; A then signs in with the newest password.
+    awaitTask(authB->logout());
+    QString typed = recoveryKey->toLower();
+    typed.remove(QLatin1Char('-'));
+    ASSERT_TRUE(awaitTask(authB->recoverWithKey(email, thirdPassword, typed)))
+        << authB->state().errorText().toStdString();
+    awaitTask(authA->logout());
+    ASSERT_TRUE(awaitTask(authA->login(email, thirdPassword))) << authA->state().errorText().toStdString();
+
+    // The service goes away: A keeps working, queues its change and reports offline.
+    daemon.stop();
+    const ServerModel offlineProfile =
+        newProfile(QStringLiteral("Made offline"), QStringLiteral("offline.internal.example"));
+    awaitTask(a.servers()->addServer(offlineProfile, std::nullopt, QStringLiteral("offline-secret")));
+    EXPECT_EQ(awaitTask(a.sync()->getPendingOperationsCount()), 1);
+    const SyncResult down = awaitTask(authA->syncNow());
+    EXPECT_FALSE(down.success);
+    EXPECT_TRUE(down.offline);
+    EXPECT_TRUE(authA->state().isOffline);
+    EXPECT_EQ(authA->state().pendingOperations, 1);
+    EXPECT_EQ(authA->status(), AuthStatus::authenticated);
+
+    // Back again: the queued change is replayed and reaches B.
+    ASSERT_TRUE(daemon.start()) << daemon.output().toStdString();
+    const SyncResult up = awaitTask(authA->syncNow());
+    ASSERT_TRUE(up.success) << up.message.value_or(QString()).toStdString();
+    EXPECT_FALSE(authA->state().isOffline);
+    EXPECT_EQ(authA->state().pendingOperations, 0);
+    ASSERT_TRUE(awaitTask(authB->syncNow()).success);
+    EXPECT_TRUE(hasServer(b.savedServers(), offlineProfile.id));
+    EXPECT_EQ(b.password(offlineProfile.id), std::optional<QString>(QStringLiteral("offline-secret")));
+}
