@@ -85,9 +85,8 @@ ApiService::ApiService(std::shared_ptr<SecureStore> store, AccountServiceConfig 
     : QObject(parent), m_store(std::move(store)), m_config(std::move(config)),
       m_network(new QNetworkAccessManager(this)), m_machineIdentifier(&DeviceInfo::machineIdentifier)
 {
-    // Tokens travel in headers; nothing here needs cookies or a cache.
-    m_network->setCookieJar(nullptr);
-    m_network->setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
+    // Tokens travel in headers: never follow a redirect to another origin with them.
+    m_network->setRedirectPolicy(QNetworkRequest::SameOriginRedirectPolicy);
 }
 
 ApiService::~ApiService() = default;

@@ -410,3 +410,14 @@ TEST_F(SyncRun, PeriodicSyncRunsUntilStopped)
 }
 
 TEST_F(SyncRun, OnlineTestOfLoopbackNeedsNoLookup) { EXPECT_TRUE(awaitTask(sync()->isOnline())); }
+
+TEST_F(SyncRun, AHostThatDoesNotResolveIsOffline)
+{
+    registry.set(accountServiceConfigProvider, std::make_shared<AccountServiceConfig>(AccountServiceConfig::fromText(
+                                                   QStringLiteral("https://accounts.invalid/api"))));
+    signedIn();
+    EXPECT_FALSE(awaitTask(sync()->isOnline()));
+    const SyncResult result = awaitTask(sync()->syncServers());
+    EXPECT_EQ(result.errorCode, std::optional(SyncErrorCode::offline));
+    EXPECT_TRUE(result.offline);
+}

@@ -153,3 +153,16 @@ TEST(RecoveryKey, LenientParsing)
         }
     }
 }
+
+TEST(Argon2id, ShortEmailsAreRefusedWithAClearError)
+{
+    // libargon2 needs a salt of at least 8 bytes; the salt is the e-mail itself.
+    try {
+        awaitTask(EncryptionService::deriveMasterKey(QStringLiteral("pw"), QStringLiteral("a@b.io")));
+        FAIL() << "derived with a 6-byte salt";
+    } catch (const EncryptionException &e) {
+        EXPECT_EQ(QString::fromUtf8(e.what()), QStringLiteral("EncryptionException: Argon2id failed: Salt is too short"));
+    }
+    EXPECT_EQ(awaitTask(EncryptionService::deriveMasterKey(QStringLiteral("pw"), QStringLiteral("abc@d.io"))).size(), 32)
+        << "8 bytes is enough";
+}
