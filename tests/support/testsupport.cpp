@@ -7,24 +7,44 @@
 
 namespace testing_support {
 
+namespace {
+// One turn of the event loop, deferred deletions included (plain
+// processEvents leaves deleteLater() objects alone outside exec()).
+void turn()
+{
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+} // namespace
+
 bool waitUntil(const std::function<bool()> &cond, std::chrono::milliseconds timeout)
 {
     QElapsedTimer timer;
     timer.start();
     while (!cond()) {
         if (timer.elapsed() > timeout.count()) return cond();
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        turn();
         QThread::msleep(1);
     }
     return true;
 }
+
+namespace detail {
+void spinUntilDone(const bool &done)
+{
+    while (!done) {
+        turn();
+        if (!done) QThread::msleep(1);
+    }
+}
+} // namespace detail
 
 void spin(std::chrono::milliseconds duration)
 {
     QElapsedTimer timer;
     timer.start();
     while (timer.elapsed() < duration.count()) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        turn();
         QThread::msleep(1);
     }
 }

@@ -15,6 +15,7 @@ void ServiceRegistry::setInstance(ServiceRegistry *registry) { g_installed = reg
 
 bool ServiceRegistry::isAlive(const QString &key) const
 {
+    if (m_overrides.contains(key)) return true;
     const auto it = m_entries.constFind(key);
     return it != m_entries.constEnd() && (it->strong || !it->weak.expired());
 }

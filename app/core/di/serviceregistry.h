@@ -79,7 +79,7 @@ public:
         m_entries.remove(key);
     }
 
-    // Whether a run lookup already holds an instance (or a watched one is alive).
+    // Whether a lookup already holds an instance (set, run, or a watched one still alive).
     bool isAlive(const QString &key) const;
 
     // Drops every instance and override (tests).

@@ -18,12 +18,20 @@ int main(int argc, char **argv)
                 (result.engine ? result.loadedFrom : result.lastError).toLocal8Bit().constData());
     initEngine(folder);
     auto engine = lookup(transferEngineProvider);
-    try {
-        const auto entries = QCoro::waitFor(engine->listDirectory(ConnectionParams{}, QStringLiteral("/x")));
-        std::printf("listing %s\n", entries.isEmpty() ? "" : entries.first().name.toLocal8Bit().constData());
-    } catch (const ApiError &e) {
-        std::printf("error %s\n", e.code().toLocal8Bit().constData());
-    }
+    bool done = false;
+    auto call = [&]() -> QCoro::Task<void> {
+        const ConnectionParams params;
+        const QString path = QStringLiteral("/x");
+        try {
+            const auto entries = co_await engine->listDirectory(params, path);
+            std::printf("listing %s\n", entries.isEmpty() ? "" : entries.first().name.toLocal8Bit().constData());
+        } catch (const ApiError &e) {
+            std::printf("error %s\n", e.code().toLocal8Bit().constData());
+        }
+        done = true;
+    };
+    auto running = call();
+    while (!done) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     std::printf("availability %d\n", lookup(engineAvailableProvider)->available ? 1 : 0);
     return 0;
 }

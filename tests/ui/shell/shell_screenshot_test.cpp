@@ -108,10 +108,11 @@ TEST(ShellScreenshot, ASavedWindowFrameIsRestored)
     }
     const AppRun run = runApp(varnex(), QStringLiteral("shell-restored-frame"), {}, data.path());
     ASSERT_EQ(run.exitCode, 0) << run.output.toStdString();
-    EXPECT_EQ(run.report.value(QStringLiteral("x")).toInt(), 40);
-    EXPECT_EQ(run.report.value(QStringLiteral("y")).toInt(), 50);
-    EXPECT_EQ(run.report.value(QStringLiteral("width")).toInt(), 1000);
-    EXPECT_EQ(run.report.value(QStringLiteral("height")).toInt(), 700);
+    // The saved frame is the outer one, decoration included.
+    EXPECT_EQ(run.report.value(QStringLiteral("frameX")).toInt(), 40);
+    EXPECT_EQ(run.report.value(QStringLiteral("frameY")).toInt(), 50);
+    EXPECT_EQ(run.report.value(QStringLiteral("frameWidth")).toInt(), 1000);
+    EXPECT_EQ(run.report.value(QStringLiteral("frameHeight")).toInt(), 700);
 }
 
 TEST(ShellScreenshot, ASecondInstanceOnTheSameDataFolderDoesNotStartAnotherWindow)
