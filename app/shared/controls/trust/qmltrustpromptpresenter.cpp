@@ -1,0 +1,33 @@
+#include "qmltrustpromptpresenter.h"
+
+#include "shared/controls/qmldialoghost.h"
+#include "trustpromptcontroller.h"
+
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <memory>
+
+namespace {
+// The application asks with the dialog from the moment the library is loaded.
+[[maybe_unused]] const bool installed = [] {
+    installTrustPromptPresenterFactory([] { return std::make_shared<QmlTrustPromptPresenter>(); });
+    return true;
+}();
+} // namespace
+
+QCoro::Task<bool> QmlTrustPromptPresenter::show(QPointer<QObject> context, TrustChallenge challenge)
+{
+    QPointer<QQuickWindow> window;
+    if (auto *item = qobject_cast<QQuickItem *>(context.data())) window = item->window();
+    const QmlDialogHost host(window ? QmlDialogHost::WindowProvider([window] { return window.data(); })
+                                    : QmlDialogHost::WindowProvider());
+
+    // Kept until the dialog has answered and gone.
+    auto controller = std::make_unique<TrustPromptController>(challenge);
+    QQmlEngine::setObjectOwnership(controller.get(), QQmlEngine::CppOwnership);
+    const QString file = QStringLiteral("TrustPromptDialog.qml");
+    const QVariantMap properties{{QStringLiteral("controller"), QVariant::fromValue<QObject *>(controller.get())}};
+    const auto answer = co_await host.run(file, QVariantList(), properties);
+    co_return answer.has_value() && answer->toBool();
+}
