@@ -40,6 +40,7 @@ EngineLoadResult loadEngine(const QStringList &candidates)
             return result;
         }
         result.lastError = error;
+        result.errors << error;
     }
     return result;
 }

@@ -11,6 +11,7 @@ struct EngineLoadResult
     std::shared_ptr<TransferEngine> engine; // null when no candidate loaded
     QString loadedFrom;                     // the candidate that loaded
     QString lastError;                      // why the last candidate failed
+    QStringList errors;                     // why each failed candidate failed, in order
 };
 
 // The candidates in order: the library file beside the executable when it

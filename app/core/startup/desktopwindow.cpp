@@ -39,10 +39,13 @@ QCoro::Task<void> setUpDesktopWindow(QQuickWindow *window, std::shared_ptr<Box> 
     if (!guard) co_return;
     window->setOpacity(1.0);
     if (frame) {
-        // The saved size is the outer one: take the decoration off now that it is known.
+        // The saved frame is the outer one: place it again now that the
+        // decoration is known.
         const QMargins m = window->frameMargins();
-        if (!m.isNull())
+        if (!m.isNull()) {
             window->resize(qRound(frame->width()) - m.left() - m.right(), qRound(frame->height()) - m.top() - m.bottom());
+            window->setFramePosition(frame->topLeft().toPoint());
+        }
     }
     window->requestActivate();
 

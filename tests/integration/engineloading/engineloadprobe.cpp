@@ -15,7 +15,7 @@ int main(int argc, char **argv)
     const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
     const EngineLoadResult result = loadEngine(engineCandidates(folder));
     std::printf("%s %s\n", result.engine ? "available" : "unavailable",
-                (result.engine ? result.loadedFrom : result.lastError).toLocal8Bit().constData());
+                (result.engine ? result.loadedFrom : result.errors.join(QStringLiteral(" | "))).toLocal8Bit().constData());
     initEngine(folder);
     auto engine = lookup(transferEngineProvider);
     bool done = false;
