@@ -1,14 +1,14 @@
 #include "knownhostshandover.h"
 
 #include "core/logging/debugline.h"
+#include "core/services/trustedhostsservice.h"
 
 QCoro::Task<void> handOverKnownHosts()
 {
     try {
-        // The trusted-hosts service is not part of this build yet: nothing to hand over.
-        debugLine(QStringLiteral("[Trust] Known hosts handed to the engine: 0"));
+        const quint32 taken = co_await TrustedHostsService::instance().loadIntoEngine();
+        debugLine(QStringLiteral("[Trust] Known hosts handed to the engine: ") + QString::number(taken));
     } catch (const std::exception &e) {
         debugLine(QStringLiteral("[Trust] Could not load the known hosts: ") + QString::fromUtf8(e.what()));
     }
-    co_return;
 }

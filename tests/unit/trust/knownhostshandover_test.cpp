@@ -1,0 +1,28 @@
+// The start-up step that hands the accepted identities to the engine.
+#include "core/services/trustedhostsservice.h"
+#include "core/startup/knownhostshandover.h"
+#include "core/store/box.h"
+#include "trusttestfixture.h"
+
+namespace {
+QStringList debugLines;
+void capture(QtMsgType, const QMessageLogContext &, const QString &message) { debugLines << message; }
+} // namespace
+
+TEST_F(TrustTest, StartUpHandsTheKnownHostsToTheEngineAndSurvivesAFailure)
+{
+    awaitSafely(TrustedHostsService::instance().trust("SHA256:k", "sftp.example", TrustKind::hostKey, std::nullopt, 22));
+    awaitSafely(engine->clearTrustedHosts()); // a fresh engine at start
+
+    debugLines.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(capture);
+    awaitSafely(handOverKnownHosts());
+    engine->failNext("loadTrustedHosts", ApiError::notInitialized());
+    awaitSafely(handOverKnownHosts()); // never throws
+    qInstallMessageHandler(previous);
+
+    EXPECT_EQ(engine->trustedFingerprint("ssh", "sftp.example", 22), QString("SHA256:k"));
+    EXPECT_TRUE(debugLines.contains("[Trust] Known hosts handed to the engine: 1"));
+    EXPECT_TRUE(debugLines.contains(
+        "[Trust] Could not load the known hosts: The transfer engine is not initialised (NOT_INITIALIZED)"));
+}
