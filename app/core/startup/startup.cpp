@@ -15,6 +15,7 @@
 #include "knownhostshandover.h"
 #include "l10n/applocalizations.h"
 #include "screenshot.h"
+#include "sessionrouting.h"
 #include "singleinstance.h"
 
 #include <QCoreApplication>
@@ -78,6 +79,7 @@ QCoro::Task<std::optional<int>> Startup::run()
     AppLocalizations::instance().addEngine(m_engine);
     auto router = registry.get(appRouterProvider);
     registerAppRoutes(*router);
+    connectRouterToSession(*router, registry);
     m_engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
     m_engine->load(QUrl(QStringLiteral("qrc:/qt/qml/Varnex/VarnexApp.qml")));
     auto *window = m_engine->rootObjects().isEmpty() ? nullptr

@@ -67,12 +67,12 @@ void expectNotBlank(const QImage &image)
 QString varnex() { return QStringLiteral(VARNEX_BIN_DIR) + QStringLiteral("/varnex"); }
 } // namespace
 
-TEST(ShellScreenshot, TheFirstScreenIsTheSplashInTheMainWindow)
+TEST(ShellScreenshot, TheFirstScreenFollowsTheSignInState)
 {
-    const AppRun run = runApp(varnex(), QStringLiteral("shell-splash"));
+    const AppRun run = runApp(varnex(), QStringLiteral("shell-first-screen"));
     ASSERT_EQ(run.exitCode, 0) << run.output.toStdString();
-    EXPECT_EQ(run.report.value(QStringLiteral("location")).toString(), QStringLiteral("/splash"))
-        << "the sign-in state is not known yet";
+    // Nobody is signed in here: after the splash, the signed-out start location.
+    EXPECT_EQ(run.report.value(QStringLiteral("location")).toString(), QStringLiteral("/"));
     EXPECT_EQ(run.report.value(QStringLiteral("title")).toString(), QStringLiteral("Varnex"));
     EXPECT_EQ(run.report.value(QStringLiteral("width")).toInt(), 1280);
     EXPECT_EQ(run.report.value(QStringLiteral("height")).toInt(), 800);
@@ -94,6 +94,14 @@ TEST(ShellScreenshot, WithoutTheEngineTheBannerShowsAboveTheScreen)
     const AppRun run = runApp(install.filePath(QStringLiteral("varnex")), QStringLiteral("shell-engine-missing"));
     ASSERT_EQ(run.exitCode, 0) << run.output.toStdString();
     EXPECT_TRUE(run.report.value(QStringLiteral("bannerVisible")).toBool());
+    expectNotBlank(run.image);
+}
+
+TEST(ShellScreenshot, DevelopmentRoutesOpenDirectly)
+{
+    const AppRun run = runApp(varnex(), QStringLiteral("shell-kit-gallery"), {QStringLiteral("--route"), QStringLiteral("/dev/gallery")});
+    ASSERT_EQ(run.exitCode, 0) << run.output.toStdString();
+    EXPECT_EQ(run.report.value(QStringLiteral("location")).toString(), QStringLiteral("/dev/gallery"));
     expectNotBlank(run.image);
 }
 
