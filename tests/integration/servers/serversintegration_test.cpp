@@ -18,7 +18,6 @@
 #include "features/servers/serversnotifier.h"
 #include "peers.h"
 #include "scriptedtrustpresenter.h"
-#include "awaitsafely.h"
 #include "shared/services/keychain/keychainservice.h"
 #include "testsupport.h"
 
@@ -68,7 +67,7 @@ protected:
         logger->addSink([this](LogLevel, const QString &m, const QString &e) { logText += m + QLatin1Char('\n') + e; });
         registry->set(loggerProvider, logger);
         // The engine's trusted set lives for the process: start every test from nothing.
-        awaitSafely(engine->clearTrustedHosts());
+        testing_support::await(engine->clearTrustedHosts());
         screen = std::make_unique<QObject>();
     }
     void TearDown() override
@@ -90,8 +89,8 @@ protected:
     ServerModel save(ServerModel s)
     {
         auto servers = registry->get(serversProvider);
-        awaitSafely(servers->list());
-        const SecretsOutcome outcome = awaitSafely(servers->addServer(s, std::nullopt, password()));
+        testing_support::await(servers->list());
+        const SecretsOutcome outcome = testing_support::await(servers->addServer(s, std::nullopt, password()));
         EXPECT_FALSE(outcome.anyNotStored());
         return s;
     }
@@ -100,8 +99,8 @@ protected:
     {
         auto service = registry->get(connectionServiceProvider);
         auto keychain = registry->get(keychainServiceProvider);
-        const QString stored = awaitSafely(keychain->getPassword(s.id)).value_or(QString());
-        return awaitSafely(runWithTrustPrompt<bool>(QPointer<QObject>(screen.get()),
+        const QString stored = testing_support::await(keychain->getPassword(s.id)).value_or(QString());
+        return testing_support::await(runWithTrustPrompt<bool>(QPointer<QObject>(screen.get()),
                                                     [service, s, stored] { return service->connect(s, stored); }));
     }
     QVariantMap knownHost(const QString &key)
@@ -126,7 +125,7 @@ TEST_F(ServersIntegrationTest, SavedSftpProfileMeetsAnUnknownHostKeyIsAcceptedAn
     ScratchDir scratch;
     const ServerModel s = save(profile(ssh.host(), ssh.port(), Protocol::sftp));
     // The password went to the keyring, not into the box.
-    EXPECT_EQ(awaitSafely(registry->get(keychainServiceProvider)->getPassword(s.id)), password());
+    EXPECT_EQ(testing_support::await(registry->get(keychainServiceProvider)->getPassword(s.id)), password());
     EXPECT_FALSE(registry->get(boxStoreProvider)
                      ->openBox("servers")
                      ->get("servers_list")
@@ -147,9 +146,9 @@ TEST_F(ServersIntegrationTest, SavedSftpProfileMeetsAnUnknownHostKeyIsAcceptedAn
 
     // The start directory lists into file items.
     auto files = registry->get(fileOperationsServiceProvider);
-    const QString start = awaitSafely(files->getCurrentDirectory());
+    const QString start = testing_support::await(files->getCurrentDirectory());
     EXPECT_EQ(start.toStdString(), testAccount().home);
-    const QList<FileItemModel> items = awaitSafely(files->listDirectory(start));
+    const QList<FileItemModel> items = testing_support::await(files->listDirectory(start));
     const QString scratchName = QString::fromStdString(scratch.path()).section(QLatin1Char('/'), -1);
     const auto it = std::find_if(items.begin(), items.end(), [&](const FileItemModel &i) { return i.name == scratchName; });
     ASSERT_NE(it, items.end());
@@ -179,16 +178,16 @@ TEST_F(ServersIntegrationTest, ARestartLoadsTheAcceptedIdentitiesAndConnectsWith
     registry->set(boxStoreProvider, std::make_shared<BoxStore>(dataDir.path()));
     registry->set(trustPromptPresenterProvider, std::shared_ptr<TrustPromptPresenter>(presenter));
     registry->set(loggerProvider, logger);
-    awaitSafely(engine->clearTrustedHosts());
+    testing_support::await(engine->clearTrustedHosts());
     ConnectionParams probe;
     probe.host = QString::fromStdString(ssh.host());
     probe.port = ssh.port();
     probe.protocol = QStringLiteral("sftp");
     probe.username = s.username;
-    const engine::ConnectionTestResult unknown = awaitSafely(engine->testConnection(probe));
+    const engine::ConnectionTestResult unknown = testing_support::await(engine->testConnection(probe));
     EXPECT_EQ(unknown.trustCode, QString("HOST_KEY_UNKNOWN")); // the engine alone knows nothing now
 
-    EXPECT_EQ(awaitSafely(TrustedHostsService::instance().loadIntoEngine()), 1u);
+    EXPECT_EQ(testing_support::await(TrustedHostsService::instance().loadIntoEngine()), 1u);
     const auto reread = registry->get(serversRepositoryProvider)->getServer(s.id);
     ASSERT_TRUE(reread);
     EXPECT_TRUE(open(*reread));
@@ -257,11 +256,11 @@ TEST_F(ServersIntegrationTest, FtpsWithASelfSignedCertificateGoesThroughTheCerti
     EXPECT_EQ(stored.value("label").toString(), c.subject.value_or(QString()));
 
     auto files = registry->get(fileOperationsServiceProvider);
-    const QString start = awaitSafely(files->getCurrentDirectory());
-    const QList<FileItemModel> items = awaitSafely(files->listDirectory(start));
+    const QString start = testing_support::await(files->getCurrentDirectory());
+    const QList<FileItemModel> items = testing_support::await(files->listDirectory(start));
     EXPECT_FALSE(items.isEmpty());
     EXPECT_FALSE(files->isChmodSupported());
-    EXPECT_FALSE(awaitSafely(files->chmod(QString::fromStdString(scratch.path()), 0700)));
+    EXPECT_FALSE(testing_support::await(files->chmod(QString::fromStdString(scratch.path()), 0700)));
 }
 
 TEST_F(ServersIntegrationTest, ChmodChangesTheModeOnTheServerAlsoForPathsWithQuotes)
@@ -288,7 +287,7 @@ TEST_F(ServersIntegrationTest, ChmodChangesTheModeOnTheServerAlsoForPathsWithQuo
     for (const Case &c : cases) {
         const std::string path = scratch.writeFile(c.name, "x");
         ASSERT_NE(modeOf(path), mode_t(c.mode)) << c.name;
-        EXPECT_TRUE(awaitSafely(files->chmod(QString::fromStdString(path), c.mode))) << c.name;
+        EXPECT_TRUE(testing_support::await(files->chmod(QString::fromStdString(path), c.mode))) << c.name;
         EXPECT_EQ(modeOf(path), mode_t(c.mode)) << c.name;
     }
     // Nothing in the names ran as a command.
@@ -297,25 +296,25 @@ TEST_F(ServersIntegrationTest, ChmodChangesTheModeOnTheServerAlsoForPathsWithQuo
     EXPECT_FALSE(QFile::exists(QString::fromStdString(testAccount().home + "/pwned")));
 
     // The listing shows the new modes.
-    const QList<FileItemModel> items = awaitSafely(files->listDirectory(QString::fromStdString(scratch.path())));
+    const QList<FileItemModel> items = testing_support::await(files->listDirectory(QString::fromStdString(scratch.path())));
     const auto it = std::find_if(items.begin(), items.end(),
                                  [](const FileItemModel &i) { return i.name == QStringLiteral("it's here.txt"); });
     ASSERT_NE(it, items.end());
     EXPECT_EQ(it->permissions->toUnixString(), "rw-r-----");
 
     // A failing chmod (no such file) gives false.
-    EXPECT_FALSE(awaitSafely(files->chmod(QString::fromStdString(scratch / "missing"), 0600)));
+    EXPECT_FALSE(testing_support::await(files->chmod(QString::fromStdString(scratch / "missing"), 0600)));
 }
 
 TEST_F(ServersIntegrationTest, SecretsRoundTripThroughTheRealKeyring)
 {
     auto keychain = registry->get(keychainServiceProvider);
-    EXPECT_EQ(awaitSafely(keychain->storePasswordChecked("it-1", "pw one")), SecretWriteOutcome::stored);
-    EXPECT_EQ(awaitSafely(keychain->resolveKeyPassphrase("it-1")), QString("pw one"));
-    EXPECT_TRUE(awaitSafely(keychain->storeKeyPassphrase("it-1", "phrase")));
-    EXPECT_EQ(awaitSafely(keychain->resolveKeyPassphrase("it-1")), QString("phrase"));
-    awaitSafely(keychain->deleteAllCredentials("it-1"));
-    EXPECT_EQ(awaitSafely(keychain->getPassword("it-1")), std::nullopt);
-    EXPECT_EQ(awaitSafely(keychain->getKeyPassphrase("it-1")), std::nullopt);
-    awaitSafely(keychain->deleteAllCredentials("never-stored"));
+    EXPECT_EQ(testing_support::await(keychain->storePasswordChecked("it-1", "pw one")), SecretWriteOutcome::stored);
+    EXPECT_EQ(testing_support::await(keychain->resolveKeyPassphrase("it-1")), QString("pw one"));
+    EXPECT_TRUE(testing_support::await(keychain->storeKeyPassphrase("it-1", "phrase")));
+    EXPECT_EQ(testing_support::await(keychain->resolveKeyPassphrase("it-1")), QString("phrase"));
+    testing_support::await(keychain->deleteAllCredentials("it-1"));
+    EXPECT_EQ(testing_support::await(keychain->getPassword("it-1")), std::nullopt);
+    EXPECT_EQ(testing_support::await(keychain->getKeyPassphrase("it-1")), std::nullopt);
+    testing_support::await(keychain->deleteAllCredentials("never-stored"));
 }

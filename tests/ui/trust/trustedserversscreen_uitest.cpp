@@ -93,13 +93,13 @@ protected:
 
 TEST_F(TrustedServersScreenTest, ShowsEntriesAndForgetsThem)
 {
-    awaitSafely(TrustedHostsService::instance().trust("SHA256:hostkey", "sftp.example.org", TrustKind::hostKey,
+    testing_support::await(TrustedHostsService::instance().trust("SHA256:hostkey", "sftp.example.org", TrustKind::hostKey,
                                                       QString("ssh-ed25519"), 22));
     testing_support::spin(std::chrono::milliseconds(2));
-    awaitSafely(TrustedHostsService::instance().trust("SHA256:certificate", "ftp.example.org", TrustKind::certificate,
+    testing_support::await(TrustedHostsService::instance().trust("SHA256:certificate", "ftp.example.org", TrustKind::certificate,
                                                       QString("CN=ftp.example.org"), 21));
     testing_support::spin(std::chrono::milliseconds(2));
-    awaitSafely(TrustedHostsService::instance().trust("SHA256:nolabel", "old.example.org", TrustKind::hostKey,
+    testing_support::await(TrustedHostsService::instance().trust("SHA256:nolabel", "old.example.org", TrustKind::hostKey,
                                                       std::nullopt, 2222));
     load();
 

@@ -179,7 +179,7 @@ TEST_F(TrustPromptDialogTest, EachKindShowsItsTitleBodyBlocksNoteAndButtons)
         EXPECT_EQ(item("issuerRow") != nullptr, certificate) << c.code;
         EXPECT_EQ(item("reasonRow") != nullptr, certificate) << c.code;
         click("declineButton");
-        EXPECT_FALSE(awaitSafely(std::move(task))) << c.code;
+        EXPECT_FALSE(testing_support::await(std::move(task))) << c.code;
         EXPECT_TRUE(waitUntil([&] { return !item("acceptButton"); }));
     }
     EXPECT_TRUE(engine->trusted().isEmpty());
@@ -189,7 +189,7 @@ TEST_F(TrustPromptDialogTest, AcceptingRecordsTheIdentityBeforeAnswering)
 {
     auto task = open(challenge("CERT_UNTRUSTED", selfSigned));
     click("acceptButton");
-    EXPECT_TRUE(awaitSafely(std::move(task)));
+    EXPECT_TRUE(testing_support::await(std::move(task)));
     EXPECT_EQ(engine->trustedFingerprint("tls", "ftp.example.org", 21), QString("SHA256:7F:3A:91"));
     EXPECT_EQ(store->openBox("known_hosts")->get("tls:ftp.example.org:21").toMap().value("label").toString(),
               "CN=ftp.example.org");
@@ -207,7 +207,7 @@ TEST_F(TrustPromptDialogTest, AFailedRecordingShowsWhyAndOffersOnlyClose)
     testing_support::spin(std::chrono::milliseconds(200));
     window->grabWindow().save(QDir(testing_support::artifactDir()).filePath("trust_prompt_failed_light.png"));
     click("closeButton");
-    EXPECT_FALSE(awaitSafely(std::move(task)));
+    EXPECT_FALSE(testing_support::await(std::move(task)));
 }
 
 TEST_F(TrustPromptDialogTest, ScreenshotsInBothThemes)
@@ -242,7 +242,7 @@ TEST_F(TrustPromptDialogTest, ScreenshotsInBothThemes)
         if (s.dark) EXPECT_NE(background, previousBackground) << s.name;
         previousBackground = background;
         click("declineButton");
-        EXPECT_FALSE(awaitSafely(std::move(task)));
+        EXPECT_FALSE(testing_support::await(std::move(task)));
         waitUntil([&] { return !item("acceptButton"); });
     }
 }

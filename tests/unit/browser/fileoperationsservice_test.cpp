@@ -26,7 +26,7 @@ protected:
         ServerModel s = ServerModel::create("Web", "files.example", 2222, "deploy", protocol, AuthMethod::password);
         s.id = "7";
         secrets->values.insert("varnex_server_7", "pw");
-        awaitSafely(registry.get(serverConnectionManagerProvider)->connect(s));
+        testing_support::await(registry.get(serverConnectionManagerProvider)->connect(s));
     }
 
     std::shared_ptr<FakeEngine> engine;
@@ -46,7 +46,7 @@ TEST_F(FileOperationsTest, ListingConvertsEveryEntryInTheEnginesOrder)
     open();
     engine->listings.insert("/srv", {entry(".env", false), entry("notes.TXT", false), entry("photo.JPEG", false),
                                      entry("src", true, 4096, 040755u, 1718000000)});
-    const QList<FileItemModel> items = awaitSafely(ops->listDirectory("/srv"));
+    const QList<FileItemModel> items = testing_support::await(ops->listDirectory("/srv"));
     ASSERT_EQ(items.size(), 4);
     EXPECT_EQ(items[0].name, ".env");
     EXPECT_TRUE(items[0].isHidden);
@@ -98,17 +98,17 @@ TEST_F(FileOperationsTest, ConvertingSingleEntries)
 TEST_F(FileOperationsTest, FailuresByOperation)
 {
     // Not connected.
-    EXPECT_THROW(awaitSafely(ops->listDirectory("/")), NotConnectedError);
-    EXPECT_THROW(awaitSafely(ops->uploadFile("/l", "/r")), NotConnectedError);
-    EXPECT_THROW(awaitSafely(ops->downloadFile("/r", "/l")), NotConnectedError);
-    EXPECT_THROW(awaitSafely(ops->extractArchive("/a.zip", "/")), NotConnectedError);
+    EXPECT_THROW(testing_support::await(ops->listDirectory("/")), NotConnectedError);
+    EXPECT_THROW(testing_support::await(ops->uploadFile("/l", "/r")), NotConnectedError);
+    EXPECT_THROW(testing_support::await(ops->downloadFile("/r", "/l")), NotConnectedError);
+    EXPECT_THROW(testing_support::await(ops->extractArchive("/a.zip", "/")), NotConnectedError);
     EXPECT_THROW(ops->isExtractSupported(), NotConnectedError);
     EXPECT_THROW(ops->isChmodSupported(), NotConnectedError);
-    EXPECT_THROW(awaitSafely(ops->chmod("/a", 0644)), NotConnectedError);
-    EXPECT_FALSE(awaitSafely(ops->createDirectory("/d")));
-    EXPECT_FALSE(awaitSafely(ops->deleteItem("/d", true)));
-    EXPECT_FALSE(awaitSafely(ops->rename("/a", "/b")));
-    EXPECT_EQ(awaitSafely(ops->getCurrentDirectory()), "/");
+    EXPECT_THROW(testing_support::await(ops->chmod("/a", 0644)), NotConnectedError);
+    EXPECT_FALSE(testing_support::await(ops->createDirectory("/d")));
+    EXPECT_FALSE(testing_support::await(ops->deleteItem("/d", true)));
+    EXPECT_FALSE(testing_support::await(ops->rename("/a", "/b")));
+    EXPECT_EQ(testing_support::await(ops->getCurrentDirectory()), "/");
     EXPECT_TRUE(engine->calls.isEmpty());
 
     // Engine errors.
@@ -118,21 +118,21 @@ TEST_F(FileOperationsTest, FailuresByOperation)
                            "renameItem", "uploadFile", "downloadFile", "extractArchive", "executeSshCommand"})
         engine->failAlways(op, denied);
     try {
-        awaitSafely(ops->listDirectory("/"));
+        testing_support::await(ops->listDirectory("/"));
         FAIL();
     } catch (const ApiError &e) {
         EXPECT_EQ(e.code(), "PERMISSION_DENIED");
     }
     EXPECT_TRUE(logged(LogLevel::error, "Failed to list directory: [PERMISSION_DENIED] Permission denied"));
-    EXPECT_EQ(awaitSafely(ops->getCurrentDirectory()), "/");
-    EXPECT_FALSE(awaitSafely(ops->createDirectory("/d")));
-    EXPECT_FALSE(awaitSafely(ops->deleteItem("/d", false)));
+    EXPECT_EQ(testing_support::await(ops->getCurrentDirectory()), "/");
+    EXPECT_FALSE(testing_support::await(ops->createDirectory("/d")));
+    EXPECT_FALSE(testing_support::await(ops->deleteItem("/d", false)));
     EXPECT_TRUE(logged(LogLevel::error, "FileOpsService: Failed to delete - error: Permission denied (PERMISSION_DENIED)"));
-    EXPECT_FALSE(awaitSafely(ops->rename("/a", "/b")));
-    EXPECT_THROW(awaitSafely(ops->uploadFile("/l", "/r")), ApiError);
-    EXPECT_THROW(awaitSafely(ops->downloadFile("/r", "/l")), ApiError);
-    EXPECT_THROW(awaitSafely(ops->extractArchive("/a.zip", "/x")), ApiError);
-    EXPECT_FALSE(awaitSafely(ops->chmod("/a", 0644)));
+    EXPECT_FALSE(testing_support::await(ops->rename("/a", "/b")));
+    EXPECT_THROW(testing_support::await(ops->uploadFile("/l", "/r")), ApiError);
+    EXPECT_THROW(testing_support::await(ops->downloadFile("/r", "/l")), ApiError);
+    EXPECT_THROW(testing_support::await(ops->extractArchive("/a.zip", "/x")), ApiError);
+    EXPECT_FALSE(testing_support::await(ops->chmod("/a", 0644)));
 }
 
 TEST_F(FileOperationsTest, SuccessesByOperation)
@@ -140,21 +140,21 @@ TEST_F(FileOperationsTest, SuccessesByOperation)
     open();
     engine->currentDirectory = "/home/deploy";
     engine->transferredBytes = std::numeric_limits<std::uint64_t>::max();
-    EXPECT_EQ(awaitSafely(ops->getCurrentDirectory()), "/home/deploy");
-    EXPECT_TRUE(awaitSafely(ops->createDirectory("/d")));
+    EXPECT_EQ(testing_support::await(ops->getCurrentDirectory()), "/home/deploy");
+    EXPECT_TRUE(testing_support::await(ops->createDirectory("/d")));
     EXPECT_TRUE(logged(LogLevel::info, "Creating directory: /d"));
-    EXPECT_TRUE(awaitSafely(ops->deleteItem("/d", true)));
-    EXPECT_TRUE(awaitSafely(ops->deleteItem("/f", false)));
+    EXPECT_TRUE(testing_support::await(ops->deleteItem("/d", true)));
+    EXPECT_TRUE(testing_support::await(ops->deleteItem("/f", false)));
     EXPECT_EQ(engine->callsTo("deleteDirectory").first().args, QStringList({"/d"}));
     EXPECT_EQ(engine->callsTo("deleteFile").first().args, QStringList({"/f"}));
     EXPECT_TRUE(logged(LogLevel::info, "FileOpsService: Deleting: /d (isDirectory: true)"));
-    EXPECT_TRUE(awaitSafely(ops->rename("/a", "/b")));
+    EXPECT_TRUE(testing_support::await(ops->rename("/a", "/b")));
     EXPECT_TRUE(logged(LogLevel::info, "Renaming: /a -> /b"));
-    EXPECT_EQ(awaitSafely(ops->uploadFile("/l", "/r")), std::numeric_limits<qint64>::max());
+    EXPECT_EQ(testing_support::await(ops->uploadFile("/l", "/r")), std::numeric_limits<qint64>::max());
     EXPECT_TRUE(logged(LogLevel::info, "Uploading: /l -> /r"));
-    EXPECT_EQ(awaitSafely(ops->downloadFile("/r", "/l")), std::numeric_limits<qint64>::max());
+    EXPECT_EQ(testing_support::await(ops->downloadFile("/r", "/l")), std::numeric_limits<qint64>::max());
     EXPECT_TRUE(logged(LogLevel::info, "Downloading: /r -> /l"));
-    const ExtractResult extracted = awaitSafely(ops->extractArchive("/a.zip", "/x"));
+    const ExtractResult extracted = testing_support::await(ops->extractArchive("/a.zip", "/x"));
     EXPECT_TRUE(extracted.success);
     EXPECT_EQ(engine->callsTo("extractArchive").first().args, QStringList({"/a.zip", "/x"}));
     EXPECT_TRUE(logged(LogLevel::info, "Extracting archive: /a.zip to /x"));
@@ -182,7 +182,7 @@ TEST_F(FileOperationsTest, ChmodQuotesThePathAndChecksTheExitCode)
     open();
     for (const Case &c : cases) {
         engine->calls.clear();
-        EXPECT_TRUE(awaitSafely(ops->chmod(c.path, c.mode))) << c.path;
+        EXPECT_TRUE(testing_support::await(ops->chmod(c.path, c.mode))) << c.path;
         ASSERT_EQ(engine->calls.size(), 1);
         EXPECT_EQ(engine->calls.first().args.first(), c.command);
         EXPECT_EQ(engine->calls.first().conn.password, "pw");
@@ -190,12 +190,12 @@ TEST_F(FileOperationsTest, ChmodQuotesThePathAndChecksTheExitCode)
     EXPECT_TRUE(logged(LogLevel::info, "Chmod: /a to 007"));
 
     engine->commandResult = SshCommandResult{1, {}, "chmod: changing permissions: Operation not permitted"};
-    EXPECT_FALSE(awaitSafely(ops->chmod("/etc/passwd", 0644)));
+    EXPECT_FALSE(testing_support::await(ops->chmod("/etc/passwd", 0644)));
     EXPECT_TRUE(logged(LogLevel::error, "chmod failed: chmod: changing permissions: Operation not permitted"));
 
     engine->calls.clear();
-    EXPECT_FALSE(awaitSafely(ops->chmod("/a", -1)));
-    EXPECT_FALSE(awaitSafely(ops->chmod("/a", 010000)));
+    EXPECT_FALSE(testing_support::await(ops->chmod("/a", -1)));
+    EXPECT_FALSE(testing_support::await(ops->chmod("/a", 010000)));
     EXPECT_TRUE(engine->calls.isEmpty());
 }
 
@@ -205,7 +205,7 @@ TEST_F(FileOperationsTest, ChmodNeedsSftp)
         open(p);
         engine->calls.clear();
         EXPECT_FALSE(ops->isChmodSupported());
-        EXPECT_FALSE(awaitSafely(ops->chmod("/a", 0644)));
+        EXPECT_FALSE(testing_support::await(ops->chmod("/a", 0644)));
         EXPECT_TRUE(engine->calls.isEmpty());
     }
 }
@@ -215,6 +215,6 @@ TEST_F(FileOperationsTest, ACallInFlightKeepsTheParametersItStartedWith)
     open();
     auto listing = ops->listDirectory("/");
     registry.get(serverConnectionManagerProvider)->disconnect();
-    awaitSafely(std::move(listing));
+    testing_support::await(std::move(listing));
     EXPECT_EQ(engine->callsTo("listDirectory").first().conn.host, "files.example");
 }

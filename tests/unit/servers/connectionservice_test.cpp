@@ -33,7 +33,7 @@ protected:
         presenter = std::make_shared<ScriptedTrustPresenter>();
         registry.set(trustPromptPresenterProvider, std::shared_ptr<TrustPromptPresenter>(presenter));
         servers = registry.get(serversProvider);
-        awaitSafely(servers->list());
+        testing_support::await(servers->list());
         states = registry.get(serverConnectionStatesProvider);
         service = registry.get(connectionServiceProvider);
         QObject::connect(service.get(), &ConnectionService::connectionEvent,
@@ -43,7 +43,7 @@ protected:
     void add(const ServerModel &s, std::optional<QString> password = std::nullopt,
              std::optional<QString> passphrase = std::nullopt)
     {
-        awaitSafely(servers->addServer(s, passphrase, password));
+        testing_support::await(servers->addServer(s, passphrase, password));
     }
     void settle(int expectedEvents)
     {
@@ -72,7 +72,7 @@ using Type = ConnectionEvent::Type;
 TEST_F(ConnectionServiceTest, AConnectOpensTheServerAndStampsLastConnected)
 {
     add(profile("1"), QString("pw-1"));
-    EXPECT_TRUE(awaitSafely(service->connect(profile("1"), "pw-1")));
+    EXPECT_TRUE(testing_support::await(service->connect(profile("1"), "pw-1")));
     settle(2);
     EXPECT_EQ(eventTypes(), QList<Type>({Type::connecting, Type::connected}));
     const ServerConnectionCredentials creds = service->manager().credentials();
@@ -121,7 +121,7 @@ TEST_F(ConnectionServiceTest, KeyAuthenticationRules)
         engine->calls.clear();
         events.clear();
         lines.clear();
-        EXPECT_EQ(awaitSafely(service->connect(s, "secret-pw")), c.expectConnected) << c.what;
+        EXPECT_EQ(testing_support::await(service->connect(s, "secret-pw")), c.expectConnected) << c.what;
         settle(2);
         if (!c.expectOperation) {
             EXPECT_TRUE(engine->calls.isEmpty()) << c.what;
@@ -156,7 +156,7 @@ TEST_F(ConnectionServiceTest, FailuresBecomeErrorEvents)
 {
     add(profile("1"));
     engine->testResults.push_back({false, "Permission denied", std::nullopt, std::nullopt, std::nullopt});
-    EXPECT_FALSE(awaitSafely(service->connect(profile("1"), "")));
+    EXPECT_FALSE(testing_support::await(service->connect(profile("1"), "")));
     settle(2);
     EXPECT_EQ(events.last(), ConnectionEvent::error("1", "Permission denied"));
     EXPECT_TRUE(logged(LogLevel::warning, "Connection test failed: Permission denied"));
@@ -166,7 +166,7 @@ TEST_F(ConnectionServiceTest, FailuresBecomeErrorEvents)
     // The engine not loaded: every call fails at once.
     events.clear();
     engine->failNext("testConnection", ApiError::notInitialized());
-    EXPECT_FALSE(awaitSafely(service->connect(profile("1"), "")));
+    EXPECT_FALSE(testing_support::await(service->connect(profile("1"), "")));
     settle(2);
     EXPECT_EQ(events.last(),
               ConnectionEvent::error("1", "The transfer engine is not initialised (NOT_INITIALIZED)"));
@@ -174,7 +174,7 @@ TEST_F(ConnectionServiceTest, FailuresBecomeErrorEvents)
 
     // Connected after an error clears the message.
     events.clear();
-    EXPECT_TRUE(awaitSafely(service->connect(profile("1"), "")));
+    EXPECT_TRUE(testing_support::await(service->connect(profile("1"), "")));
     settle(2);
     EXPECT_EQ(states->state().value("1").connectionState, ConnectionState::connected);
     EXPECT_EQ(states->state().value("1").errorMessage, std::nullopt);
@@ -185,7 +185,7 @@ TEST_F(ConnectionServiceTest, AnUnknownHostKeyRaisesAChallengeAndLeavesTheStateC
     add(profile("1"));
     engine->setIdentity("host-1", 22, {"ssh", "SHA256:k", "ssh-ed25519"});
     try {
-        awaitSafely(service->connect(profile("1"), ""));
+        testing_support::await(service->connect(profile("1"), ""));
         FAIL();
     } catch (const TrustChallengeException &e) {
         EXPECT_EQ(e.challenge().kind, TrustChallengeKind::unknownHostKey);
@@ -202,20 +202,20 @@ TEST_F(ConnectionServiceTest, AnUnknownHostKeyRaisesAChallengeAndLeavesTheStateC
 TEST_F(ConnectionServiceTest, ConnectionTests)
 {
     const ServerModel s = profile("1");
-    EXPECT_EQ(awaitSafely(service->testConnection(s, "pw")), (ConnectionTestResult{true, "Connection successful"}));
+    EXPECT_EQ(testing_support::await(service->testConnection(s, "pw")), (ConnectionTestResult{true, "Connection successful"}));
     EXPECT_TRUE(logged(LogLevel::info, "Testing connection to host-1:22"));
 
     engine->testResults.push_back({false, "Permission denied", std::nullopt, std::nullopt, std::nullopt});
-    EXPECT_EQ(awaitSafely(service->testConnection(s, "bad")), (ConnectionTestResult{false, "Permission denied"}));
+    EXPECT_EQ(testing_support::await(service->testConnection(s, "bad")), (ConnectionTestResult{false, "Permission denied"}));
 
     engine->failNext("testConnectionWithKey", ApiError("KEY_INVALID", "Cannot read the key"));
-    EXPECT_EQ(awaitSafely(service->testConnectionWithKey(s, "/k", std::nullopt)),
+    EXPECT_EQ(testing_support::await(service->testConnectionWithKey(s, "/k", std::nullopt)),
               (ConnectionTestResult{false, "Cannot read the key (KEY_INVALID)"}));
     EXPECT_TRUE(logged(LogLevel::info, "Testing SSH key connection to host-1:22"));
 
     engine->setIdentity("host-1", 22, {"ssh", "SHA256:k", "ssh-ed25519"});
-    EXPECT_THROW(awaitSafely(service->testConnection(s, "pw")), TrustChallengeException);
-    EXPECT_THROW(awaitSafely(service->testConnectionWithKey(s, "/k", QString("pp"))), TrustChallengeException);
+    EXPECT_THROW(testing_support::await(service->testConnection(s, "pw")), TrustChallengeException);
+    EXPECT_THROW(testing_support::await(service->testConnectionWithKey(s, "/k", QString("pp"))), TrustChallengeException);
     EXPECT_TRUE(events.isEmpty()); // tests announce nothing
 }
 
@@ -240,10 +240,10 @@ TEST_F(ConnectionServiceTest, TheEditorsTestRunsInsideTheTrustGate)
         engine->testResults.push_back(c.result);
         auto run = _testServerConnection(&screen, service, s, ServerTestForm{false, {}, "pw"});
         if (c.expect) {
-            EXPECT_EQ(awaitSafely(std::move(run)), *c.expect) << c.what;
+            EXPECT_EQ(testing_support::await(std::move(run)), *c.expect) << c.what;
         } else {
             try {
-                awaitSafely(std::move(run));
+                testing_support::await(std::move(run));
                 ADD_FAILURE() << c.what;
             } catch (const ConnectionTestFailure &e) {
                 EXPECT_EQ(e.message(), "Permission denied");
@@ -253,19 +253,19 @@ TEST_F(ConnectionServiceTest, TheEditorsTestRunsInsideTheTrustGate)
 
     // With a key and a path: the key test, the password field as pass phrase.
     engine->calls.clear();
-    EXPECT_TRUE(awaitSafely(_testServerConnection(&screen, service, s, ServerTestForm{true, "/k/id", "pp"})));
+    EXPECT_TRUE(testing_support::await(_testServerConnection(&screen, service, s, ServerTestForm{true, "/k/id", "pp"})));
     EXPECT_EQ(engine->calls.first().operation, "testConnectionWithKey");
     EXPECT_EQ(engine->calls.first().conn.keyPassphrase, QString("pp"));
     // A key form without a path tests with the password.
     engine->calls.clear();
-    EXPECT_TRUE(awaitSafely(_testServerConnection(&screen, service, s, ServerTestForm{true, "", "pw"})));
+    EXPECT_TRUE(testing_support::await(_testServerConnection(&screen, service, s, ServerTestForm{true, "", "pw"})));
     EXPECT_EQ(engine->calls.first().operation, "testConnection");
 
     // An unknown host: the prompt, then the test once more.
     presenter->script = {ScriptedTrustPresenter::Answer::accept};
     engine->setIdentity("host-1", 22, {"ssh", "SHA256:k", "ssh-ed25519"});
     engine->calls.clear();
-    EXPECT_TRUE(awaitSafely(_testServerConnection(&screen, service, s, ServerTestForm{false, {}, "pw"})));
+    EXPECT_TRUE(testing_support::await(_testServerConnection(&screen, service, s, ServerTestForm{false, {}, "pw"})));
     EXPECT_EQ(presenter->shown.size(), 1);
     EXPECT_EQ(engine->callCount("testConnection"), 2);
 }
@@ -277,7 +277,7 @@ TEST_F(ConnectionServiceTest, Disconnecting)
     EXPECT_TRUE(events.isEmpty());
 
     add(profile("1"));
-    awaitSafely(service->connect(profile("1"), ""));
+    testing_support::await(service->connect(profile("1"), ""));
     settle(2);
     service->disconnectCurrent();
     settle(3);
@@ -303,7 +303,7 @@ TEST_F(ConnectionServiceTest, EventsReachEveryListenerAfterTheCallMovedOn)
     engine->completeAtOnce = true;
     auto task = service->connect(profile("1"), "");
     EXPECT_TRUE(events.isEmpty()); // not delivered inside the call
-    EXPECT_TRUE(awaitSafely(std::move(task)));
+    EXPECT_TRUE(testing_support::await(std::move(task)));
     settle(2);
     EXPECT_EQ(events, second);
 }

@@ -30,20 +30,20 @@ TEST_F(KeychainServiceTest, ResolvesThePassphraseThenThePassword)
         secrets->values.clear();
         if (c.passphrase) secrets->values.insert("varnex_server_7_keypass", *c.passphrase);
         if (c.password) secrets->values.insert("varnex_server_7", *c.password);
-        EXPECT_EQ(awaitSafely(keychain()->resolveKeyPassphrase("7")), c.expected) << c.what;
+        EXPECT_EQ(testing_support::await(keychain()->resolveKeyPassphrase("7")), c.expected) << c.what;
     }
 }
 
 TEST_F(KeychainServiceTest, StoresUnderItsKeysAndReadsBackAfterWriting)
 {
     auto k = keychain();
-    EXPECT_TRUE(awaitSafely(k->storePassword("42", " with spaces ")));
+    EXPECT_TRUE(testing_support::await(k->storePassword("42", " with spaces ")));
     EXPECT_EQ(secrets->values.value("varnex_server_42"), " with spaces "); // not trimmed
     EXPECT_EQ(secrets->reads, 1);                                         // the read-back
-    EXPECT_TRUE(awaitSafely(k->storeKeyPassphrase("42", "pp")));
+    EXPECT_TRUE(testing_support::await(k->storeKeyPassphrase("42", "pp")));
     EXPECT_EQ(secrets->values.value("varnex_server_42_keypass"), "pp");
-    EXPECT_EQ(awaitSafely(k->getPassword("42")), QString(" with spaces "));
-    EXPECT_EQ(awaitSafely(k->getKeyPassphrase("42")), QString("pp"));
+    EXPECT_EQ(testing_support::await(k->getPassword("42")), QString(" with spaces "));
+    EXPECT_EQ(testing_support::await(k->getKeyPassphrase("42")), QString("pp"));
 }
 
 TEST_F(KeychainServiceTest, NeverFailsAndTellsWhyAWriteDidNotHappen)
@@ -63,14 +63,14 @@ TEST_F(KeychainServiceTest, NeverFailsAndTellsWhyAWriteDidNotHappen)
     };
     for (const Case &c : cases) {
         secrets->failKind = c.kind;
-        EXPECT_EQ(awaitSafely(k->getPassword("1")), std::nullopt);
-        EXPECT_EQ(awaitSafely(k->resolveKeyPassphrase("1")), std::nullopt);
-        EXPECT_FALSE(awaitSafely(k->storePassword("1", "x")));
-        EXPECT_EQ(awaitSafely(k->storePasswordChecked("1", "x")), c.outcome);
-        EXPECT_EQ(awaitSafely(k->storeKeyPassphraseChecked("1", "x")), c.outcome);
-        EXPECT_FALSE(awaitSafely(k->deletePassword("1")));
-        EXPECT_FALSE(awaitSafely(k->deleteKeyPassphrase("1")));
-        awaitSafely(k->deleteAllCredentials("1"));
+        EXPECT_EQ(testing_support::await(k->getPassword("1")), std::nullopt);
+        EXPECT_EQ(testing_support::await(k->resolveKeyPassphrase("1")), std::nullopt);
+        EXPECT_FALSE(testing_support::await(k->storePassword("1", "x")));
+        EXPECT_EQ(testing_support::await(k->storePasswordChecked("1", "x")), c.outcome);
+        EXPECT_EQ(testing_support::await(k->storeKeyPassphraseChecked("1", "x")), c.outcome);
+        EXPECT_FALSE(testing_support::await(k->deletePassword("1")));
+        EXPECT_FALSE(testing_support::await(k->deleteKeyPassphrase("1")));
+        testing_support::await(k->deleteAllCredentials("1"));
     }
     EXPECT_FALSE(loggedContaining("pw"));
 }
@@ -78,12 +78,12 @@ TEST_F(KeychainServiceTest, NeverFailsAndTellsWhyAWriteDidNotHappen)
 TEST_F(KeychainServiceTest, DeletingSecretsThatNeverExistedSucceeds)
 {
     auto k = keychain();
-    EXPECT_TRUE(awaitSafely(k->deletePassword("none")));
-    EXPECT_TRUE(awaitSafely(k->deleteKeyPassphrase("none")));
-    awaitSafely(k->deleteAllCredentials("none"));
+    EXPECT_TRUE(testing_support::await(k->deletePassword("none")));
+    EXPECT_TRUE(testing_support::await(k->deleteKeyPassphrase("none")));
+    testing_support::await(k->deleteAllCredentials("none"));
     secrets->values.insert("varnex_server_9", "a");
     secrets->values.insert("varnex_server_9_keypass", "b");
     secrets->values.insert("varnex_server_90", "other");
-    awaitSafely(k->deleteAllCredentials("9"));
+    testing_support::await(k->deleteAllCredentials("9"));
     EXPECT_EQ(secrets->values.keys(), QStringList({"varnex_server_90"}));
 }

@@ -53,7 +53,7 @@ protected:
     std::shared_ptr<ServersNotifier> loaded()
     {
         auto n = registry.get(serversProvider);
-        awaitSafely(n->list());
+        testing_support::await(n->list());
         return n;
     }
     std::shared_ptr<RecordingSyncHooks> hooks;
@@ -63,10 +63,10 @@ protected:
 
 TEST_F(ServersNotifierTest, StartsLoadingThenPublishesTheStoredList)
 {
-    awaitSafely(registry.get(serversRepositoryProvider)->saveServer(profile("a")));
+    testing_support::await(registry.get(serversRepositoryProvider)->saveServer(profile("a")));
     auto n = registry.get(serversProvider);
     EXPECT_TRUE(n->isLoading());
-    const QList<ServerModel> list = awaitSafely(n->list());
+    const QList<ServerModel> list = testing_support::await(n->list());
     EXPECT_FALSE(n->isLoading());
     ASSERT_EQ(list.size(), 1);
     EXPECT_EQ(list.first().id, "a");
@@ -81,11 +81,11 @@ TEST_F(ServersNotifierTest, AFailedRepositoryGivesAnErrorState)
     const QByteArray saved = qgetenv("VARNEX_DATA_DIR");
     qputenv("VARNEX_DATA_DIR", "/proc/varnex-cannot-exist");
     auto n = broken.get(serversProvider);
-    EXPECT_THROW(awaitSafely(n->list()), ServersLoadError);
+    EXPECT_THROW(testing_support::await(n->list()), ServersLoadError);
     EXPECT_EQ(n->state().status, ServersNotifier::Status::error);
     EXPECT_FALSE(n->errorText().isEmpty());
     // serverByIdProvider gives none for a failed list.
-    EXPECT_EQ(awaitSafely(broken.get(serverByIdProvider, QString("a"))->value()), std::nullopt);
+    EXPECT_EQ(testing_support::await(broken.get(serverByIdProvider, QString("a"))->value()), std::nullopt);
     broken.clear();
     ServiceRegistry::setInstance(&registry);
     qputenv("VARNEX_DATA_DIR", saved);
@@ -96,10 +96,10 @@ TEST_F(ServersNotifierTest, UpdateKeepsOrReplacesThePasswordAndStampsUpdatedAt)
     auto n = loaded();
     ServerModel s = profile("a");
     s.updatedAt = IsoDateTime::parse("2020-01-01T00:00:00Z");
-    awaitSafely(n->addServer(s, std::nullopt, QString("first")));
-    awaitSafely(n->updateServer(s, std::nullopt, QString("")));
+    testing_support::await(n->addServer(s, std::nullopt, QString("first")));
+    testing_support::await(n->updateServer(s, std::nullopt, QString("")));
     EXPECT_EQ(secrets->values.value("varnex_server_a"), "first");
-    awaitSafely(n->updateServer(s, std::nullopt, QString("second")));
+    testing_support::await(n->updateServer(s, std::nullopt, QString("second")));
     EXPECT_EQ(secrets->values.value("varnex_server_a"), "second");
     ASSERT_EQ(n->servers().size(), 1);
     EXPECT_GT(n->servers().first().updatedAt->microsecondsSinceEpoch(), s.updatedAt->microsecondsSinceEpoch());
@@ -126,19 +126,19 @@ TEST_F(ServersNotifierTest, SignedInChangesArePushedAndFailuresNeverFailTheOpera
 {
     hooks->signedIn = true;
     auto n = loaded();
-    awaitSafely(n->addServer(profile("a"), std::nullopt, std::nullopt));
+    testing_support::await(n->addServer(profile("a"), std::nullopt, std::nullopt));
     ASSERT_EQ(hooks->pushed.size(), 1);
     EXPECT_EQ(hooks->pushed.last().id, "a");
 
-    awaitSafely(n->updateServer(profile("a"), std::nullopt, std::nullopt));
+    testing_support::await(n->updateServer(profile("a"), std::nullopt, std::nullopt));
     ASSERT_EQ(hooks->pushed.size(), 2);
     EXPECT_EQ(hooks->pushed.last(), n->servers().first()); // the profile with its new updatedAt
 
     hooks->throwOnPush = true;
-    awaitSafely(n->addServer(profile("b"), std::nullopt, std::nullopt));
+    testing_support::await(n->addServer(profile("b"), std::nullopt, std::nullopt));
     hooks->throwOnPush = false;
     hooks->pushResult = false;
-    awaitSafely(n->addServer(profile("c"), std::nullopt, std::nullopt));
+    testing_support::await(n->addServer(profile("c"), std::nullopt, std::nullopt));
     EXPECT_EQ(n->servers().size(), 3);
     EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [](const LoggedLine &l) {
                   return l.level == LogLevel::warning && l.message.startsWith("Could not push server");
@@ -146,14 +146,14 @@ TEST_F(ServersNotifierTest, SignedInChangesArePushedAndFailuresNeverFailTheOpera
               2);
 
     hooks->throwOnDelete = true;
-    awaitSafely(n->removeServer("b"));
+    testing_support::await(n->removeServer("b"));
     EXPECT_EQ(hooks->deleted, QStringList({"b"}));
     EXPECT_EQ(n->servers().size(), 2);
 
     // Neither clearing nor the connection time stamp talks to the account.
     const auto pushes = hooks->pushed.size();
-    awaitSafely(n->updateLastConnected("a"));
-    awaitSafely(n->clearAll());
+    testing_support::await(n->updateLastConnected("a"));
+    testing_support::await(n->clearAll());
     EXPECT_EQ(hooks->pushed.size(), pushes);
     EXPECT_EQ(hooks->deleted.size(), 1);
     EXPECT_TRUE(n->servers().isEmpty());
@@ -165,7 +165,7 @@ TEST_F(ServersNotifierTest, TellsTheUserWhenAPasswordCouldNotBeStored)
     QSignalSpy spy(n.get(), &ServersNotifier::secretsNotStored);
     secrets->failing = true;
     secrets->failKind = SecureStoreError::Kind::unavailable;
-    const SecretsOutcome o = awaitSafely(n->addServer(profile("a"), std::nullopt, QString("pw")));
+    const SecretsOutcome o = testing_support::await(n->addServer(profile("a"), std::nullopt, QString("pw")));
     EXPECT_TRUE(o.storeUnavailable());
     ASSERT_EQ(spy.size(), 1);
     EXPECT_EQ(spy.at(0).at(0).toString(), "a");
@@ -173,19 +173,19 @@ TEST_F(ServersNotifierTest, TellsTheUserWhenAPasswordCouldNotBeStored)
     EXPECT_EQ(n->servers().size(), 1); // the profile itself is saved
 
     secrets->failKind = SecureStoreError::Kind::denied;
-    awaitSafely(n->updateServer(profile("a"), QString("pp"), std::nullopt));
+    testing_support::await(n->updateServer(profile("a"), QString("pp"), std::nullopt));
     ASSERT_EQ(spy.size(), 2);
     EXPECT_FALSE(spy.at(1).at(1).toBool());
 
     // No secret given: nothing to report.
-    awaitSafely(n->updateServer(profile("a"), std::nullopt, QString("")));
+    testing_support::await(n->updateServer(profile("a"), std::nullopt, QString("")));
     EXPECT_EQ(spy.size(), 2);
 }
 
 TEST_F(ServersNotifierTest, ConnectionStatesFollowTheListAndReplaceMessages)
 {
     auto n = loaded();
-    awaitSafely(n->addServer(profile("a"), std::nullopt, std::nullopt));
+    testing_support::await(n->addServer(profile("a"), std::nullopt, std::nullopt));
     auto states = registry.get(serverConnectionStatesProvider);
     QSignalSpy spy(states.get(), &ServerConnectionStates::changed);
 
@@ -207,14 +207,14 @@ TEST_F(ServersNotifierTest, ConnectionStatesFollowTheListAndReplaceMessages)
 
 TEST_F(ServersNotifierTest, ServerByIdWaitsForTheListAndFollowsIt)
 {
-    awaitSafely(registry.get(serversRepositoryProvider)->saveServer(profile("a")));
+    testing_support::await(registry.get(serversRepositoryProvider)->saveServer(profile("a")));
     auto byId = registry.get(serverByIdProvider, QString("a"));
     EXPECT_TRUE(byId->isLoading());
-    const auto found = awaitSafely(byId->value());
+    const auto found = testing_support::await(byId->value());
     ASSERT_TRUE(found);
     EXPECT_EQ(found->id, "a");
-    EXPECT_EQ(awaitSafely(registry.get(serverByIdProvider, QString("zz"))->value()), std::nullopt);
+    EXPECT_EQ(testing_support::await(registry.get(serverByIdProvider, QString("zz"))->value()), std::nullopt);
 
-    awaitSafely(registry.get(serversProvider)->removeServer("a"));
+    testing_support::await(registry.get(serversProvider)->removeServer("a"));
     EXPECT_FALSE(byId->server().has_value());
 }

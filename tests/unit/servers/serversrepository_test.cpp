@@ -38,11 +38,11 @@ TEST_F(ServersRepositoryTest, EmptyWhenNothingIsStored)
 TEST_F(ServersRepositoryTest, SavingKeepsPositionsAndAppendsNewIds)
 {
     auto r = repo();
-    awaitSafely(r->saveServer(profile("a")));
-    awaitSafely(r->saveServer(profile("b")));
-    awaitSafely(r->saveServer(profile("c")));
-    awaitSafely(r->saveServer(profile("b", "renamed")));
-    awaitSafely(r->saveServer(profile("d")));
+    testing_support::await(r->saveServer(profile("a")));
+    testing_support::await(r->saveServer(profile("b")));
+    testing_support::await(r->saveServer(profile("c")));
+    testing_support::await(r->saveServer(profile("b", "renamed")));
+    testing_support::await(r->saveServer(profile("d")));
     EXPECT_EQ(ids(r->getAllServers()), QStringList({"a", "b", "c", "d"}));
     EXPECT_EQ(r->getServer("b")->name, "renamed");
 
@@ -57,7 +57,7 @@ TEST_F(ServersRepositoryTest, SavingKeepsPositionsAndAppendsNewIds)
 TEST_F(ServersRepositoryTest, SecretsGoToTheSecureStoreNeverIntoTheBox)
 {
     auto r = repo();
-    const SecretsOutcome outcome = awaitSafely(r->saveServerWithPassword(profile("a"), QString("pw-1"), QString("pp-1")));
+    const SecretsOutcome outcome = testing_support::await(r->saveServerWithPassword(profile("a"), QString("pw-1"), QString("pp-1")));
     EXPECT_FALSE(outcome.anyNotStored());
     EXPECT_EQ(secrets->values.value("varnex_server_a"), "pw-1");
     EXPECT_EQ(secrets->values.value("varnex_server_a_keypass"), "pp-1");
@@ -68,7 +68,7 @@ TEST_F(ServersRepositoryTest, SecretsGoToTheSecureStoreNeverIntoTheBox)
 TEST_F(ServersRepositoryTest, EmptyOrAbsentSecretsKeepTheStoredOnes)
 {
     auto r = repo();
-    awaitSafely(r->saveServerWithPassword(profile("a"), QString("old"), QString("phrase")));
+    testing_support::await(r->saveServerWithPassword(profile("a"), QString("old"), QString("phrase")));
     struct Case
     {
         std::optional<QString> password, passphrase;
@@ -81,7 +81,7 @@ TEST_F(ServersRepositoryTest, EmptyOrAbsentSecretsKeepTheStoredOnes)
         {std::nullopt, QString("p2"), "new", "p2"},
     };
     for (const Case &c : cases) {
-        const SecretsOutcome o = awaitSafely(r->saveServerWithPassword(profile("a"), c.password, c.passphrase));
+        const SecretsOutcome o = testing_support::await(r->saveServerWithPassword(profile("a"), c.password, c.passphrase));
         EXPECT_EQ(o.password.has_value(), c.password && !c.password->isEmpty());
         EXPECT_EQ(secrets->values.value("varnex_server_a"), c.expectPassword);
         EXPECT_EQ(secrets->values.value("varnex_server_a_keypass"), c.expectPassphrase);
@@ -93,30 +93,30 @@ TEST_F(ServersRepositoryTest, SecureStoreFailuresDoNotStopTheProfileButAreReport
     secrets->failing = true;
     secrets->failKind = SecureStoreError::Kind::unavailable;
     const SecretsOutcome o =
-        awaitSafely(repo()->saveServerWithPassword(profile("a"), QString("s3cr3t-value"), std::nullopt));
+        testing_support::await(repo()->saveServerWithPassword(profile("a"), QString("s3cr3t-value"), std::nullopt));
     EXPECT_TRUE(o.anyNotStored());
     EXPECT_TRUE(o.storeUnavailable());
     EXPECT_EQ(ids(repo()->getAllServers()), QStringList({"a"}));
     EXPECT_FALSE(lines.empty());
     EXPECT_FALSE(loggedContaining("s3cr3t-value"));
 
-    awaitSafely(repo()->deleteServer("a")); // the failing deletes are swallowed
+    testing_support::await(repo()->deleteServer("a")); // the failing deletes are swallowed
     EXPECT_TRUE(repo()->getAllServers().isEmpty());
 }
 
 TEST_F(ServersRepositoryTest, DeleteRemovesSecretsAndEveryProfileWithThatId)
 {
     auto r = repo();
-    awaitSafely(r->saveServerWithPassword(profile("a"), QString("pw"), QString("pp")));
-    awaitSafely(r->saveServer(profile("b")));
+    testing_support::await(r->saveServerWithPassword(profile("a"), QString("pw"), QString("pp")));
+    testing_support::await(r->saveServer(profile("b")));
     // A list written by an older build may hold an id twice.
     QList<ServerModel> twice = r->getAllServers();
     twice.append(profile("a", "dup"));
-    awaitSafely([](std::shared_ptr<Box> b, QByteArray t) -> QCoro::Task<void> {
+    testing_support::await([](std::shared_ptr<Box> b, QByteArray t) -> QCoro::Task<void> {
         b->put("servers_list", QString::fromUtf8(t));
         co_return;
     }(box(), ServerModel::listToJson(twice)));
-    awaitSafely(r->deleteServer("a"));
+    testing_support::await(r->deleteServer("a"));
     EXPECT_EQ(ids(r->getAllServers()), QStringList({"b"}));
     EXPECT_FALSE(secrets->values.contains("varnex_server_a"));
     EXPECT_FALSE(secrets->values.contains("varnex_server_a_keypass"));
@@ -127,25 +127,25 @@ TEST_F(ServersRepositoryTest, UpdateLastConnectedSetsBothTimesOrDoesNothing)
     auto r = repo();
     ServerModel s = profile("a");
     s.updatedAt = IsoDateTime::parse("2020-01-01T00:00:00Z");
-    awaitSafely(r->saveServer(s));
+    testing_support::await(r->saveServer(s));
     const IsoDateTime before = IsoDateTime::now();
-    awaitSafely(r->updateLastConnected("a"));
+    testing_support::await(r->updateLastConnected("a"));
     const ServerModel after = *r->getServer("a");
     ASSERT_TRUE(after.lastConnected);
     EXPECT_GE(after.lastConnected->microsecondsSinceEpoch(), before.microsecondsSinceEpoch());
     EXPECT_EQ(after.updatedAt, after.lastConnected);
 
     const QVariant listBefore = box()->get("servers_list");
-    awaitSafely(r->updateLastConnected("unknown"));
+    testing_support::await(r->updateLastConnected("unknown"));
     EXPECT_EQ(box()->get("servers_list"), listBefore);
 }
 
 TEST_F(ServersRepositoryTest, ClearAllDeletesEverySecretAndTheList)
 {
     auto r = repo();
-    awaitSafely(r->saveServerWithPassword(profile("a"), QString("1"), std::nullopt));
-    awaitSafely(r->saveServerWithPassword(profile("b"), std::nullopt, QString("2")));
-    awaitSafely(r->clearAll());
+    testing_support::await(r->saveServerWithPassword(profile("a"), QString("1"), std::nullopt));
+    testing_support::await(r->saveServerWithPassword(profile("b"), std::nullopt, QString("2")));
+    testing_support::await(r->clearAll());
     EXPECT_TRUE(secrets->values.isEmpty());
     EXPECT_FALSE(box()->containsKey("servers_list"));
 }
@@ -154,7 +154,7 @@ TEST_F(ServersRepositoryTest, AnUnreadableListIsKeptAsideOnceAndSurvivesTheNextS
 {
     const QString unreadable = R"([{"id":"1","name":"Web","protocol":"sftp","host":"h","port":22,)"
                                R"("username":"u","authMethod":"certificate"}])";
-    awaitSafely([](std::shared_ptr<Box> b, QString t) -> QCoro::Task<void> {
+    testing_support::await([](std::shared_ptr<Box> b, QString t) -> QCoro::Task<void> {
         b->put("servers_list", t);
         co_return;
     }(box(), unreadable));
@@ -171,14 +171,14 @@ TEST_F(ServersRepositoryTest, AnUnreadableListIsKeptAsideOnceAndSurvivesTheNextS
         return l.level == LogLevel::error && l.message.contains(QStringLiteral("could not be read"));
     }));
 
-    awaitSafely(r->saveServer(profile("new")));
+    testing_support::await(r->saveServer(profile("new")));
     EXPECT_EQ(ids(r->getAllServers()), QStringList({"new"}));
     EXPECT_EQ(box()->get(backups.first()).toString(), unreadable);
 }
 
 TEST_F(ServersRepositoryTest, AStoredValueThatIsNotATextReadsAsEmpty)
 {
-    awaitSafely([](std::shared_ptr<Box> b) -> QCoro::Task<void> {
+    testing_support::await([](std::shared_ptr<Box> b) -> QCoro::Task<void> {
         b->put("servers_list", QVariantList{1, 2});
         co_return;
     }(box()));

@@ -1,7 +1,6 @@
 #pragma once
 // A private registry per test: a real box store in a temporary folder, an
 // in-memory secure store, and a logger whose lines the test can read.
-#include "awaitsafely.h"
 #include "core/di/coreproviders.h"
 #include "core/logging/logger.h"
 #include "core/store/boxstore.h"

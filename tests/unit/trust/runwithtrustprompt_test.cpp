@@ -41,7 +41,7 @@ protected:
 TEST_F(RunWithTrustPromptTest, AcceptingRecordsTheIdentityAndRunsTheActionOnceMore)
 {
     presenter->script = {Answer::accept};
-    const QList<ApiFileEntry> entries = awaitSafely(run());
+    const QList<ApiFileEntry> entries = testing_support::await(run());
     EXPECT_EQ(entries.size(), 1);
     ASSERT_EQ(presenter->shown.size(), 1);
     EXPECT_EQ(presenter->shown.first().kind, TrustChallengeKind::unknownHostKey);
@@ -51,7 +51,7 @@ TEST_F(RunWithTrustPromptTest, AcceptingRecordsTheIdentityAndRunsTheActionOnceMo
     EXPECT_TRUE(store->openBox("known_hosts")->containsKey("ssh:files.example.org:22"));
 
     // Next time: no prompt at all.
-    awaitSafely(run());
+    testing_support::await(run());
     EXPECT_EQ(presenter->shown.size(), 1);
 }
 
@@ -59,7 +59,7 @@ TEST_F(RunWithTrustPromptTest, DecliningChangesNothingAndPropagatesTheFirstError
 {
     presenter->script = {Answer::decline};
     try {
-        awaitSafely(run());
+        testing_support::await(run());
         FAIL() << "expected the first error";
     } catch (const ApiError &e) {
         EXPECT_EQ(e.code(), "HOST_KEY_UNKNOWN");
@@ -80,7 +80,7 @@ TEST_F(RunWithTrustPromptTest, ThereIsNoSecondPrompt)
         return engine->listDirectory(conn, "/");
     };
     try {
-        awaitSafely(runWithTrustPrompt<QList<ApiFileEntry>>(QPointer<QObject>(screen.get()), action));
+        testing_support::await(runWithTrustPrompt<QList<ApiFileEntry>>(QPointer<QObject>(screen.get()), action));
         FAIL() << "expected the second challenge";
     } catch (const ApiError &e) {
         EXPECT_EQ(e.code(), "HOST_KEY_MISMATCH");
@@ -105,10 +105,10 @@ TEST_F(RunWithTrustPromptTest, ErrorsThatAreNoChallengePassWithoutPrompt)
     for (const Case &c : cases) {
         engine->failNext("listDirectory", c.error);
         engine->setIdentity("files.example.org", 22, {"ssh", "SHA256:key-1", "ssh-ed25519"});
-        awaitSafely(TrustedHostsService::instance().trust("SHA256:key-1", "files.example.org", TrustKind::hostKey,
+        testing_support::await(TrustedHostsService::instance().trust("SHA256:key-1", "files.example.org", TrustKind::hostKey,
                                                           std::nullopt, 22));
         try {
-            awaitSafely(run());
+            testing_support::await(run());
             ADD_FAILURE() << c.what;
         } catch (const ApiError &e) {
             EXPECT_EQ(e.code(), c.error.code()) << c.what;
@@ -123,7 +123,7 @@ TEST_F(RunWithTrustPromptTest, AScreenThatIsGoneGetsTheErrorWithoutPrompt)
     presenter->script = {Answer::accept};
     QPointer<QObject> context(screen.get());
     screen.reset();
-    EXPECT_THROW(awaitSafely(runWithTrustPrompt(context, listing())), ApiError);
+    EXPECT_THROW(testing_support::await(runWithTrustPrompt(context, listing())), ApiError);
     EXPECT_TRUE(presenter->shown.isEmpty());
 }
 
@@ -132,7 +132,7 @@ TEST_F(RunWithTrustPromptTest, WhenRecordingFailsTheDialogLetsTheUserOutAndTheFi
     presenter->script = {Answer::accept};
     engine->failNext("trustHost", ApiError("INTERNAL", "engine refused"));
     try {
-        awaitSafely(run());
+        testing_support::await(run());
         FAIL() << "expected the first error";
     } catch (const ApiError &e) {
         EXPECT_EQ(e.code(), "HOST_KEY_UNKNOWN");
@@ -154,7 +154,7 @@ TEST_F(RunWithTrustPromptTest, ConnectionTestChallengesArriveAsTrustChallengeExc
             co_return r.success;
         }(engine, conn);
     };
-    EXPECT_TRUE(awaitSafely(runWithTrustPrompt<bool>(QPointer<QObject>(screen.get()), action)));
+    EXPECT_TRUE(testing_support::await(runWithTrustPrompt<bool>(QPointer<QObject>(screen.get()), action)));
     EXPECT_EQ(presenter->shown.size(), 1);
 }
 
@@ -171,7 +171,7 @@ TEST_F(TrustTest, TheDialogControllerAnswersOnce)
         c.accept();
         EXPECT_TRUE(c.busy());
         c.decline(); // ignored while recording
-        EXPECT_TRUE(awaitSafely(c.result()));
+        EXPECT_TRUE(testing_support::await(c.result()));
         EXPECT_EQ(busy.size(), 2);
         ASSERT_EQ(finished.size(), 1);
         EXPECT_EQ(engine->trustedFingerprint("tls", "ftp.example", 21), QString("F"));
@@ -182,16 +182,16 @@ TEST_F(TrustTest, TheDialogControllerAnswersOnce)
         TrustPromptController c(challenge);
         c.decline();
         c.accept(); // too late
-        EXPECT_FALSE(awaitSafely(c.result()));
+        EXPECT_FALSE(testing_support::await(c.result()));
     }
     {
         engine->failNext("trustHost", ApiError("INTERNAL", "no"));
         TrustPromptController c(challenge);
-        EXPECT_FALSE(awaitSafely(c.acceptAndRecord()));
+        EXPECT_FALSE(testing_support::await(c.acceptAndRecord()));
         EXPECT_FALSE(c.isAnswered());
         EXPECT_EQ(c.failureText(), "no (INTERNAL)");
-        EXPECT_FALSE(awaitSafely(c.acceptAndRecord())); // only Close remains
+        EXPECT_FALSE(testing_support::await(c.acceptAndRecord())); // only Close remains
         c.decline();
-        EXPECT_FALSE(awaitSafely(c.result()));
+        EXPECT_FALSE(testing_support::await(c.result()));
     }
 }

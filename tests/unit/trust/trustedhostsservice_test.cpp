@@ -23,7 +23,7 @@ QVariantMap stored(const QString &host, int port, const QString &fingerprint)
 
 TEST_F(TrustedHostsTest, TrustWritesTheBoxThenTheEngine)
 {
-    awaitSafely(service().trust("SHA256:abc", "Files.Example.org", TrustKind::hostKey, QString("ssh-ed25519"), 22));
+    testing_support::await(service().trust("SHA256:abc", "Files.Example.org", TrustKind::hostKey, QString("ssh-ed25519"), 22));
     const QVariantMap value = box()->get("ssh:files.example.org:22").toMap();
     EXPECT_EQ(value.value("host").toString(), "Files.Example.org"); // the case the engine reported
     EXPECT_EQ(value.value("port").toInt(), 22);
@@ -36,7 +36,7 @@ TEST_F(TrustedHostsTest, TrustWritesTheBoxThenTheEngine)
     EXPECT_EQ(engine->trustedFingerprint("ssh", "files.example.org", 22), QString("SHA256:abc"));
 
     // Certificates use "tls" and keep a null label when none is known.
-    awaitSafely(service().trust("SHA256:def", "ftp.example.org", TrustKind::certificate, std::nullopt, 21));
+    testing_support::await(service().trust("SHA256:def", "ftp.example.org", TrustKind::certificate, std::nullopt, 21));
     const QVariant cert = box()->get("tls:ftp.example.org:21");
     ASSERT_TRUE(cert.isValid());
     EXPECT_TRUE(cert.toMap().value("label").isNull());
@@ -44,26 +44,26 @@ TEST_F(TrustedHostsTest, TrustWritesTheBoxThenTheEngine)
 
     // The box is written first: an engine failure leaves the entry stored.
     engine->failNext("trustHost", ApiError("INTERNAL", "boom"));
-    EXPECT_THROW(awaitSafely(service().trust("SHA256:x", "late.example", TrustKind::hostKey, std::nullopt, 22)),
+    EXPECT_THROW(testing_support::await(service().trust("SHA256:x", "late.example", TrustKind::hostKey, std::nullopt, 22)),
                  ApiError);
     EXPECT_TRUE(box()->containsKey("ssh:late.example:22"));
 }
 
 TEST_F(TrustedHostsTest, SpellingsOfOneHostShareAnEntryAndAChangeReplacesIt)
 {
-    awaitSafely(service().trust("SHA256:old", "Server.LAN", TrustKind::hostKey, QString("ssh-rsa"), 22));
-    const IsoDateTime first = awaitSafely(service().all()).first().acceptedAt;
+    testing_support::await(service().trust("SHA256:old", "Server.LAN", TrustKind::hostKey, QString("ssh-rsa"), 22));
+    const IsoDateTime first = testing_support::await(service().all()).first().acceptedAt;
     testing_support::spin(std::chrono::milliseconds(2));
-    awaitSafely(service().trust("SHA256:new", "server.lan", TrustKind::hostKey, QString("ssh-ed25519"), 22));
-    const QList<TrustedHost> all = awaitSafely(service().all());
+    testing_support::await(service().trust("SHA256:new", "server.lan", TrustKind::hostKey, QString("ssh-ed25519"), 22));
+    const QList<TrustedHost> all = testing_support::await(service().all());
     ASSERT_EQ(all.size(), 1);
     EXPECT_EQ(all.first().fingerprint, "SHA256:new");
     EXPECT_EQ(all.first().host, "server.lan");
     EXPECT_GT(all.first().acceptedAt.microsecondsSinceEpoch(), first.microsecondsSinceEpoch());
     // Other ports and kinds are other identities.
-    awaitSafely(service().trust("SHA256:p", "server.lan", TrustKind::hostKey, std::nullopt, 2222));
-    awaitSafely(service().trust("SHA256:c", "server.lan", TrustKind::certificate, std::nullopt, 22));
-    EXPECT_EQ(awaitSafely(service().all()).size(), 3);
+    testing_support::await(service().trust("SHA256:p", "server.lan", TrustKind::hostKey, std::nullopt, 2222));
+    testing_support::await(service().trust("SHA256:c", "server.lan", TrustKind::certificate, std::nullopt, 22));
+    EXPECT_EQ(testing_support::await(service().all()).size(), 3);
 }
 
 TEST_F(TrustedHostsTest, ReadsOldAndOddValuesByTheRules)
@@ -78,7 +78,7 @@ TEST_F(TrustedHostsTest, ReadsOldAndOddValuesByTheRules)
                                      {"acceptedAt", "garbage"}, {"label", "CN=g"}});
 
     const IsoDateTime before = IsoDateTime::now();
-    const QList<TrustedHost> all = awaitSafely(service().all());
+    const QList<TrustedHost> all = testing_support::await(service().all());
     QStringList hosts;
     for (const auto &h : all) hosts << h.host;
     // Newest first: the two read "now", then the one of 2024.
@@ -108,7 +108,7 @@ TEST_F(TrustedHostsTest, AllIsNewestFirst)
     QVariantMap utc = stored("utc", 22, "3");
     utc.insert("acceptedAt", "2024-06-01T08:00:00Z");
     putRaw("ssh:utc:22", utc);
-    const QList<TrustedHost> all = awaitSafely(service().all());
+    const QList<TrustedHost> all = testing_support::await(service().all());
     ASSERT_EQ(all.size(), 3);
     EXPECT_EQ(all[0].host, "newer");
     EXPECT_EQ(all[1].host, "utc");
@@ -117,33 +117,33 @@ TEST_F(TrustedHostsTest, AllIsNewestFirst)
 
 TEST_F(TrustedHostsTest, ForgetRemovesTheEntryThenTellsTheEngine)
 {
-    awaitSafely(service().trust("f1", "Host.One", TrustKind::hostKey, std::nullopt, 22));
-    awaitSafely(service().trust("f2", "host.two", TrustKind::certificate, std::nullopt, 21));
-    awaitSafely(service().forget("HOST.one", TrustKind::hostKey, 22));
+    testing_support::await(service().trust("f1", "Host.One", TrustKind::hostKey, std::nullopt, 22));
+    testing_support::await(service().trust("f2", "host.two", TrustKind::certificate, std::nullopt, 21));
+    testing_support::await(service().forget("HOST.one", TrustKind::hostKey, 22));
     EXPECT_FALSE(box()->containsKey("ssh:host.one:22"));
     EXPECT_EQ(engine->trustedFingerprint("ssh", "host.one", 22), std::nullopt);
     ASSERT_EQ(engine->callCount("forgetTrustedHost"), 1);
     EXPECT_EQ(engine->callsTo("forgetTrustedHost").first().args, QStringList({"ssh"}));
 
     engine->failNext("forgetTrustedHost", ApiError("INTERNAL", "engine down"));
-    EXPECT_THROW(awaitSafely(service().forget("host.two", TrustKind::certificate, 21)), ApiError);
+    EXPECT_THROW(testing_support::await(service().forget("host.two", TrustKind::certificate, 21)), ApiError);
     EXPECT_FALSE(box()->containsKey("tls:host.two:21")); // already changed
 }
 
 TEST_F(TrustedHostsTest, ForgetAllClearsTheBoxThenTheEngine)
 {
-    awaitSafely(service().trust("f1", "a", TrustKind::hostKey, std::nullopt, 22));
-    awaitSafely(service().trust("f2", "b", TrustKind::certificate, std::nullopt, 21));
+    testing_support::await(service().trust("f1", "a", TrustKind::hostKey, std::nullopt, 22));
+    testing_support::await(service().trust("f2", "b", TrustKind::certificate, std::nullopt, 21));
     engine->failNext("clearTrustedHosts", ApiError("INTERNAL", "engine down"));
-    EXPECT_THROW(awaitSafely(service().forgetAll()), ApiError);
+    EXPECT_THROW(testing_support::await(service().forgetAll()), ApiError);
     EXPECT_TRUE(box()->keys().isEmpty());
-    awaitSafely(service().forgetAll());
+    testing_support::await(service().forgetAll());
     EXPECT_TRUE(engine->trusted().isEmpty());
 }
 
 TEST_F(TrustedHostsTest, LoadIntoEngineHandsOverEveryIdentityInOrder)
 {
-    EXPECT_EQ(awaitSafely(service().loadIntoEngine()), 0u);
+    EXPECT_EQ(testing_support::await(service().loadIntoEngine()), 0u);
     ASSERT_EQ(engine->callCount("loadTrustedHosts"), 1);
     EXPECT_TRUE(engine->callsTo("loadTrustedHosts").first().args.isEmpty());
 
@@ -152,7 +152,7 @@ TEST_F(TrustedHostsTest, LoadIntoEngineHandsOverEveryIdentityInOrder)
     cert.insert("kind", "tls");
     cert.insert("acceptedAt", "2025-01-01T00:00:00.000000");
     putRaw("tls:new:990", cert);
-    EXPECT_EQ(awaitSafely(service().loadIntoEngine()), 2u);
+    EXPECT_EQ(testing_support::await(service().loadIntoEngine()), 2u);
     EXPECT_EQ(engine->callsTo("loadTrustedHosts").last().args,
               QStringList({"tls:new:990=f-new", "ssh:Old:22=f-old"}));
     EXPECT_EQ(engine->trustedFingerprint("ssh", "old", 22), QString("f-old"));
@@ -160,8 +160,8 @@ TEST_F(TrustedHostsTest, LoadIntoEngineHandsOverEveryIdentityInOrder)
 
 TEST_F(TrustedHostsTest, AClosedBoxIsOpenedAgain)
 {
-    awaitSafely(service().trust("f1", "a", TrustKind::hostKey, std::nullopt, 22));
+    testing_support::await(service().trust("f1", "a", TrustKind::hostKey, std::nullopt, 22));
     box()->close();
-    awaitSafely(service().trust("f2", "b", TrustKind::hostKey, std::nullopt, 22));
-    EXPECT_EQ(awaitSafely(service().all()).size(), 2);
+    testing_support::await(service().trust("f2", "b", TrustKind::hostKey, std::nullopt, 22));
+    EXPECT_EQ(testing_support::await(service().all()).size(), 2);
 }

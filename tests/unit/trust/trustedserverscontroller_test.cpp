@@ -19,7 +19,7 @@ protected:
     }
     void accept(const QString &fingerprint, const QString &host, TrustKind kind, std::optional<QString> label, int port)
     {
-        awaitSafely(TrustedHostsService::instance().trust(fingerprint, host, kind, label, port));
+        testing_support::await(TrustedHostsService::instance().trust(fingerprint, host, kind, label, port));
         testing_support::spin(std::chrono::milliseconds(2)); // distinct acceptance times
     }
     std::unique_ptr<TrustedServersController> open()
@@ -62,7 +62,7 @@ TEST_F(TrustedServersControllerTest, ForgettingAsksFirstAndDismissingChangesNoth
     auto c = open();
 
     dialogs->answerConfirm(false);
-    EXPECT_FALSE(awaitSafely(c->forgetHost(c->hosts()->at(0))));
+    EXPECT_FALSE(testing_support::await(c->forgetHost(c->hosts()->at(0))));
     ASSERT_EQ(dialogs->confirmRequests().size(), 1);
     EXPECT_EQ(dialogs->confirmRequests().first().title, "Forget");
     EXPECT_EQ(dialogs->confirmRequests().first().message,
@@ -71,7 +71,7 @@ TEST_F(TrustedServersControllerTest, ForgettingAsksFirstAndDismissingChangesNoth
     EXPECT_EQ(engine->callCount("forgetTrustedHost"), 0);
 
     dialogs->answerConfirm(true);
-    EXPECT_TRUE(awaitSafely(c->forgetHost(c->hosts()->at(0))));
+    EXPECT_TRUE(testing_support::await(c->forgetHost(c->hosts()->at(0))));
     ASSERT_EQ(c->entries().size(), 1);
     EXPECT_EQ(c->entries().first().toMap().value("host").toString(), "a.example");
     EXPECT_EQ(engine->callsTo("forgetTrustedHost").first().args, QStringList({"tls"}));
@@ -90,10 +90,10 @@ TEST_F(TrustedServersControllerTest, ForgetAllAsksOnceAndClearsEverything)
     accept("f2", "b", TrustKind::hostKey, std::nullopt, 22);
     auto c = open();
     dialogs->answerConfirm(false);
-    EXPECT_FALSE(awaitSafely(c->forgetEveryHost()));
+    EXPECT_FALSE(testing_support::await(c->forgetEveryHost()));
     EXPECT_EQ(c->entries().size(), 2);
     dialogs->answerConfirm(true);
-    EXPECT_TRUE(awaitSafely(c->forgetEveryHost()));
+    EXPECT_TRUE(testing_support::await(c->forgetEveryHost()));
     EXPECT_TRUE(c->isEmpty());
     EXPECT_EQ(dialogs->confirmRequests().last().title, "Forget all");
     EXPECT_EQ(dialogs->confirmRequests().last().message,
@@ -107,7 +107,7 @@ TEST_F(TrustedServersControllerTest, AnEngineErrorKeepsTheListAsItWasRead)
     auto c = open();
     engine->failNext("forgetTrustedHost", ApiError("INTERNAL", "engine down"));
     dialogs->answerConfirm(true);
-    EXPECT_THROW(awaitSafely(c->forgetHost(c->hosts()->at(0))), ApiError);
+    EXPECT_THROW(testing_support::await(c->forgetHost(c->hosts()->at(0))), ApiError);
     EXPECT_EQ(c->entries().size(), 1); // not reloaded
     c->reload();
     testing_support::waitUntil([&] { return c->isEmpty(); });
