@@ -55,6 +55,7 @@ VXDialog {
         controller.decline()
         _finish(false)
     }
+    Component.onCompleted: controller.attachView(dialog)
 
     ColumnLayout {
         width: parent ? parent.width : implicitWidth

@@ -29,5 +29,10 @@ QCoro::Task<bool> QmlTrustPromptPresenter::show(QPointer<QObject> context, Trust
     const QString file = QStringLiteral("TrustPromptDialog.qml");
     const QVariantMap properties{{QStringLiteral("controller"), QVariant::fromValue<QObject *>(controller.get())}};
     const auto answer = co_await host.run(file, QVariantList(), properties);
+    // The dialog still runs its closing transition bound to the controller.
+    if (QObject *view = controller->view()) {
+        TrustPromptController *kept = controller.release();
+        QObject::connect(view, &QObject::destroyed, kept, &QObject::deleteLater);
+    }
     co_return answer.has_value() && answer->toBool();
 }

@@ -9,6 +9,7 @@
 
 #include <QCoroTask>
 #include <QObject>
+#include <QPointer>
 #include <QtQml/qqmlregistration.h>
 
 class TrustPromptController : public QObject
@@ -58,6 +59,10 @@ public:
     Q_INVOKABLE void decline();
     // Puts the text on the clipboard.
     Q_INVOKABLE void copyToClipboard(const QString &text) const;
+    // The dialog showing this controller; it may outlive the answer (closing
+    // transition), so whoever owns the controller keeps it until the view is gone.
+    Q_INVOKABLE void attachView(QObject *view) { m_view = view; }
+    QObject *view() const { return m_view; }
 
     // Records the acceptance; true when it was recorded (and answered true).
     QCoro::Task<bool> acceptAndRecord();
@@ -78,4 +83,5 @@ private:
     bool m_busy = false;
     QString m_failureText;
     std::optional<bool> m_answer;
+    QPointer<QObject> m_view;
 };
