@@ -45,7 +45,11 @@ void ServersNotifier::publish(State state)
     Q_EMIT changed();
 }
 
-void ServersNotifier::reload() { publish(State{Status::value, repository().getAllServers(), {}}); }
+void ServersNotifier::reload()
+{
+    if (!m_repository) return; // the error state stays
+    publish(State{Status::value, m_repository->getAllServers(), {}});
+}
 
 QCoro::Task<QList<ServerModel>> ServersNotifier::list()
 {

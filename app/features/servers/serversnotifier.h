@@ -60,6 +60,9 @@ public:
     // Nothing is sent to the account service.
     QCoro::Task<void> clearAll();
     QCoro::Task<void> updateLastConnected(QString id);
+    // Reads the stored list again and publishes it (after the account sync
+    // wrote profiles through the repository).
+    void reload();
 
 Q_SIGNALS:
     // A new state was published.
@@ -69,7 +72,6 @@ Q_SIGNALS:
     void secretsNotStored(const QString &serverId, bool storeUnavailable);
 
 private:
-    void reload();
     void publish(State state);
     QCoro::Task<void> pushToSync(ServerModel server);
     void reportSecrets(const QString &serverId, const SecretsOutcome &outcome);
