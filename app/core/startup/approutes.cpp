@@ -15,5 +15,7 @@ void registerAppRoutes(AppRouter &router)
     // Development-only pages, reached with --route.
     routes.add({QStringLiteral("/dev/gallery"), QStringLiteral("devGallery"), page("KitGallery.qml"),
                 RouteTransition::fade, {}});
+    routes.add({QStringLiteral("/dev/trusted-servers"), QStringLiteral("devTrustedServers"),
+                page("TrustedServersScreen.qml"), RouteTransition::fade, {}});
 #endif
 }
