@@ -3,7 +3,7 @@
 // key  <wire kind>:<host in lower case>:<port>   (ssh:192.0.2.10:22)
 // value {"host", "port", "kind", "fingerprint", "acceptedAt", "label"}
 // The host inside the value keeps the letter case the engine reported.
-#include "isodatetime.h"
+#include "core/utils/time/isodatetime.h"
 #include "trustkind.h"
 
 #include <QString>

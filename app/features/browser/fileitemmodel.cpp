@@ -1,6 +1,6 @@
 #include "fileitemmodel.h"
 
-#include "core/services/isodatetime.h"
+#include "core/utils/time/isodatetime.h"
 #include "core/utils/json/orderedjson.h"
 
 #include <QHash>

@@ -2,7 +2,7 @@
 // A saved server profile: everything remembered about one server except its
 // secrets (those live in KeychainService). An immutable value: copy it and
 // change the copy; assigning std::nullopt clears an optional field.
-#include "core/services/isodatetime.h"
+#include "core/utils/time/isodatetime.h"
 #include "serverenums.h"
 
 #include <QByteArray>

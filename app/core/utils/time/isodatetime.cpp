@@ -1,4 +1,4 @@
-#include "isodatetime.h"
+#include "core/utils/time/isodatetime.h"
 
 #include <QRegularExpression>
 #include <chrono>
