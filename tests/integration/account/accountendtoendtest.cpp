@@ -2,7 +2,7 @@
 // real account service on a free loopback port with a temporary SQLite file:
 // registration, profile sync with its password, deletion, password change,
 // recovery, what the service's database holds, and working offline.
-#include "awaittask.h"
+#include "testsupport.h"
 #include "core/di/coreproviders.h"
 #include "core/logging/logger.h"
 #include "core/store/boxstore.h"
@@ -24,7 +24,7 @@
 #include <QUuid>
 #include <gtest/gtest.h>
 
-using testing_support::awaitTask;
+using testing_support::await;
 using testing_support::waitUntil;
 
 namespace {
@@ -129,14 +129,14 @@ public:
     {
         use();
         auto auth = m_registry.get(authProvider);
-        awaitTask(auth->ready());
+        await(auth->ready());
         return auth;
     }
     std::shared_ptr<ServersNotifier> servers()
     {
         use();
         if (!m_servers) m_servers = m_registry.get(serversProvider);
-        awaitTask(m_servers->list());
+        await(m_servers->list());
         return m_servers;
     }
     QList<ServerModel> savedServers()
@@ -147,7 +147,7 @@ public:
     std::optional<QString> password(const QString &id)
     {
         use();
-        return awaitTask(m_registry.get(keychainServiceProvider)->getPassword(id));
+        return await(m_registry.get(keychainServiceProvider)->getPassword(id));
     }
     std::shared_ptr<ApiService> api()
     {
@@ -195,19 +195,19 @@ TEST(AccountEndToEnd, TwoDevicesOneVault)
     // Register on A, add a profile with a password: it is pushed at once.
     auto authA = a.auth();
     ASSERT_EQ(authA->status(), AuthStatus::unauthenticated);
-    ASSERT_TRUE(awaitTask(authA->registerAccount(email, QStringLiteral("Erin"), firstPassword)))
+    ASSERT_TRUE(await(authA->registerAccount(email, QStringLiteral("Erin"), firstPassword)))
         << authA->state().errorText().toStdString();
-    const std::optional<QString> recoveryKey = awaitTask(authA->setupRecoveryKey());
+    const std::optional<QString> recoveryKey = await(authA->setupRecoveryKey());
     ASSERT_TRUE(recoveryKey);
     const ServerModel profile = newProfile(QStringLiteral("Build box"), serverHost);
-    awaitTask(a.servers()->addServer(profile, std::nullopt, serverSecret));
-    const SyncResult firstSync = awaitTask(authA->syncNow());
+    await(a.servers()->addServer(profile, std::nullopt, serverSecret));
+    const SyncResult firstSync = await(authA->syncNow());
     ASSERT_TRUE(firstSync.success) << firstSync.message.value_or(QString()).toStdString();
     EXPECT_EQ(authA->state().pendingOperations, 0);
 
     // Sign in on B: the profile arrives with its password.
     auto authB = b.auth();
-    ASSERT_TRUE(awaitTask(authB->login(email, firstPassword))) << authB->state().errorText().toStdString();
+    ASSERT_TRUE(await(authB->login(email, firstPassword))) << authB->state().errorText().toStdString();
     ASSERT_TRUE(hasServer(b.savedServers(), profile.id));
     const ServerModel received = b.savedServers().first();
     EXPECT_EQ(received.host, serverHost);
@@ -218,7 +218,7 @@ TEST(AccountEndToEnd, TwoDevicesOneVault)
     // What the service keeps: no password, host, auth hash or vault key in the clear.
     {
         a.use();
-        const QString authHash = awaitTask(lookup(encryptionServiceProvider)->getAuthHash(firstPassword, email));
+        const QString authHash = await(lookup(encryptionServiceProvider)->getAuthHash(firstPassword, email));
         const QString recoveryHash = EncryptionService::computeRecoveryKeyHash(*recoveryKey);
         const QByteArray stored = daemon.storedBytes();
         ASSERT_FALSE(stored.isEmpty());
@@ -230,36 +230,36 @@ TEST(AccountEndToEnd, TwoDevicesOneVault)
     }
 
     // Delete on A; B's next sync deletes it too.
-    awaitTask(a.servers()->removeServer(profile.id));
-    ASSERT_TRUE(awaitTask(authB->syncNow()).success);
+    await(a.servers()->removeServer(profile.id));
+    ASSERT_TRUE(await(authB->syncNow()).success);
     EXPECT_FALSE(hasServer(b.savedServers(), profile.id));
     EXPECT_FALSE(b.password(profile.id));
 
     // Change the password on A; B signs in with the new one only.
-    ASSERT_TRUE(awaitTask(authA->changePassword(firstPassword, secondPassword)))
+    ASSERT_TRUE(await(authA->changePassword(firstPassword, secondPassword)))
         << authA->state().errorText().toStdString();
-    awaitTask(authB->logout());
-    EXPECT_FALSE(awaitTask(authB->login(email, firstPassword)));
+    await(authB->logout());
+    EXPECT_FALSE(await(authB->login(email, firstPassword)));
     // The failed attempt slows the next one down by 2 s; let that time pass on B's clock.
     b.api()->setClock([] { return QDateTime::currentDateTimeUtc().addSecs(10); });
-    ASSERT_TRUE(awaitTask(authB->login(email, secondPassword))) << authB->state().errorText().toStdString();
+    ASSERT_TRUE(await(authB->login(email, secondPassword))) << authB->state().errorText().toStdString();
 
     // Recover on B with the recovery key typed loosely; A then signs in with the newest password.
-    awaitTask(authB->logout());
+    await(authB->logout());
     QString typed = recoveryKey->toLower();
     typed.remove(QLatin1Char('-'));
-    ASSERT_TRUE(awaitTask(authB->recoverWithKey(email, thirdPassword, typed)))
+    ASSERT_TRUE(await(authB->recoverWithKey(email, thirdPassword, typed)))
         << authB->state().errorText().toStdString();
-    awaitTask(authA->logout());
-    ASSERT_TRUE(awaitTask(authA->login(email, thirdPassword))) << authA->state().errorText().toStdString();
+    await(authA->logout());
+    ASSERT_TRUE(await(authA->login(email, thirdPassword))) << authA->state().errorText().toStdString();
 
     // The service goes away: A keeps working, queues its change and reports offline.
     daemon.stop();
     const ServerModel offlineProfile =
         newProfile(QStringLiteral("Made offline"), QStringLiteral("offline.internal.example"));
-    awaitTask(a.servers()->addServer(offlineProfile, std::nullopt, QStringLiteral("offline-secret")));
-    EXPECT_EQ(awaitTask(a.sync()->getPendingOperationsCount()), 1);
-    const SyncResult down = awaitTask(authA->syncNow());
+    await(a.servers()->addServer(offlineProfile, std::nullopt, QStringLiteral("offline-secret")));
+    EXPECT_EQ(await(a.sync()->getPendingOperationsCount()), 1);
+    const SyncResult down = await(authA->syncNow());
     EXPECT_FALSE(down.success);
     EXPECT_TRUE(down.offline);
     EXPECT_TRUE(authA->state().isOffline);
@@ -268,11 +268,11 @@ TEST(AccountEndToEnd, TwoDevicesOneVault)
 
     // Back again: the queued change is replayed and reaches B.
     ASSERT_TRUE(daemon.start()) << daemon.output().toStdString();
-    const SyncResult up = awaitTask(authA->syncNow());
+    const SyncResult up = await(authA->syncNow());
     ASSERT_TRUE(up.success) << up.message.value_or(QString()).toStdString();
     EXPECT_FALSE(authA->state().isOffline);
     EXPECT_EQ(authA->state().pendingOperations, 0);
-    ASSERT_TRUE(awaitTask(authB->syncNow()).success);
+    ASSERT_TRUE(await(authB->syncNow()).success);
     EXPECT_TRUE(hasServer(b.savedServers(), offlineProfile.id));
     EXPECT_EQ(b.password(offlineProfile.id), std::optional<QString>(QStringLiteral("offline-secret")));
 }

@@ -2,7 +2,7 @@
 // A private registry per test for the account flows: a real box store in a
 // temporary folder, in-memory secure-store groups, the real client, vault and
 // sync services, all pointed at a FakeAccountService on loopback.
-#include "awaittask.h"
+#include "testsupport.h"
 #include "core/di/coreproviders.h"
 #include "core/logging/logger.h"
 #include "core/store/boxstore.h"
@@ -20,7 +20,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-using testing_support::awaitTask;
+using testing_support::await;
 
 // Collects the lines written to the debug output while it lives.
 class DebugLines
@@ -92,8 +92,8 @@ protected:
     void signedIn()
     {
         storedSession();
-        awaitTask(api()->loadTokens());
-        ASSERT_TRUE(awaitTask(vault()->restoreFromStorage()));
+        await(api()->loadTokens());
+        ASSERT_TRUE(await(vault()->restoreFromStorage()));
     }
 
     QTemporaryDir dir;

@@ -3,7 +3,7 @@
 #include "fakehttpserver.h"
 #include "features/auth/apiservice.h"
 #include "memorysecurestore.h"
-#include "awaittask.h"
+#include "testsupport.h"
 #include "testsupport.h"
 
 #include <QJsonArray>
@@ -11,7 +11,7 @@
 #include <QUuid>
 #include <gtest/gtest.h>
 
-using testing_support::awaitTask;
+using testing_support::await;
 using testing_support::waitUntil;
 
 namespace {
@@ -44,7 +44,7 @@ struct Api : ::testing::Test
         store->values.insert(QStringLiteral("access_token"), QStringLiteral("old-access"));
         store->values.insert(QStringLiteral("refresh_token"), QStringLiteral("old-refresh"));
         store->values.insert(QStringLiteral("device_id"), QStringLiteral("5d3c3f52-8d5f-4b1e-9a3e-111111111111"));
-        awaitTask(api->loadTokens());
+        await(api->loadTokens());
     }
 
     // Answers "/api/auth/me" with 401 unless the new access token is sent.
@@ -61,7 +61,7 @@ struct Api : ::testing::Test
     template <typename T> ApiException expectApiFailure(QCoro::Task<T> &&task)
     {
         try {
-            awaitTask(std::move(task));
+            await(std::move(task));
         } catch (const ApiException &e) {
             return e;
         }
@@ -78,7 +78,7 @@ TEST_F(Api, LoginSendsDeviceFieldsAndSavesTokens)
         respond.respondJson(200, tokensAnswer("a1", "r1", {{"user", QJsonObject{{"email", "alice@example.com"}}}}));
     });
     const QJsonObject data =
-        awaitTask(api->loginWithE2EE(QStringLiteral("hash=="), QStringLiteral("alice@example.com")));
+        await(api->loginWithE2EE(QStringLiteral("hash=="), QStringLiteral("alice@example.com")));
     EXPECT_EQ(data.value("user").toObject().value("email").toString(), QStringLiteral("alice@example.com"));
 
     ASSERT_EQ(server.requests().size(), 1);
@@ -107,7 +107,7 @@ TEST_F(Api, RejectedTokenIsRenewedOnceAndTheRequestRepeatedOnce)
         if (acceptsOnlyNewToken(r, respond)) return;
         if (r.path() == "/api/auth/refresh") respond.respondJson(200, tokensAnswer("new-access", "new-refresh"));
     });
-    const QJsonObject user = awaitTask(api->getCurrentUser());
+    const QJsonObject user = await(api->getCurrentUser());
     EXPECT_EQ(user.value("email").toString(), QStringLiteral("alice@example.com"));
 
     ASSERT_EQ(server.requests().size(), 3);
@@ -162,8 +162,8 @@ TEST_F(Api, ConcurrentRejectionsShareOneRefresh)
     testing_support::spin(std::chrono::milliseconds(50));
     heldRefresh->respondJson(200, tokensAnswer("new-access", "new-refresh"));
 
-    EXPECT_EQ(awaitTask(std::move(first)).value("path").toString(), QStringLiteral("/api/auth/me"));
-    EXPECT_EQ(awaitTask(std::move(second)).value("data").toObject().value("path").toString(),
+    EXPECT_EQ(await(std::move(first)).value("path").toString(), QStringLiteral("/api/auth/me"));
+    EXPECT_EQ(await(std::move(second)).value("data").toObject().value("path").toString(),
               QStringLiteral("/api/sync/servers"));
     EXPECT_EQ(server.count("/api/auth/refresh"), 1);
 }
@@ -185,9 +185,9 @@ TEST_F(Api, ARequestSentWithAnOldTokenIsRepeatedWithoutRefreshing)
     });
     auto slow = api->request(ApiService::Method::get, QStringLiteral("/sync/servers"), std::nullopt, true);
     ASSERT_TRUE(waitUntil([&] { return late.has_value(); }));
-    awaitTask(api->getCurrentUser());
+    await(api->getCurrentUser());
     late->respondJson(401, {{"error", "expired"}});
-    awaitTask(std::move(slow));
+    await(std::move(slow));
     EXPECT_EQ(server.count("/api/auth/refresh"), 1);
     EXPECT_EQ(server.count("/api/sync/servers"), 2);
 }
@@ -229,7 +229,7 @@ TEST_F(Api, RefreshOutcomes)
 
 TEST_F(Api, RefreshWithoutRefreshTokenSendsNothing)
 {
-    EXPECT_EQ(awaitTask(api->refreshTokens()), RefreshResult::invalid);
+    EXPECT_EQ(await(api->refreshTokens()), RefreshResult::invalid);
     EXPECT_TRUE(server.requests().isEmpty());
     // A 401 to a signed-out request is the service's own answer.
     server.setHandler([](const FakeRequest &, const FakeResponder &respond) {
@@ -269,7 +269,7 @@ TEST_F(Api, BodyDecoding)
             [&](const FakeRequest &, const FakeResponder &respond) { respond.respond(c.status, c.body); });
         auto task = api->request(ApiService::Method::post, QStringLiteral("/x"), QJsonObject{}, false);
         if (c.result) {
-            EXPECT_EQ(awaitTask(std::move(task)), *c.result);
+            EXPECT_EQ(await(std::move(task)), *c.result);
         } else {
             const ApiException e = expectApiFailure(std::move(task));
             EXPECT_EQ(e.error(), c.error);
@@ -283,7 +283,7 @@ TEST_F(Api, TransportFailures)
     server.setHandler([](const FakeRequest &, const FakeResponder &) { /* never answers */ });
     api->setRequestTimeout(std::chrono::milliseconds(300));
     try {
-        awaitTask(api->request(ApiService::Method::get, QStringLiteral("/slow"), std::nullopt, false));
+        await(api->request(ApiService::Method::get, QStringLiteral("/slow"), std::nullopt, false));
         FAIL() << "no time-out";
     } catch (const NetworkException &e) {
         EXPECT_EQ(e.statusCode(), 0);
@@ -297,7 +297,7 @@ TEST_F(Api, TransportFailures)
     closed.close();
     ApiService offline(store, AccountServiceConfig::fromText(QStringLiteral("http://127.0.0.1:%1/api").arg(port)));
     try {
-        awaitTask(offline.requestPasswordReset(QStringLiteral("a@example.com")));
+        await(offline.requestPasswordReset(QStringLiteral("a@example.com")));
         FAIL() << "no failure";
     } catch (const NetworkException &e) {
         EXPECT_TRUE(e.error().startsWith(QStringLiteral("No connection to the server: "))) << e.what();
@@ -337,7 +337,7 @@ TEST_F(Api, ConfiguredAddressMustBeHttpsOrLoopback)
                        AccountServiceConfig::fromText(
                            QStringLiteral("http://%1:%2/api").arg(QStringLiteral("example.org")).arg(server.port())));
     try {
-        awaitTask(refused.requestPasswordReset(QStringLiteral("a@example.com")));
+        await(refused.requestPasswordReset(QStringLiteral("a@example.com")));
         FAIL() << "sent over plain http";
     } catch (const NetworkException &e) {
         EXPECT_TRUE(e.error().contains(QStringLiteral("only allowed for loopback hosts"))) << e.what();
@@ -379,7 +379,7 @@ TEST_F(Api, FailedSignInsAreThrottled)
     EXPECT_EQ(api->rateLimitRemainingSeconds(), 0);
 
     accept = true;
-    awaitTask(api->loginWithE2EE("h", "a@example.com"));
+    await(api->loginWithE2EE("h", "a@example.com"));
     EXPECT_EQ(logins, 4);
     accept = false;
     expectApiFailure(api->loginWithE2EE("h", "a@example.com"));
@@ -430,14 +430,14 @@ TEST_F(Api, SinceIsSentAsUtcWithMillisecondsAndZ)
         respond.respond(200, R"({"data":[{"uuid":"u1"},{"uuid":"u2"}],"timestamp":"2024-05-01T08:00:01.250Z"})");
     });
     const QDateTime tenLocal(QDate(2024, 5, 1), QTime(10, 0, 0, 5), QTimeZone(2 * 3600));
-    const ServersFetchResult result = awaitTask(api->fetchServers(tenLocal));
+    const ServersFetchResult result = await(api->fetchServers(tenLocal));
     EXPECT_EQ(server.requests().last().target, "/api/sync/servers?since=2024-05-01T08%3A00%3A00.005Z");
     ASSERT_EQ(result.data.size(), 2);
     EXPECT_EQ(result.data[1].value("uuid").toString(), QStringLiteral("u2"));
     ASSERT_TRUE(result.timestamp);
     EXPECT_EQ(*result.timestamp, QDateTime(QDate(2024, 5, 1), QTime(8, 0, 1, 250), QTimeZone::utc()));
 
-    awaitTask(api->fetchServers(std::nullopt));
+    await(api->fetchServers(std::nullopt));
     EXPECT_EQ(server.requests().last().target, "/api/sync/servers");
 }
 
@@ -456,7 +456,7 @@ TEST_F(Api, PushAndDeleteResults)
                                        {"errors", QJsonArray{QJsonObject{{"uuid", "u2"}, {"error", "bad"}}, 3}}}},
                   {"timestamp", timestamp}});
     });
-    ServersPushResult pushed = awaitTask(api->pushServers(QJsonArray{QJsonObject{{"uuid", "u3"}}}));
+    ServersPushResult pushed = await(api->pushServers(QJsonArray{QJsonObject{{"uuid", "u3"}}}));
     EXPECT_EQ(pushed.deleted(), (QStringList{QStringLiteral("u1"), QStringLiteral("7")}));
     ASSERT_EQ(pushed.errors().size(), 1);
     EXPECT_EQ(pushed.errors()[0].value("error").toString(), QStringLiteral("bad"));
@@ -466,14 +466,14 @@ TEST_F(Api, PushAndDeleteResults)
     EXPECT_EQ(body.value("device_id").toString(), QStringLiteral("5d3c3f52-8d5f-4b1e-9a3e-111111111111"));
 
     timestamp = QStringLiteral("yesterday");
-    EXPECT_FALSE(awaitTask(api->pushServers({})).timestamp);
+    EXPECT_FALSE(await(api->pushServers({})).timestamp);
     EXPECT_TRUE(ServersPushResult{}.deleted().isEmpty());
 
-    EXPECT_TRUE(awaitTask(api->deleteServer("u1")));
+    EXPECT_TRUE(await(api->deleteServer("u1")));
     EXPECT_EQ(server.requests().last().json(),
               (QJsonObject{{"uuid", "u1"}, {"device_id", "5d3c3f52-8d5f-4b1e-9a3e-111111111111"}}));
     deleteAnswer = {{"success", "true"}};
-    EXPECT_FALSE(awaitTask(api->deleteServer("u1")));
+    EXPECT_FALSE(await(api->deleteServer("u1")));
 }
 
 TEST_F(Api, DeviceIdentifierIsNeverTheMachineIdentifier)
@@ -483,28 +483,28 @@ TEST_F(Api, DeviceIdentifierIsNeverTheMachineIdentifier)
     store->values.insert("device_id", QStringLiteral("2f1a7c00ab124cde8f000123456789ab"));
     auto a = api->getDeviceId();
     auto b = api->getDeviceId();
-    const QString first = awaitTask(std::move(a));
-    EXPECT_EQ(awaitTask(std::move(b)), first);
+    const QString first = await(std::move(a));
+    EXPECT_EQ(await(std::move(b)), first);
     EXPECT_EQ(store->reads, 1) << "concurrent first calls share one load";
     EXPECT_EQ(QUuid::fromString(first).version(), QUuid::Random);
     EXPECT_EQ(store->values.value("device_id"), first);
-    EXPECT_EQ(awaitTask(api->getDeviceId()), first);
+    EXPECT_EQ(await(api->getDeviceId()), first);
 
     // A stored random identifier is kept; an unreadable machine identifier counts as different.
     ApiService next(store, api->config());
     next.setMachineIdentifierSource([] { return std::nullopt; });
-    EXPECT_EQ(awaitTask(next.getDeviceId()), first);
+    EXPECT_EQ(await(next.getDeviceId()), first);
 }
 
 TEST_F(Api, LogoutAndDeleteAccount)
 {
     signedIn();
     server.setHandler([](const FakeRequest &, const FakeResponder &respond) { respond.respond(500, "oops"); });
-    EXPECT_FALSE(awaitTask(api->deleteAccount("hash")));
+    EXPECT_FALSE(await(api->deleteAccount("hash")));
     EXPECT_TRUE(api->hasAccessToken());
     EXPECT_EQ(server.requests().last().json(), (QJsonObject{{"password", "hash"}}));
 
-    awaitTask(api->logout());
+    await(api->logout());
     EXPECT_EQ(server.requests().last().target, "/api/auth/logout");
     EXPECT_EQ(server.requests().last().json(), (QJsonObject{{"refresh_token", "old-refresh"}}));
     EXPECT_EQ(server.requests().last().header("Authorization"), bearer("old-access"));
@@ -513,20 +513,20 @@ TEST_F(Api, LogoutAndDeleteAccount)
     EXPECT_FALSE(store->values.contains("refresh_token"));
 
     server.clearRequests();
-    awaitTask(api->logout());
+    await(api->logout());
     EXPECT_TRUE(server.requests().isEmpty()) << "no refresh token, nothing to tell";
 
     signedIn();
     server.setHandler([](const FakeRequest &, const FakeResponder &respond) { respond.respondJson(200, {}); });
-    EXPECT_TRUE(awaitTask(api->deleteAccount("hash")));
+    EXPECT_TRUE(await(api->deleteAccount("hash")));
     EXPECT_FALSE(api->hasAccessToken());
     EXPECT_FALSE(store->values.contains("refresh_token"));
 }
 
 TEST_F(Api, LastUserEmail)
 {
-    EXPECT_FALSE(awaitTask(api->getLastUserEmail()));
-    awaitTask(api->saveLastUserEmail(QStringLiteral("alice@example.com")));
-    EXPECT_EQ(awaitTask(api->getLastUserEmail()), std::optional<QString>(QStringLiteral("alice@example.com")));
+    EXPECT_FALSE(await(api->getLastUserEmail()));
+    await(api->saveLastUserEmail(QStringLiteral("alice@example.com")));
+    EXPECT_EQ(await(api->getLastUserEmail()), std::optional<QString>(QStringLiteral("alice@example.com")));
     EXPECT_EQ(store->values.value("last_user_email"), QStringLiteral("alice@example.com"));
 }

@@ -34,14 +34,14 @@ protected:
     {
         auto scratch = std::make_shared<MemorySecureStore>();
         EncryptionService other(scratch);
-        const EncryptionSetupResult setup = awaitTask(other.initializeForNewUser(pw, email));
+        const EncryptionSetupResult setup = await(other.initializeForNewUser(pw, email));
         service.accounts.insert(
             email, FakeAccountService::Account{email, setup.authHash, setup.encryptedSymmetricKey, setup.keySalt});
     }
     std::shared_ptr<AuthNotifier> started()
     {
         auto auth = registry.get(authProvider);
-        awaitTask(auth->ready());
+        await(auth->ready());
         return auth;
     }
     void expectSignedOutWith(const AuthNotifier &auth, const QString &error)
@@ -115,7 +115,7 @@ TEST_F(Auth, StartUpOfflineStaysSignedInWithoutSync)
 
     // Back online: refreshUser clears the flag.
     service.down = false;
-    awaitTask(auth->refreshUser());
+    await(auth->refreshUser());
     EXPECT_FALSE(auth->state().isOffline);
 }
 
@@ -124,7 +124,7 @@ TEST_F(Auth, LoginWithSpacesAndCapitalsSignsInTheSameAccount)
     account(alice, password);
     auto auth = started();
     QSignalSpy statuses(auth.get(), &AuthNotifier::statusChanged);
-    EXPECT_TRUE(awaitTask(auth->login(QStringLiteral("  Alice@Example.COM "), password)));
+    EXPECT_TRUE(await(auth->login(QStringLiteral("  Alice@Example.COM "), password)));
     EXPECT_EQ(auth->status(), AuthStatus::authenticated);
     EXPECT_EQ(auth->state().email(), alice);
     EXPECT_FALSE(auth->state().isLoading);
@@ -144,9 +144,9 @@ TEST_F(Auth, FailedLoginsLeaveNoSession)
     auto auth = started();
     QDateTime now = QDateTime::currentDateTimeUtc();
     api()->setClock([&] { return now; });
-    EXPECT_FALSE(awaitTask(auth->login(alice, QStringLiteral("wrong"))));
+    EXPECT_FALSE(await(auth->login(alice, QStringLiteral("wrong"))));
     expectSignedOutWith(*auth, QStringLiteral("Invalid email or password"));
-    EXPECT_FALSE(awaitTask(auth->login(alice, password)));
+    EXPECT_FALSE(await(auth->login(alice, password)));
     expectSignedOutWith(*auth, QStringLiteral("Too many attempts. Please wait 2 seconds."));
     now = now.addSecs(2);
 
@@ -154,7 +154,7 @@ TEST_F(Auth, FailedLoginsLeaveNoSession)
     const QString accepted = service.accounts[alice].authHash;
     account(alice, QStringLiteral("another password"));
     service.accounts[alice].authHash = accepted;
-    EXPECT_FALSE(awaitTask(auth->login(alice, password)));
+    EXPECT_FALSE(await(auth->login(alice, password)));
     expectSignedOutWith(*auth, QStringLiteral("Exception: Failed to unlock encryption vault"));
     EXPECT_EQ(service.count("/sync/servers"), 0);
 }
@@ -168,7 +168,7 @@ TEST_F(Auth, OnlyTheExactResetTextStartsTheResetPath)
         respond.respondJson(409, {{"error", "e2ee_reset_required"}});
         return true;
     };
-    EXPECT_FALSE(awaitTask(auth->login(alice, password)));
+    EXPECT_FALSE(await(auth->login(alice, password)));
     expectSignedOutWith(*auth, QStringLiteral("e2ee_reset_required"));
     EXPECT_EQ(service.count("/auth/reset-login"), 0);
 
@@ -176,11 +176,11 @@ TEST_F(Auth, OnlyTheExactResetTextStartsTheResetPath)
     service.accounts[alice].resetRequired = true;
     service.accounts[alice].resetPassword = password;
     const QString oldWrapped = service.accounts[alice].wrappedKey;
-    EXPECT_TRUE(awaitTask(auth->login(alice, password)));
+    EXPECT_TRUE(await(auth->login(alice, password)));
     EXPECT_EQ(auth->status(), AuthStatus::authenticated);
     const QJsonObject body = service.requestsTo("/auth/reset-login").first().json();
     EXPECT_EQ(body.value("password").toString(), password);
-    EXPECT_EQ(body.value("auth_hash").toString(), awaitTask(vault()->getAuthHash(password, alice)));
+    EXPECT_EQ(body.value("auth_hash").toString(), await(vault()->getAuthHash(password, alice)));
     EXPECT_NE(service.accounts[alice].wrappedKey, oldWrapped) << "a new vault";
     EXPECT_TRUE(vault()->isUnlocked());
     EXPECT_EQ(defaults->values.value(ApiService::lastUserEmailKey), alice);
@@ -190,24 +190,24 @@ TEST_F(Auth, AnotherAccountRemovesLocalServersBeforeTheFirstSync)
 {
     account(alice, password);
     defaults->values.insert(ApiService::lastUserEmailKey, QStringLiteral("bob@example.com"));
-    awaitTask(repository()->saveServerWithPassword(profile("bobs"), QStringLiteral("bob-pw"), std::nullopt));
+    await(repository()->saveServerWithPassword(profile("bobs"), QStringLiteral("bob-pw"), std::nullopt));
     defaults->values.insert(SyncService::pendingOperationsKey, QStringLiteral(R"([{"type":"delete","serverId":"x"}])"));
     auto auth = started();
-    ASSERT_TRUE(awaitTask(auth->login(alice, password)));
+    ASSERT_TRUE(await(auth->login(alice, password)));
     EXPECT_TRUE(repository()->getAllServers().isEmpty());
-    EXPECT_FALSE(awaitTask(keychain()->getPassword("bobs")));
+    EXPECT_FALSE(await(keychain()->getPassword("bobs")));
     EXPECT_FALSE(service.servers.contains("bobs")) << "never pushed into the new account";
     EXPECT_EQ(service.count("/sync/delete"), 0);
-    EXPECT_EQ(awaitTask(sync()->getPendingOperationsCount()), 0);
+    EXPECT_EQ(await(sync()->getPendingOperationsCount()), 0);
 }
 
 TEST_F(Auth, TheSameAccountKeepsLocalServers)
 {
     account(alice, password);
     defaults->values.insert(ApiService::lastUserEmailKey, QStringLiteral("ALICE@example.com"));
-    awaitTask(repository()->saveServer(profile("mine")));
+    await(repository()->saveServer(profile("mine")));
     auto auth = started();
-    ASSERT_TRUE(awaitTask(auth->login(alice, password)));
+    ASSERT_TRUE(await(auth->login(alice, password)));
     EXPECT_TRUE(repository()->getServer("mine"));
     EXPECT_TRUE(service.servers.contains("mine"));
 }
@@ -215,38 +215,38 @@ TEST_F(Auth, TheSameAccountKeepsLocalServers)
 TEST_F(Auth, RegisterRecoveryKeyAndRecover)
 {
     auto auth = started();
-    ASSERT_TRUE(awaitTask(auth->registerAccount(QStringLiteral(" Alice@example.com"), QStringLiteral("  "), password)));
+    ASSERT_TRUE(await(auth->registerAccount(QStringLiteral(" Alice@example.com"), QStringLiteral("  "), password)));
     EXPECT_TRUE(service.requestsTo("/auth/register-e2ee").first().json().value("name").isNull());
     EXPECT_EQ(auth->status(), AuthStatus::authenticated);
-    const std::optional<QString> recoveryKey = awaitTask(auth->setupRecoveryKey());
+    const std::optional<QString> recoveryKey = await(auth->setupRecoveryKey());
     ASSERT_TRUE(recoveryKey);
     EXPECT_EQ(recoveryKey->size(), 39);
 
-    awaitTask(auth->logout());
+    await(auth->logout());
     EXPECT_EQ(auth->state(), AuthState::signedOut());
-    EXPECT_FALSE(awaitTask(auth->setupRecoveryKey())) << "locked vault";
+    EXPECT_FALSE(await(auth->setupRecoveryKey())) << "locked vault";
 
-    EXPECT_FALSE(awaitTask(
+    EXPECT_FALSE(await(
         auth->recoverWithKey(alice, QStringLiteral("new password"), EncryptionService::generateRecoveryKey())));
     EXPECT_EQ(auth->state().error, std::optional<QString>("Invalid recovery key"));
     EXPECT_FALSE(vault()->isUnlocked());
 
     QString typed = recoveryKey->toLower();
     typed.remove(QLatin1Char('-'));
-    ASSERT_TRUE(awaitTask(auth->recoverWithKey(alice, QStringLiteral("new password"), typed)));
+    ASSERT_TRUE(await(auth->recoverWithKey(alice, QStringLiteral("new password"), typed)));
     EXPECT_EQ(auth->status(), AuthStatus::authenticated);
-    EXPECT_EQ(service.accounts[alice].authHash, awaitTask(vault()->getAuthHash(QStringLiteral("new password"), alice)));
+    EXPECT_EQ(service.accounts[alice].authHash, await(vault()->getAuthHash(QStringLiteral("new password"), alice)));
 
     // The new password opens the vault the service holds.
-    awaitTask(auth->logout());
-    EXPECT_TRUE(awaitTask(auth->login(alice, QStringLiteral("new password"))));
+    await(auth->logout());
+    EXPECT_TRUE(await(auth->login(alice, QStringLiteral("new password"))));
 }
 
 TEST_F(Auth, RegistrationFailureShowsTheServiceText)
 {
     account(alice, password);
     auto auth = started();
-    EXPECT_FALSE(awaitTask(auth->registerAccount(alice, std::nullopt, password)));
+    EXPECT_FALSE(await(auth->registerAccount(alice, std::nullopt, password)));
     EXPECT_EQ(auth->state().error, std::optional<QString>("Email already registered"));
     EXPECT_EQ(auth->status(), AuthStatus::unauthenticated);
     EXPECT_FALSE(vault()->isUnlocked());
@@ -256,11 +256,11 @@ TEST_F(Auth, WrongCurrentPasswordChangesNothing)
 {
     account(alice, password);
     auto auth = started();
-    ASSERT_TRUE(awaitTask(auth->login(alice, password)));
+    ASSERT_TRUE(await(auth->login(alice, password)));
     const auto storedBefore = vaultStore->values;
     const QString hashBefore = service.accounts[alice].authHash;
 
-    EXPECT_FALSE(awaitTask(auth->changePassword(QStringLiteral("not it"), QStringLiteral("new password"))));
+    EXPECT_FALSE(await(auth->changePassword(QStringLiteral("not it"), QStringLiteral("new password"))));
     EXPECT_FALSE(auth->state().error);
     EXPECT_FALSE(auth->state().isLoading);
     EXPECT_EQ(vaultStore->values, storedBefore);
@@ -272,25 +272,25 @@ TEST_F(Auth, WrongCurrentPasswordChangesNothing)
         respond.respondJson(500, {{"error", "Try again later"}});
         return true;
     };
-    EXPECT_FALSE(awaitTask(auth->changePassword(password, QStringLiteral("new password"))));
+    EXPECT_FALSE(await(auth->changePassword(password, QStringLiteral("new password"))));
     EXPECT_EQ(auth->state().error, std::optional<QString>("Try again later"));
     EXPECT_EQ(auth->status(), AuthStatus::authenticated);
     EXPECT_EQ(vaultStore->values, storedBefore);
 
     service.hook = {};
-    EXPECT_TRUE(awaitTask(auth->changePassword(password, QStringLiteral("new password"))));
+    EXPECT_TRUE(await(auth->changePassword(password, QStringLiteral("new password"))));
     EXPECT_NE(service.accounts[alice].authHash, hashBefore);
     EXPECT_EQ(service.accounts[alice].wrappedKey, vaultStore->values.value(EncryptionService::encryptedSymKeyKey));
-    EXPECT_TRUE(awaitTask(vault()->verifyPassword(QStringLiteral("new password"), alice)));
+    EXPECT_TRUE(await(vault()->verifyPassword(QStringLiteral("new password"), alice)));
 }
 
 TEST_F(Auth, PasswordResetRequestAlwaysSucceeds)
 {
     auto auth = started();
     service.down = true;
-    EXPECT_TRUE(awaitTask(auth->requestPasswordReset(QStringLiteral("nobody@example.com"))));
+    EXPECT_TRUE(await(auth->requestPasswordReset(QStringLiteral("nobody@example.com"))));
     service.down = false;
-    EXPECT_TRUE(awaitTask(auth->requestPasswordReset(QStringLiteral(" Nobody@Example.com"))));
+    EXPECT_TRUE(await(auth->requestPasswordReset(QStringLiteral(" Nobody@Example.com"))));
     EXPECT_EQ(service.requestsTo("/email/forgot-password").last().json().value("email").toString(),
               QStringLiteral("nobody@example.com"));
 }
@@ -299,12 +299,12 @@ TEST_F(Auth, LogoutRemovesEverythingLocal)
 {
     storedSession();
     auto auth = started();
-    awaitTask(repository()->saveServerWithPassword(profile("s"), QStringLiteral("pw"), std::nullopt));
+    await(repository()->saveServerWithPassword(profile("s"), QStringLiteral("pw"), std::nullopt));
     defaults->values.insert(SyncService::pendingOperationsKey, QStringLiteral(R"([{"type":"delete","serverId":"x"}])"));
-    awaitTask(auth->logout());
+    await(auth->logout());
     EXPECT_EQ(auth->state(), AuthState::signedOut());
     EXPECT_TRUE(repository()->getAllServers().isEmpty());
-    EXPECT_FALSE(awaitTask(keychain()->getPassword("s")));
+    EXPECT_FALSE(await(keychain()->getPassword("s")));
     EXPECT_FALSE(defaults->values.contains(SyncService::pendingOperationsKey));
     EXPECT_FALSE(defaults->values.contains(ApiService::refreshTokenKey));
     EXPECT_FALSE(vault()->isUnlocked());
@@ -319,12 +319,12 @@ TEST_F(Auth, SyncNowReportsOfflineBothWays)
     storedSession();
     auto auth = started();
     service.down = true;
-    const SyncResult down = awaitTask(auth->syncNow());
+    const SyncResult down = await(auth->syncNow());
     EXPECT_FALSE(down.success);
     EXPECT_TRUE(auth->state().isOffline);
     EXPECT_FALSE(auth->state().isSyncing);
     service.down = false;
-    EXPECT_TRUE(awaitTask(auth->syncNow()).success);
+    EXPECT_TRUE(await(auth->syncNow()).success);
     EXPECT_FALSE(auth->state().isOffline);
 }
 
@@ -332,14 +332,14 @@ TEST_F(Auth, AnyChangeRemovesAShownError)
 {
     account(alice, password);
     auto auth = started();
-    awaitTask(auth->login(alice, QStringLiteral("wrong")));
+    await(auth->login(alice, QStringLiteral("wrong")));
     ASSERT_TRUE(auth->state().error);
     auth->clearError();
     EXPECT_FALSE(auth->state().error);
 
-    awaitTask(auth->login(alice, QStringLiteral("wrong")));
+    await(auth->login(alice, QStringLiteral("wrong")));
     ASSERT_TRUE(auth->state().error);
-    awaitTask(auth->syncNow()); // refused (signed out), but still a state change
+    await(auth->syncNow()); // refused (signed out), but still a state change
     EXPECT_FALSE(auth->state().error);
 }
 
@@ -379,10 +379,10 @@ TEST_F(Auth, ScreensReadTheStateFromQml)
     EXPECT_EQ(object->property("status").toString(), QStringLiteral("unauthenticated"));
     QDateTime now = QDateTime::currentDateTimeUtc();
     api()->setClock([&] { return now; });
-    awaitTask(auth->login(alice, QStringLiteral("wrong")));
+    await(auth->login(alice, QStringLiteral("wrong")));
     EXPECT_EQ(object->property("error").toString(), QStringLiteral("Invalid email or password"));
     now = now.addSecs(2);
-    EXPECT_TRUE(awaitTask(auth->login(alice, password)));
+    EXPECT_TRUE(await(auth->login(alice, password)));
     EXPECT_TRUE(object->property("signedIn").toBool());
     EXPECT_EQ(object->property("email").toString(), alice);
 }

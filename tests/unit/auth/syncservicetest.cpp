@@ -138,7 +138,7 @@ TEST_F(SyncConversion, SecretsTravelOnlyInsideTheBlob)
     EXPECT_FALSE(ServerConversion::fromCloudObject(moved, *vault()));
     EXPECT_TRUE(debug.contains(QStringLiteral("[Sync] cannot decrypt server someone-else: EncryptionException: "
                                               "Failed to decrypt server data")));
-    awaitTask(vault()->lock());
+    await(vault()->lock());
     EXPECT_FALSE(ServerConversion::fromCloudObject(cloud, *vault()));
 }
 
@@ -183,12 +183,12 @@ TEST_F(SyncRun, RefusalsInOrderSendNothing)
     auto s = sync();
     bool online = false;
     s->setOnlineTest([&]() -> QCoro::Task<bool> { co_return online; });
-    EXPECT_EQ(awaitTask(s->syncServers()).errorCode, std::optional(SyncErrorCode::notLoggedIn));
+    EXPECT_EQ(await(s->syncServers()).errorCode, std::optional(SyncErrorCode::notLoggedIn));
     storedSession();
-    awaitTask(api()->loadTokens());
-    EXPECT_EQ(awaitTask(s->syncServers()).errorCode, std::optional(SyncErrorCode::vaultLocked));
-    ASSERT_TRUE(awaitTask(vault()->restoreFromStorage()));
-    const SyncResult offline = awaitTask(s->syncServers());
+    await(api()->loadTokens());
+    EXPECT_EQ(await(s->syncServers()).errorCode, std::optional(SyncErrorCode::vaultLocked));
+    ASSERT_TRUE(await(vault()->restoreFromStorage()));
+    const SyncResult offline = await(s->syncServers());
     EXPECT_EQ(offline.errorCode, std::optional(SyncErrorCode::offline));
     EXPECT_TRUE(offline.offline);
     EXPECT_FALSE(offline.success);
@@ -204,10 +204,10 @@ TEST_F(SyncRun, RefusalsInOrderSendNothing)
     };
     auto first = s->syncServers();
     ASSERT_TRUE(testing_support::waitUntil([&] { return held.has_value(); }));
-    const SyncResult second = awaitTask(s->syncServers());
+    const SyncResult second = await(s->syncServers());
     EXPECT_EQ(second.errorCode, std::optional(SyncErrorCode::alreadyRunning));
     held->respondJson(200, {{"data", QJsonArray{}}});
-    EXPECT_TRUE(awaitTask(std::move(first)).success);
+    EXPECT_TRUE(await(std::move(first)).success);
     EXPECT_FALSE(s->isRunning());
 }
 
@@ -217,7 +217,7 @@ TEST_F(SyncRun, PullsMergesSavesAndPushesEverything)
     auto s = sync();
     // Local: one profile with a password. Remote: another device's profile, encrypted.
     ServerModel mine = profile("mine", "mine.example.org", at(1'714'557'600'000'000));
-    awaitTask(repository()->saveServerWithPassword(mine, QStringLiteral("pw-mine"), std::nullopt));
+    await(repository()->saveServerWithPassword(mine, QStringLiteral("pw-mine"), std::nullopt));
     ServerModel theirs = profile("theirs", "theirs.example.org", at(1'714'557'600'000'000));
     theirs.authMethod = AuthMethod::privateKey;
     service.servers.insert(
@@ -227,7 +227,7 @@ TEST_F(SyncRun, PullsMergesSavesAndPushesEverything)
     service.timestamp = QStringLiteral("2024-05-01T10:00:05.500Z");
     defaults->values.insert(SyncService::lastSyncAtKey, QStringLiteral("2024-05-01T09:00:00.000Z"));
 
-    const SyncResult result = awaitTask(s->syncServers(true));
+    const SyncResult result = await(s->syncServers(true));
     ASSERT_TRUE(result.success) << result.message.value_or(QString()).toStdString();
     EXPECT_EQ(service.requestsTo("/sync/servers").first().target,
               "/api/sync/servers?since=2024-05-01T09%3A00%3A00.000Z");
@@ -237,8 +237,8 @@ TEST_F(SyncRun, PullsMergesSavesAndPushesEverything)
     EXPECT_EQ(idsOf(saved), (QStringList{QStringLiteral("mine"), QStringLiteral("theirs")}));
     EXPECT_EQ(saved[1].host, QStringLiteral("theirs.example.org"));
     EXPECT_EQ(saved[1].authMethod, AuthMethod::privateKey);
-    EXPECT_EQ(awaitTask(keychain()->getPassword("theirs")), std::optional<QString>("pw-theirs"));
-    EXPECT_EQ(awaitTask(keychain()->getKeyPassphrase("theirs")), std::optional<QString>("phrase"));
+    EXPECT_EQ(await(keychain()->getPassword("theirs")), std::optional<QString>("pw-theirs"));
+    EXPECT_EQ(await(keychain()->getKeyPassphrase("theirs")), std::optional<QString>("phrase"));
 
     const QJsonArray pushed = service.requestsTo("/sync/servers").last().json().value("servers").toArray();
     ASSERT_EQ(pushed.size(), 2);
@@ -251,33 +251,33 @@ TEST_F(SyncRun, PullsMergesSavesAndPushesEverything)
 
     ASSERT_TRUE(result.syncedAt);
     EXPECT_EQ(*result.syncedAt, QDateTime::fromString("2024-05-01T10:00:05.500Z", Qt::ISODateWithMs));
-    EXPECT_EQ(awaitTask(s->getLastSyncTime()), result.syncedAt);
+    EXPECT_EQ(await(s->getLastSyncTime()), result.syncedAt);
 }
 
 TEST_F(SyncRun, OlderRemoteCopyNeverOverwritesNewerLocalSecrets)
 {
     signedIn();
     const qint64 t = 1'714'557'600'000'000;
-    awaitTask(repository()->saveServerWithPassword(profile("s", "new.example.org", at(t + 1)), QStringLiteral("new-pw"),
+    await(repository()->saveServerWithPassword(profile("s", "new.example.org", at(t + 1)), QStringLiteral("new-pw"),
                                                    std::nullopt));
     const ServerModel stale = profile("s", "old.example.org", at(t));
     service.servers.insert(
         "s", ServerConversion::cloudObject(stale, vault()->encryptServerData(ServerConversion::secretObject(
                                                       stale, {QStringLiteral("old-pw"), std::nullopt}))));
-    ASSERT_TRUE(awaitTask(sync()->syncServers()).success);
+    ASSERT_TRUE(await(sync()->syncServers()).success);
     EXPECT_EQ(repository()->getServer("s")->host, QStringLiteral("new.example.org"));
-    EXPECT_EQ(awaitTask(keychain()->getPassword("s")), std::optional<QString>("new-pw"));
+    EXPECT_EQ(await(keychain()->getPassword("s")), std::optional<QString>("new-pw"));
 }
 
 TEST_F(SyncRun, DeletedElsewhereRejectedAndFailures)
 {
     signedIn();
-    awaitTask(repository()->saveServer(profile("gone", "a.example.org")));
-    awaitTask(repository()->saveServer(profile("bad", "b.example.org")));
+    await(repository()->saveServer(profile("gone", "a.example.org")));
+    await(repository()->saveServer(profile("bad", "b.example.org")));
     service.tombstones.insert("gone");
     service.pushErrors = QJsonArray{QJsonObject{{"uuid", "bad"}, {"error", "Entry too large"}}};
     DebugLines debug;
-    ASSERT_TRUE(awaitTask(sync()->syncServers()).success);
+    ASSERT_TRUE(await(sync()->syncServers()).success);
     EXPECT_EQ(idsOf(repository()->getAllServers()), (QStringList{"bad"}));
     EXPECT_TRUE(debug.contains(QStringLiteral("[Sync] server bad rejected: Entry too large")));
 
@@ -289,7 +289,7 @@ TEST_F(SyncRun, DeletedElsewhereRejectedAndFailures)
         respond.respondJson(500, {{"error", "Database is busy"}});
         return true;
     };
-    const SyncResult failed = awaitTask(sync()->syncServers());
+    const SyncResult failed = await(sync()->syncServers());
     EXPECT_FALSE(failed.success);
     EXPECT_FALSE(failed.offline);
     EXPECT_EQ(failed.message, std::optional<QString>("Database is busy"));
@@ -298,7 +298,7 @@ TEST_F(SyncRun, DeletedElsewhereRejectedAndFailures)
 
     service.hook = {};
     service.down = true;
-    const SyncResult down = awaitTask(sync()->syncServers());
+    const SyncResult down = await(sync()->syncServers());
     EXPECT_FALSE(down.success);
     EXPECT_TRUE(down.offline);
     EXPECT_TRUE(down.message->startsWith("No connection to the server: "));
@@ -308,7 +308,7 @@ TEST_F(SyncRun, WrongTypeFailsTheWholeRun)
 {
     signedIn();
     service.servers.insert("x", QJsonObject{{"uuid", "x"}, {"host", 42}});
-    const SyncResult result = awaitTask(sync()->syncServers());
+    const SyncResult result = await(sync()->syncServers());
     EXPECT_FALSE(result.success);
     EXPECT_TRUE(repository()->getAllServers().isEmpty());
     EXPECT_EQ(service.count("/sync/servers"), 1) << "nothing pushed";
@@ -320,12 +320,12 @@ TEST_F(SyncRun, ChangesThatCannotBeSentAreQueuedOnePerServerAndReplayedFirst)
     bool online = false;
     sync()->setOnlineTest([&]() -> QCoro::Task<bool> { co_return online; });
     const ServerModel s = profile("q", "q.example.org");
-    awaitTask(repository()->saveServer(s));
+    await(repository()->saveServer(s));
 
-    EXPECT_FALSE(awaitTask(sync()->pushServer(s)));
-    EXPECT_EQ(awaitTask(sync()->getPendingOperationsCount()), 1);
-    EXPECT_FALSE(awaitTask(sync()->deleteServerFromCloud("q")));
-    EXPECT_FALSE(awaitTask(sync()->pushServer(profile("other", "o.example.org"))));
+    EXPECT_FALSE(await(sync()->pushServer(s)));
+    EXPECT_EQ(await(sync()->getPendingOperationsCount()), 1);
+    EXPECT_FALSE(await(sync()->deleteServerFromCloud("q")));
+    EXPECT_FALSE(await(sync()->pushServer(profile("other", "o.example.org"))));
     EXPECT_TRUE(service.http.requests().isEmpty());
 
     // The queue lives in the secure store: a restart finds it.
@@ -341,15 +341,15 @@ TEST_F(SyncRun, ChangesThatCannotBeSentAreQueuedOnePerServerAndReplayedFirst)
     online = true;
     SyncService restarted(registry);
     restarted.setOnlineTest([&]() -> QCoro::Task<bool> { co_return true; });
-    awaitTask(repository()->deleteServer("q"));
-    ASSERT_TRUE(awaitTask(restarted.syncServers()).success);
+    await(repository()->deleteServer("q"));
+    ASSERT_TRUE(await(restarted.syncServers()).success);
     const QList<FakeRequest> &requests = service.http.requests();
     ASSERT_GE(requests.size(), 4);
     EXPECT_EQ(requests[0].path(), "/api/sync/delete");
     EXPECT_EQ(requests[1].path(), "/api/sync/servers");
     EXPECT_EQ(requests[1].method, "POST");
     EXPECT_EQ(requests[2].method, "GET") << "the fetch comes after the replay";
-    EXPECT_EQ(awaitTask(restarted.getPendingOperationsCount()), 0);
+    EXPECT_EQ(await(restarted.getPendingOperationsCount()), 0);
     EXPECT_TRUE(service.tombstones.contains("q"));
 }
 
@@ -357,15 +357,15 @@ TEST_F(SyncRun, SingleChangesNeedASession)
 {
     auto s = sync();
     s->setOnlineTest([]() -> QCoro::Task<bool> { co_return true; });
-    EXPECT_FALSE(awaitTask(s->pushServer(profile("a", "h"))));
-    EXPECT_FALSE(awaitTask(s->deleteServerFromCloud("a")));
+    EXPECT_FALSE(await(s->pushServer(profile("a", "h"))));
+    EXPECT_FALSE(await(s->deleteServerFromCloud("a")));
     storedSession();
-    awaitTask(api()->loadTokens());
-    EXPECT_FALSE(awaitTask(s->pushServer(profile("a", "h")))) << "locked vault";
-    EXPECT_EQ(awaitTask(s->getPendingOperationsCount()), 0);
-    EXPECT_TRUE(awaitTask(s->deleteServerFromCloud("a"))) << "a delete needs no vault";
-    ASSERT_TRUE(awaitTask(vault()->restoreFromStorage()));
-    EXPECT_TRUE(awaitTask(s->pushServer(profile("b", "h"))));
+    await(api()->loadTokens());
+    EXPECT_FALSE(await(s->pushServer(profile("a", "h")))) << "locked vault";
+    EXPECT_EQ(await(s->getPendingOperationsCount()), 0);
+    EXPECT_TRUE(await(s->deleteServerFromCloud("a"))) << "a delete needs no vault";
+    ASSERT_TRUE(await(vault()->restoreFromStorage()));
+    EXPECT_TRUE(await(s->pushServer(profile("b", "h"))));
     EXPECT_EQ(service.servers.value("b").value("uuid").toString(), QStringLiteral("b"));
 }
 
@@ -409,15 +409,15 @@ TEST_F(SyncRun, PeriodicSyncRunsUntilStopped)
     EXPECT_FALSE(s->isPeriodicSyncActive());
 }
 
-TEST_F(SyncRun, OnlineTestOfLoopbackNeedsNoLookup) { EXPECT_TRUE(awaitTask(sync()->isOnline())); }
+TEST_F(SyncRun, OnlineTestOfLoopbackNeedsNoLookup) { EXPECT_TRUE(await(sync()->isOnline())); }
 
 TEST_F(SyncRun, AHostThatDoesNotResolveIsOffline)
 {
     registry.set(accountServiceConfigProvider, std::make_shared<AccountServiceConfig>(AccountServiceConfig::fromText(
                                                    QStringLiteral("https://accounts.invalid/api"))));
     signedIn();
-    EXPECT_FALSE(awaitTask(sync()->isOnline()));
-    const SyncResult result = awaitTask(sync()->syncServers());
+    EXPECT_FALSE(await(sync()->isOnline()));
+    const SyncResult result = await(sync()->syncServers());
     EXPECT_EQ(result.errorCode, std::optional(SyncErrorCode::offline));
     EXPECT_TRUE(result.offline);
 }

@@ -8,13 +8,13 @@
 #include "shared/services/encryption/encryptionservice.h"
 #include "shared/services/encryption/recoverykey.h"
 #include "shared/services/encryption/encryptionexception.h"
-#include "awaittask.h"
+#include "testsupport.h"
 #include "testsupport.h"
 
 #include <QRegularExpression>
 #include <gtest/gtest.h>
 
-using testing_support::awaitTask;
+using testing_support::await;
 
 namespace {
 QByteArray hex(const char *h) { return QByteArray::fromHex(h); }
@@ -34,7 +34,7 @@ TEST(Argon2id, Rfc9106Vector)
 
 TEST(Argon2id, OurParametersMatchTheReferenceCommand)
 {
-    const QByteArray master = awaitTask(
+    const QByteArray master = await(
         EncryptionService::deriveMasterKey(QString::fromLatin1(ourPassword), QStringLiteral("alice@example.com")));
     EXPECT_EQ(master.toHex(), QByteArray(ourMasterKey));
 }
@@ -42,12 +42,12 @@ TEST(Argon2id, OurParametersMatchTheReferenceCommand)
 TEST(Argon2id, EmailIsLowerCasedPasswordIsNot)
 {
     const QString email = QStringLiteral("Alice@Example.COM");
-    const QByteArray master = awaitTask(EncryptionService::deriveMasterKey(QString::fromLatin1(ourPassword), email));
+    const QByteArray master = await(EncryptionService::deriveMasterKey(QString::fromLatin1(ourPassword), email));
     EXPECT_EQ(master.toHex(), QByteArray(ourMasterKey));
-    const QByteArray other = awaitTask(EncryptionService::deriveMasterKey(
+    const QByteArray other = await(EncryptionService::deriveMasterKey(
         QStringLiteral("Correct horse battery staple"), QStringLiteral("alice@example.com")));
     EXPECT_NE(other.toHex(), QByteArray(ourMasterKey));
-    const QByteArray padded = awaitTask(EncryptionService::deriveMasterKey(
+    const QByteArray padded = await(EncryptionService::deriveMasterKey(
         QStringLiteral(" correct horse battery staple"), QStringLiteral("alice@example.com")));
     EXPECT_NE(padded.toHex(), QByteArray(ourMasterKey));
 }
@@ -158,11 +158,11 @@ TEST(Argon2id, ShortEmailsAreRefusedWithAClearError)
 {
     // libargon2 needs a salt of at least 8 bytes; the salt is the e-mail itself.
     try {
-        awaitTask(EncryptionService::deriveMasterKey(QStringLiteral("pw"), QStringLiteral("a@b.io")));
+        await(EncryptionService::deriveMasterKey(QStringLiteral("pw"), QStringLiteral("a@b.io")));
         FAIL() << "derived with a 6-byte salt";
     } catch (const EncryptionException &e) {
         EXPECT_EQ(QString::fromUtf8(e.what()), QStringLiteral("EncryptionException: Argon2id failed: Salt is too short"));
     }
-    EXPECT_EQ(awaitTask(EncryptionService::deriveMasterKey(QStringLiteral("pw"), QStringLiteral("abc@d.io"))).size(), 32)
+    EXPECT_EQ(await(EncryptionService::deriveMasterKey(QStringLiteral("pw"), QStringLiteral("abc@d.io"))).size(), 32)
         << "8 bytes is enough";
 }

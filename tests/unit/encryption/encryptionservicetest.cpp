@@ -3,13 +3,13 @@
 #include "memorysecurestore.h"
 #include "shared/services/encryption/encryptionexception.h"
 #include "shared/services/encryption/encryptionservice.h"
-#include "awaittask.h"
+#include "testsupport.h"
 #include "testsupport.h"
 
 #include <QJsonObject>
 #include <gtest/gtest.h>
 
-using testing_support::awaitTask;
+using testing_support::await;
 
 namespace {
 
@@ -37,7 +37,7 @@ TEST_F(Vault, NewUserStoresWrappedKeySaltAndUnlockedKey)
 {
     EncryptionService vault(store);
     const EncryptionSetupResult first =
-        awaitTask(vault.initializeForNewUser(password, QStringLiteral("Alice@Example.com")));
+        await(vault.initializeForNewUser(password, QStringLiteral("Alice@Example.com")));
     EXPECT_TRUE(vault.isUnlocked());
     EXPECT_EQ(first.encryptedSymmetricKey.size(), 80);
     EXPECT_EQ(first.authHash.size(), 44);
@@ -46,10 +46,10 @@ TEST_F(Vault, NewUserStoresWrappedKeySaltAndUnlockedKey)
     EXPECT_EQ(stored(EncryptionService::encryptedSymKeyKey), first.encryptedSymmetricKey);
     EXPECT_EQ(stored(EncryptionService::keySaltKey), first.keySalt);
     EXPECT_EQ(QByteArray::fromBase64(stored(EncryptionService::symmetricKeyKey).toLatin1()).size(), 32);
-    EXPECT_EQ(awaitTask(vault.getAuthHash(password, email)), first.authHash);
+    EXPECT_EQ(await(vault.getAuthHash(password, email)), first.authHash);
 
     const QString firstKey = stored(EncryptionService::symmetricKeyKey);
-    const EncryptionSetupResult second = awaitTask(vault.initializeForNewUser(password, email));
+    const EncryptionSetupResult second = await(vault.initializeForNewUser(password, email));
     EXPECT_EQ(second.authHash, first.authHash);
     EXPECT_NE(second.encryptedSymmetricKey, first.encryptedSymmetricKey);
     EXPECT_NE(stored(EncryptionService::symmetricKeyKey), firstKey);
@@ -67,7 +67,7 @@ TEST_F(Vault, UnlockOpensABlobMadeByAnotherImplementation)
     const QString uuid = QStringLiteral("7d9f2c1e-0000-4000-8000-000000000001");
 
     EncryptionService vault(store);
-    ASSERT_TRUE(awaitTask(vault.unlock(password, QStringLiteral("ALICE@example.com"), wrapped)));
+    ASSERT_TRUE(await(vault.unlock(password, QStringLiteral("ALICE@example.com"), wrapped)));
     EXPECT_EQ(stored(EncryptionService::encryptedSymKeyKey), wrapped);
     EXPECT_EQ(stored(EncryptionService::keySaltKey), QStringLiteral("YWxpY2VAZXhhbXBsZS5jb20="));
     QByteArray expected;
@@ -92,39 +92,39 @@ TEST_F(Vault, UnlockOpensABlobMadeByAnotherImplementation)
 TEST_F(Vault, UnlockFromStoreAfterRestartAndWrongPassword)
 {
     EncryptionService vault(store);
-    awaitTask(vault.initializeForNewUser(password, email));
+    await(vault.initializeForNewUser(password, email));
     const QString blob = vault.encryptServerData(sample(QStringLiteral("u-1")));
-    awaitTask(vault.lock());
+    await(vault.lock());
     EXPECT_FALSE(vault.isUnlocked());
     EXPECT_FALSE(store->values.contains(EncryptionService::symmetricKeyKey));
 
     auto next = restarted();
-    EXPECT_FALSE(awaitTask(next->restoreFromStorage()));
+    EXPECT_FALSE(await(next->restoreFromStorage()));
     const auto before = store->values;
     const int writes = store->writes;
-    EXPECT_FALSE(awaitTask(next->unlock(QStringLiteral("wrong password"), email, std::nullopt)));
+    EXPECT_FALSE(await(next->unlock(QStringLiteral("wrong password"), email, std::nullopt)));
     EXPECT_FALSE(next->isUnlocked());
     EXPECT_EQ(store->values, before);
     EXPECT_EQ(store->writes, writes);
 
-    ASSERT_TRUE(awaitTask(next->unlock(password, email, std::nullopt)));
+    ASSERT_TRUE(await(next->unlock(password, email, std::nullopt)));
     EXPECT_EQ(next->decryptServerData(blob, QStringLiteral("u-1")), sample(QStringLiteral("u-1")));
 }
 
 TEST_F(Vault, UnlockWithoutAnyWrappedKeyGivesFalse)
 {
     EncryptionService vault(store);
-    EXPECT_FALSE(awaitTask(vault.unlock(password, email, std::nullopt)));
-    EXPECT_FALSE(awaitTask(vault.unlock(password, email, QStringLiteral("not base64 at all!"))));
+    EXPECT_FALSE(await(vault.unlock(password, email, std::nullopt)));
+    EXPECT_FALSE(await(vault.unlock(password, email, QStringLiteral("not base64 at all!"))));
     EXPECT_FALSE(vault.isUnlocked());
 }
 
 TEST_F(Vault, FailedUnlockKeepsTheKeyInMemory)
 {
     EncryptionService vault(store);
-    awaitTask(vault.initializeForNewUser(password, email));
+    await(vault.initializeForNewUser(password, email));
     const QString blob = vault.encryptServerData(sample(QStringLiteral("u-1")));
-    EXPECT_FALSE(awaitTask(vault.unlock(QStringLiteral("wrong"), email, std::nullopt)));
+    EXPECT_FALSE(await(vault.unlock(QStringLiteral("wrong"), email, std::nullopt)));
     EXPECT_TRUE(vault.isUnlocked());
     EXPECT_EQ(vault.decryptServerData(blob, QStringLiteral("u-1")), sample(QStringLiteral("u-1")));
 }
@@ -132,24 +132,24 @@ TEST_F(Vault, FailedUnlockKeepsTheKeyInMemory)
 TEST_F(Vault, ChangePasswordKeepsVaultKeyAndSalt)
 {
     EncryptionService vault(store);
-    awaitTask(vault.initializeForNewUser(password, email));
+    await(vault.initializeForNewUser(password, email));
     const QString blob = vault.encryptServerData(sample(QStringLiteral("u-1")));
     const QString vaultKey = stored(EncryptionService::symmetricKeyKey);
     store->values.insert(EncryptionService::keySaltKey, QStringLiteral("marker"));
 
-    const EncryptionSetupResult changed = awaitTask(vault.changePassword(QStringLiteral("new password"), email));
-    EXPECT_EQ(changed.authHash, awaitTask(vault.getAuthHash(QStringLiteral("new password"), email)));
+    const EncryptionSetupResult changed = await(vault.changePassword(QStringLiteral("new password"), email));
+    EXPECT_EQ(changed.authHash, await(vault.getAuthHash(QStringLiteral("new password"), email)));
     EXPECT_EQ(stored(EncryptionService::encryptedSymKeyKey), changed.encryptedSymmetricKey);
     EXPECT_EQ(stored(EncryptionService::keySaltKey), QStringLiteral("marker"));
     EXPECT_EQ(stored(EncryptionService::symmetricKeyKey), vaultKey);
 
-    EXPECT_TRUE(awaitTask(vault.verifyPassword(QStringLiteral("new password"), email)));
-    EXPECT_FALSE(awaitTask(vault.verifyPassword(password, email)));
+    EXPECT_TRUE(await(vault.verifyPassword(QStringLiteral("new password"), email)));
+    EXPECT_FALSE(await(vault.verifyPassword(password, email)));
 
-    awaitTask(vault.lock());
+    await(vault.lock());
     auto next = restarted();
-    EXPECT_FALSE(awaitTask(next->unlock(password, email, std::nullopt)));
-    ASSERT_TRUE(awaitTask(next->unlock(QStringLiteral("new password"), email, std::nullopt)));
+    EXPECT_FALSE(await(next->unlock(password, email, std::nullopt)));
+    ASSERT_TRUE(await(next->unlock(QStringLiteral("new password"), email, std::nullopt)));
     EXPECT_EQ(next->decryptServerData(blob, QStringLiteral("u-1")), sample(QStringLiteral("u-1")));
 }
 
@@ -165,7 +165,7 @@ TEST_F(Vault, OperationsNeedingTheKeyRefuseWhenLocked)
             EXPECT_EQ(e.message(), QStringLiteral("Encryption not initialized"));
         }
     };
-    expectLocked([&] { awaitTask(vault.changePassword(password, email)); });
+    expectLocked([&] { await(vault.changePassword(password, email)); });
     expectLocked([&] { vault.encryptVaultKeyWithRecoveryKey(EncryptionService::generateRecoveryKey()); });
     expectLocked([&] { vault.encryptServerData(sample(QStringLiteral("u"))); });
     expectLocked([&] { vault.decryptServerData(QStringLiteral("AAAA"), QStringLiteral("u")); });
@@ -174,23 +174,23 @@ TEST_F(Vault, OperationsNeedingTheKeyRefuseWhenLocked)
 TEST_F(Vault, RecoveryKeyUnlocksTheSameVault)
 {
     EncryptionService vault(store);
-    awaitTask(vault.initializeForNewUser(password, email));
+    await(vault.initializeForNewUser(password, email));
     const QString blob = vault.encryptServerData(sample(QStringLiteral("u-1")));
     const QString recoveryKey = EncryptionService::generateRecoveryKey();
     const QString wrapped = vault.encryptVaultKeyWithRecoveryKey(recoveryKey);
     EXPECT_EQ(wrapped.size(), 80);
     EXPECT_THROW(vault.encryptVaultKeyWithRecoveryKey(QStringLiteral("XYZW-0000")), EncryptionException);
     EXPECT_THROW(EncryptionService::computeRecoveryKeyHash(QStringLiteral("XYZW-0000")), EncryptionException);
-    awaitTask(vault.clearAll());
+    await(vault.clearAll());
     EXPECT_TRUE(store->values.isEmpty());
 
     auto next = restarted();
-    EXPECT_FALSE(awaitTask(next->unlockWithRecoveryKey(EncryptionService::generateRecoveryKey(), wrapped)));
-    EXPECT_FALSE(awaitTask(next->unlockWithRecoveryKey(QStringLiteral("not-a-key"), wrapped)));
+    EXPECT_FALSE(await(next->unlockWithRecoveryKey(EncryptionService::generateRecoveryKey(), wrapped)));
+    EXPECT_FALSE(await(next->unlockWithRecoveryKey(QStringLiteral("not-a-key"), wrapped)));
     EXPECT_FALSE(next->isUnlocked());
     QString typed = recoveryKey.toLower();
     typed.remove(QLatin1Char('-'));
-    ASSERT_TRUE(awaitTask(next->unlockWithRecoveryKey(typed, wrapped)));
+    ASSERT_TRUE(await(next->unlockWithRecoveryKey(typed, wrapped)));
     EXPECT_EQ(next->decryptServerData(blob, QStringLiteral("u-1")), sample(QStringLiteral("u-1")));
     EXPECT_TRUE(store->values.contains(EncryptionService::symmetricKeyKey));
 }
@@ -206,19 +206,19 @@ TEST_F(Vault, RestoreFromStorageNeedsExactly32Bytes)
         store->values.insert(EncryptionService::symmetricKeyKey,
                              QString::fromLatin1(QByteArray(c.length, 'k').toBase64()));
         auto vault = restarted();
-        EXPECT_EQ(awaitTask(vault->restoreFromStorage()), c.restores) << c.length;
+        EXPECT_EQ(await(vault->restoreFromStorage()), c.restores) << c.length;
         EXPECT_EQ(vault->isUnlocked(), c.restores) << c.length;
     }
     store->values.insert(EncryptionService::symmetricKeyKey, QStringLiteral("%%%"));
-    EXPECT_FALSE(awaitTask(restarted()->restoreFromStorage()));
+    EXPECT_FALSE(await(restarted()->restoreFromStorage()));
     store->failing = true;
-    EXPECT_FALSE(awaitTask(restarted()->restoreFromStorage()));
+    EXPECT_FALSE(await(restarted()->restoreFromStorage()));
 }
 
 TEST_F(Vault, ServerDataUsesItsUuidAsAssociatedData)
 {
     EncryptionService vault(store);
-    awaitTask(vault.initializeForNewUser(password, email));
+    await(vault.initializeForNewUser(password, email));
     const QString withUuid = vault.encryptServerData(sample(QStringLiteral("u-1")));
     EXPECT_THROW(vault.decryptServerData(withUuid, QString()), EncryptionException);
 
@@ -232,17 +232,17 @@ TEST_F(Vault, ServerDataUsesItsUuidAsAssociatedData)
 TEST_F(Vault, ClearAllRemovesEveryEntryAndLockOnlyTheUnlockedKey)
 {
     EncryptionService vault(store);
-    awaitTask(vault.initializeForNewUser(password, email));
+    await(vault.initializeForNewUser(password, email));
     store->values.insert(EncryptionService::masterKeyHashKey, QStringLiteral("old"));
-    awaitTask(vault.lock());
+    await(vault.lock());
     EXPECT_EQ(store->values.size(), 3);
     EXPECT_FALSE(store->values.contains(EncryptionService::symmetricKeyKey));
-    awaitTask(vault.clearAll());
+    await(vault.clearAll());
     EXPECT_TRUE(store->values.isEmpty());
 
     // A failing store does not keep lock from locking.
-    awaitTask(vault.initializeForNewUser(password, email));
+    await(vault.initializeForNewUser(password, email));
     store->failing = true;
-    awaitTask(vault.lock());
+    await(vault.lock());
     EXPECT_FALSE(vault.isUnlocked());
 }
