@@ -100,9 +100,9 @@ void AuthNotifier::startPeriodicSync()
 
 void AuthNotifier::reloadServerList()
 {
-    // Only a list somebody shows needs reloading; an unknown id changes nothing and republishes.
+    // Only a list somebody shows needs reloading.
     if (!m_registry.isAlive(serversProvider.name)) return;
-    QCoro::connect(m_registry.get(serversProvider)->updateLastConnected(QString()), this, [] {});
+    m_registry.get(serversProvider)->reload();
 }
 
 // ---- start-up -------------------------------------------------------------------
