@@ -97,10 +97,14 @@ void OutboxMailer::send(const MailMessage &message)
     for (char &c : stamp)
         if (c == ':')
             c = '-';
-    const std::string path = (std::filesystem::path(_folder) / (stamp + "-" + id.substr(0, 8) + ".eml")).string();
+    const std::string name = stamp + "-" + id.substr(0, 8) + ".eml";
+    const std::string path = (std::filesystem::path(_folder) / name).string();
+    // Written under a hidden name and renamed, so that whoever picks up the
+    // outbox never reads a half-written message.
+    const std::string partial = (std::filesystem::path(_folder) / ("." + name + ".part")).string();
     const std::string text = formatMessage(message, _from, id + "@varnex-accountd");
     // The message carries a reset link: readable by the service's user only.
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    const int fd = ::open(partial.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd < 0)
         throw std::runtime_error("cannot write " + path + ": " + std::strerror(errno));
     std::size_t written = 0;
@@ -111,11 +115,17 @@ void OutboxMailer::send(const MailMessage &message)
         if (n <= 0) {
             const int err = errno;
             ::close(fd);
+            ::unlink(partial.c_str());
             throw std::runtime_error("cannot write " + path + ": " + std::strerror(err));
         }
         written += static_cast<std::size_t>(n);
     }
     ::close(fd);
+    if (::rename(partial.c_str(), path.c_str()) != 0) {
+        const int err = errno;
+        ::unlink(partial.c_str());
+        throw std::runtime_error("cannot write " + path + ": " + std::strerror(err));
+    }
     std::lock_guard lock(_mutex);
     _lastFile = path;
 }

@@ -110,7 +110,8 @@ std::vector<fs::path> waitForMail(const fs::path &outbox, std::size_t count)
         files.clear();
         if (fs::exists(outbox))
             for (const auto &entry : fs::directory_iterator(outbox))
-                files.push_back(entry.path());
+                if (entry.path().filename().string().front() != '.') // still being written
+                    files.push_back(entry.path());
         if (files.size() < count)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
