@@ -78,6 +78,16 @@
         <extracomment>Server editor: placeholder of the password field.</extracomment>
         <translation>Escribe la contraseña</translation>
     </message>
+    <message id="addServer_passwordNotStored">
+        <source>The password could not be saved in the system's secure store. Edit the server to enter it again.</source>
+        <extracomment>Transient message after saving a server: the system's password store refused the password or key passphrase.</extracomment>
+        <translation>No se pudo guardar la contraseña en el almacén seguro del sistema. Edita el servidor para introducirla de nuevo.</translation>
+    </message>
+    <message id="addServer_passwordStoreUnavailable">
+        <source>No secure password store is available on this system, so the password was not saved. Set up the system's keyring, then edit the server to enter it again.</source>
+        <extracomment>Transient message after saving a server on a system without a password store (keyring). &quot;Keyring&quot; is the desktop's password safe.</extracomment>
+        <translation>No hay ningún almacén seguro de contraseñas en este sistema, así que la contraseña no se guardó. Configura el llavero del sistema y luego edita el servidor para introducirla de nuevo.</translation>
+    </message>
     <message id="addServer_port">
         <source>Port</source>
         <extracomment>Server editor: label of the port number field.</extracomment>

@@ -78,6 +78,16 @@
         <extracomment>Server editor: placeholder of the password field.</extracomment>
         <translation>Saisissez le mot de passe</translation>
     </message>
+    <message id="addServer_passwordNotStored">
+        <source>The password could not be saved in the system's secure store. Edit the server to enter it again.</source>
+        <extracomment>Transient message after saving a server: the system's password store refused the password or key passphrase.</extracomment>
+        <translation>Le mot de passe n’a pas pu être enregistré dans le stockage sécurisé du système. Modifiez le serveur pour le saisir à nouveau.</translation>
+    </message>
+    <message id="addServer_passwordStoreUnavailable">
+        <source>No secure password store is available on this system, so the password was not saved. Set up the system's keyring, then edit the server to enter it again.</source>
+        <extracomment>Transient message after saving a server on a system without a password store (keyring). &quot;Keyring&quot; is the desktop's password safe.</extracomment>
+        <translation>Aucun stockage sécurisé des mots de passe n’est disponible sur ce système : le mot de passe n’a pas été enregistré. Configurez le trousseau du système, puis modifiez le serveur pour le saisir à nouveau.</translation>
+    </message>
     <message id="addServer_port">
         <source>Port</source>
         <extracomment>Server editor: label of the port number field.</extracomment>

@@ -78,6 +78,16 @@
         <extracomment>Server editor: placeholder of the password field.</extracomment>
         <translation>パスワードを入力</translation>
     </message>
+    <message id="addServer_passwordNotStored">
+        <source>The password could not be saved in the system's secure store. Edit the server to enter it again.</source>
+        <extracomment>Transient message after saving a server: the system's password store refused the password or key passphrase.</extracomment>
+        <translation>パスワードをシステムの安全な保管場所に保存できませんでした。サーバーを編集して、もう一度入力してください。</translation>
+    </message>
+    <message id="addServer_passwordStoreUnavailable">
+        <source>No secure password store is available on this system, so the password was not saved. Set up the system's keyring, then edit the server to enter it again.</source>
+        <extracomment>Transient message after saving a server on a system without a password store (keyring). &quot;Keyring&quot; is the desktop's password safe.</extracomment>
+        <translation>このシステムでは安全なパスワード保管場所を利用できないため、パスワードは保存されませんでした。システムのキーリングを設定してから、サーバーを編集してもう一度入力してください。</translation>
+    </message>
     <message id="addServer_port">
         <source>Port</source>
         <extracomment>Server editor: label of the port number field.</extracomment>

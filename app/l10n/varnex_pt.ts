@@ -78,6 +78,16 @@
         <extracomment>Server editor: placeholder of the password field.</extracomment>
         <translation>Insira a senha</translation>
     </message>
+    <message id="addServer_passwordNotStored">
+        <source>The password could not be saved in the system's secure store. Edit the server to enter it again.</source>
+        <extracomment>Transient message after saving a server: the system's password store refused the password or key passphrase.</extracomment>
+        <translation>Não foi possível salvar a senha no armazenamento seguro do sistema. Edite o servidor para digitá-la novamente.</translation>
+    </message>
+    <message id="addServer_passwordStoreUnavailable">
+        <source>No secure password store is available on this system, so the password was not saved. Set up the system's keyring, then edit the server to enter it again.</source>
+        <extracomment>Transient message after saving a server on a system without a password store (keyring). &quot;Keyring&quot; is the desktop's password safe.</extracomment>
+        <translation>Nenhum armazenamento seguro de senhas está disponível neste sistema, então a senha não foi salva. Configure o chaveiro do sistema e depois edite o servidor para digitá-la novamente.</translation>
+    </message>
     <message id="addServer_port">
         <source>Port</source>
         <extracomment>Server editor: label of the port number field.</extracomment>

@@ -78,6 +78,16 @@
         <extracomment>Server editor: placeholder of the password field.</extracomment>
         <translation>输入密码</translation>
     </message>
+    <message id="addServer_passwordNotStored">
+        <source>The password could not be saved in the system's secure store. Edit the server to enter it again.</source>
+        <extracomment>Transient message after saving a server: the system's password store refused the password or key passphrase.</extracomment>
+        <translation>无法将密码保存到系统的安全存储中。请编辑服务器并重新输入密码。</translation>
+    </message>
+    <message id="addServer_passwordStoreUnavailable">
+        <source>No secure password store is available on this system, so the password was not saved. Set up the system's keyring, then edit the server to enter it again.</source>
+        <extracomment>Transient message after saving a server on a system without a password store (keyring). &quot;Keyring&quot; is the desktop's password safe.</extracomment>
+        <translation>此系统上没有可用的安全密码存储，因此密码未被保存。请先设置系统密钥环，然后编辑服务器重新输入密码。</translation>
+    </message>
     <message id="addServer_port">
         <source>Port</source>
         <extracomment>Server editor: label of the port number field.</extracomment>

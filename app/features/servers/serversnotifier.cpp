@@ -2,6 +2,7 @@
 
 #include "core/di/coreproviders.h"
 #include "core/logging/logger.h"
+#include "secretsnotstorednotice.h"
 #include "serversynchooks.h"
 
 #include <QCoroSignal>
@@ -16,7 +17,9 @@ const Provider<ServersNotifier> serversProvider{
         } catch (const std::exception &e) {
             error = QString::fromUtf8(e.what());
         }
-        return std::make_shared<ServersNotifier>(registry, repository, registry.get(loggerProvider), error);
+        auto notifier = std::make_shared<ServersNotifier>(registry, repository, registry.get(loggerProvider), error);
+        announceSecretsNotStored(*notifier);
+        return notifier;
     }};
 
 ServersNotifier::ServersNotifier(ServiceRegistry &registry, std::shared_ptr<ServersRepository> repository,

@@ -188,10 +188,10 @@ TEST_F(UiLanguage, OtherLanguagesTextsComeWithoutSwitchingTheUi)
     EXPECT_EQ(l10n::text("transfers_notify_completedBody", {{"name", "report.pdf"}}), "report.pdf has been transferred");
 }
 
-TEST(ForLanguage, UntranslatedMessagesFallBackToEnglishAndUnknownKeysShowThemselves)
+TEST(ForLanguage, EachLanguageAnswersInItsOwnWordsAndUnknownKeysShowThemselves)
 {
     const auto japanese = AppLocalizations::forLanguage("ja");
-    EXPECT_EQ(japanese->text("trust_accept"), "Accept and connect");
+    EXPECT_EQ(japanese->text("trust_accept"), "承認して接続");
     EXPECT_EQ(japanese->text("no_such_key"), "no_such_key");
     EXPECT_EQ(AppLocalizations::forLanguage("en")->text("router_fileTooLargeToPreview", {{"megabytes", 10}}),
               "File is too large to preview (max 10 MB)");
@@ -208,8 +208,7 @@ TEST_F(UiLanguage, FollowsThePreferenceThenTheSystem)
     EXPECT_EQ(loc.current()->localeName(), "fr");
     EXPECT_EQ(qtTrId("common_cancel"), "Annuler");
     EXPECT_EQ(l10n::plural("browser_resultsFor", 0, {{"query", "a"}}), "0 résultat pour «" + kNbsp + "a" + kNbsp + "»");
-    // French lacks this one: English answers.
-    EXPECT_EQ(qtTrId("trust_accept"), "Accept and connect");
+    EXPECT_EQ(qtTrId("trust_accept"), "Accepter et se connecter");
 
     loc.setPreferredLocale(QStringLiteral("fr_FR")); // same language: nothing happens
     loc.setPreferredLocale(QStringLiteral("en"));

@@ -3,7 +3,9 @@
 #include "features/servers/serverconnectionstates.h"
 #include "features/servers/serversnotifier.h"
 #include "features/servers/serversynchooks.h"
+#include "l10n/l10n.h"
 #include "serverstestfixture.h"
+#include "shared/controls/vxsnackbar.h"
 
 #include <QSignalSpy>
 
@@ -163,6 +165,7 @@ TEST_F(ServersNotifierTest, TellsTheUserWhenAPasswordCouldNotBeStored)
 {
     auto n = loaded();
     QSignalSpy spy(n.get(), &ServersNotifier::secretsNotStored);
+    QSignalSpy posted(VXSnackbar::instance(), &VXSnackbar::messagePosted);
     secrets->failing = true;
     secrets->failKind = SecureStoreError::Kind::unavailable;
     const SecretsOutcome o = testing_support::await(n->addServer(profile("a"), std::nullopt, QString("pw")));
@@ -180,6 +183,12 @@ TEST_F(ServersNotifierTest, TellsTheUserWhenAPasswordCouldNotBeStored)
     // No secret given: nothing to report.
     testing_support::await(n->updateServer(profile("a"), std::nullopt, QString("")));
     EXPECT_EQ(spy.size(), 2);
+
+    // The user sees why, as a warning that says which case it was.
+    ASSERT_EQ(posted.size(), 2);
+    EXPECT_EQ(posted.at(0).at(1).toString(), l10n::text("addServer_passwordStoreUnavailable"));
+    EXPECT_EQ(posted.at(1).at(1).toString(), l10n::text("addServer_passwordNotStored"));
+    EXPECT_EQ(posted.at(1).at(2).toInt(), VXSnackbar::Warning);
 }
 
 TEST_F(ServersNotifierTest, ConnectionStatesFollowTheListAndReplaceMessages)
