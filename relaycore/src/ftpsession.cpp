@@ -4,6 +4,9 @@
 #include "settings.h"
 #include "sshconnection.h"
 
+#include <sys/select.h>
+
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 
@@ -68,8 +71,11 @@ FtpSession::FtpSession(const ConnectionParams &params)
 
 FtpSession::~FtpSession()
 {
+    // Easy handle first, then the multi handle, which closes the cached connection.
     if (m_curl)
         curl_easy_cleanup(m_curl);
+    if (m_multi)
+        curl_multi_cleanup(m_multi);
 }
 
 std::unique_ptr<FtpSession> FtpSession::open(const ConnectionParams &params)
@@ -77,7 +83,8 @@ std::unique_ptr<FtpSession> FtpSession::open(const ConnectionParams &params)
     ensureLibrariesInitialised();
     std::unique_ptr<FtpSession> session(new FtpSession(params));
     session->m_curl = curl_easy_init();
-    if (!session->m_curl)
+    session->m_multi = curl_multi_init();
+    if (!session->m_curl || !session->m_multi)
         throw EngineError(code::IoError, "Could not create an FTP session");
     // Log in and learn the login folder and the listing command in one go.
     CURLcode rc = session->perform(session->url("/", true), [](CURL *c) {
@@ -203,7 +210,59 @@ CURLcode FtpSession::perform(const std::string &url, const std::function<void(CU
     curl_easy_setopt(m_curl, CURLOPT_URL, url.c_str());
     if (setup)
         setup(m_curl);
-    return curl_easy_perform(m_curl);
+    return drive();
+}
+
+// curl_easy_perform's loop, with one difference: libcurl (7.88) can be left
+// waiting on no socket (only its 30 s timers) when a passive-mode reply is
+// read right after the request was sent; curl_easy_perform then sleeps a
+// full second before opening the data connection. Here such a wait is short.
+CURLcode FtpSession::drive()
+{
+    if (curl_multi_add_handle(m_multi, m_curl) != CURLM_OK)
+        return CURLE_FAILED_INIT;
+    CURLcode result = CURLE_OK;
+    int idleWaitMs = 1;
+    for (;;) {
+        int running = 0;
+        CURLMcode mc = curl_multi_perform(m_multi, &running);
+        if (mc != CURLM_OK) {
+            result = mc == CURLM_OUT_OF_MEMORY ? CURLE_OUT_OF_MEMORY : CURLE_FAILED_INIT;
+            break;
+        }
+        if (!running) {
+            int left = 0;
+            result = CURLE_GOT_NOTHING;
+            while (CURLMsg *msg = curl_multi_info_read(m_multi, &left))
+                if (msg->msg == CURLMSG_DONE && msg->easy_handle == m_curl)
+                    result = msg->data.result;
+            break;
+        }
+        long timeoutMs = -1;
+        curl_multi_timeout(m_multi, &timeoutMs);
+        fd_set readFds, writeFds, errorFds;
+        FD_ZERO(&readFds);
+        FD_ZERO(&writeFds);
+        FD_ZERO(&errorFds);
+        int maxFd = -1;
+        curl_multi_fdset(m_multi, &readFds, &writeFds, &errorFds, &maxFd);
+        int waitMs;
+        if (maxFd < 0) {
+            // No socket to wake curl, only its (long) timers: check back
+            // soon, backing off in case it really is idle.
+            waitMs = timeoutMs < 0 ? idleWaitMs : int(std::min<long>(timeoutMs, idleWaitMs));
+            idleWaitMs = std::min(idleWaitMs * 2, 128);
+        } else {
+            waitMs = timeoutMs < 0 ? 1000 : int(std::min(timeoutMs, 1000L));
+            idleWaitMs = 1;
+        }
+        if (waitMs > 0 && curl_multi_poll(m_multi, nullptr, 0, waitMs, nullptr) != CURLM_OK) {
+            result = CURLE_RECV_ERROR;
+            break;
+        }
+    }
+    curl_multi_remove_handle(m_multi, m_curl);
+    return result;
 }
 
 long FtpSession::responseCode() const

@@ -1,6 +1,7 @@
-// One FTP or explicit-FTPS login held by a curl easy handle, whose connection
-// cache keeps the control connection open between operations. Certificates
-// are checked inside the TLS handshake, before USER and PASS are sent.
+// One FTP or explicit-FTPS login held by a curl easy handle and its own multi
+// handle, whose connection cache keeps the control connection open between
+// operations. Certificates are checked inside the TLS handshake, before USER
+// and PASS are sent.
 #pragma once
 
 #include "connectionparams.h"
@@ -62,7 +63,11 @@ private:
     void applyCommon();
     static size_t onHeader(char *data, size_t size, size_t count, void *self);
 
+    CURLcode drive();
+
     CURL *m_curl = nullptr;
+    // Owns the connection cache (control connection and login) between requests.
+    CURLM *m_multi = nullptr;
     ConnectionParams m_params;
     std::string m_endpoint;
     std::string m_user;
