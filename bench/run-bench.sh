@@ -128,19 +128,22 @@ for i in $(seq "$small"); do head -c 4096 /dev/urandom > "$work/many/f$i"; done
 for proto in sftp ftp; do
   : > "$work/e"; : > "$work/o"
   for r in $(seq "$runs"); do
-    install -d -o "$user" -g "$user" "$remote/m-e$r" "$remote/m-o$r"
+    # Fresh folders per protocol and run: into a folder the other protocol's
+    # run filled, lftp mirror skips every file and copies nothing.
+    d=$proto$r
+    install -d -o "$user" -g "$user" "$remote/m-e$d" "$remote/m-o$d"
     port=$sshport; [ $proto = ftp ] && port=$ftpport
     t0=$(now)
-    RELAYCORE_BENCH_TRUST="ssh:$fp" "$driver" many "$proto" 127.0.0.1 "$port" "$user" "$work/many" "$remote/m-e$r" 3 >/dev/null
+    RELAYCORE_BENCH_TRUST="ssh:$fp" "$driver" many "$proto" 127.0.0.1 "$port" "$user" "$work/many" "$remote/m-e$d" 3 >/dev/null
     t1=$(now); echo "$t1 - $t0" | bc >> "$work/e"
     if [ $proto = ftp ]; then url="ftp://127.0.0.1:$ftpport"; else url="sftp://127.0.0.1:$sshport"; fi
     t0=$(now)
     LFTP_PASSWORD="$RELAYCORE_BENCH_PASSWORD" lftp --env-password -u "$user" \
-      -e "set sftp:connect-program 'ssh -a -x -c $cipher -o StrictHostKeyChecking=no -o UserKnownHostsFile=/dev/null -o PubkeyAuthentication=no'; set net:max-retries 1; mirror -R -P 3 $work/many $remote/m-o$r; quit" \
+      -e "set sftp:connect-program 'ssh -a -x -c $cipher -o StrictHostKeyChecking=no -o UserKnownHostsFile=/dev/null -o PubkeyAuthentication=no'; set net:max-retries 1; mirror -R -P 3 $work/many $remote/m-o$d; quit" \
       "$url" >/dev/null 2>&1
     t1=$(now); echo "$t1 - $t0" | bc >> "$work/o"
-    [ "$(ls "$remote/m-o$r" | wc -l)" = "$small" ] || echo "lftp ($proto) copied $(ls "$remote/m-o$r" | wc -l) files" >&2
-    [ "$(ls "$remote/m-e$r" | wc -l)" = "$small" ] || echo "engine ($proto) copied $(ls "$remote/m-e$r" | wc -l) files" >&2
+    [ "$(ls "$remote/m-o$d" | wc -l)" = "$small" ] || echo "lftp ($proto) copied $(ls "$remote/m-o$d" | wc -l) files" >&2
+    [ "$(ls "$remote/m-e$d" | wc -l)" = "$small" ] || echo "engine ($proto) copied $(ls "$remote/m-e$d" | wc -l) files" >&2
   done
   e=$(median < "$work/e"); o=$(median < "$work/o")
   printf '%-28s engine %6.2f s   lftp mirror -R -P 3 %6.2f s   ratio %s\n' "$small x 4 KiB $proto" "$e" "$o" "$(ratio "$o" "$e")"
