@@ -10,6 +10,8 @@
 #include <ctime>
 #include <map>
 #include <memory>
+#include <thread>
+#include <vector>
 
 using namespace enginetest;
 using namespace varnex::testpeers;
@@ -173,6 +175,49 @@ TEST_P(FtpOperations, UploadAndDownloadKeepEveryByte)
     EXPECT_EQ(exists, 0);
     ASSERT_TRUE(take(rc_get_remote_file_size(&c, (scratch / "no/such/dir/file").c_str(), &exists, &remoteSize)).ok);
     EXPECT_EQ(exists, 0);
+}
+
+// Many small files in a row, three callers at a time, as a queue does: each
+// session carries one file after another over its kept control connection.
+TEST_P(FtpOperations, ManySmallFilesInARowReuseTheLoginAndLandIntact)
+{
+    constexpr int kCallers = 3;
+    constexpr int kFilesPerCaller = 25;
+    const size_t loginsBefore = countLines(server().log(), "OK LOGIN");
+    std::vector<std::string> contents(kCallers * kFilesPerCaller);
+    for (size_t i = 0; i < contents.size(); ++i) {
+        contents[i] = randomBytes((i * 397) % 6000, uint32_t(i) + 100);
+        writeFile(localDir() + "/small-" + std::to_string(i), contents[i]);
+    }
+    std::vector<Outcome> outcomes(contents.size());
+    std::vector<std::thread> callers;
+    for (int t = 0; t < kCallers; ++t) {
+        callers.emplace_back([&, t] {
+            rc_connection c = conn().c();
+            for (int k = 0; k < kFilesPerCaller; ++k) {
+                const size_t i = size_t(t * kFilesPerCaller + k);
+                const std::string local = localDir() + "/small-" + std::to_string(i);
+                const std::string remote = scratch / ("small-" + std::to_string(i));
+                outcomes[i] = take(rc_upload_file(&c, local.c_str(), remote.c_str(), nullptr));
+            }
+        });
+    }
+    for (auto &caller : callers)
+        caller.join();
+    for (size_t i = 0; i < contents.size(); ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_TRUE(outcomes[i].ok) << outcomes[i].message;
+        EXPECT_EQ(sha256(readFile(scratch / ("small-" + std::to_string(i)))), sha256(contents[i]));
+    }
+    EXPECT_LE(countLines(server().log(), "OK LOGIN") - loginsBefore, size_t(kCallers));
+
+    // And back, one after another through the same session.
+    for (size_t i = 0; i < contents.size(); i += 7) {
+        SCOPED_TRACE(i);
+        const std::string back = localDir() + "/small-back";
+        ASSERT_TRUE(download(scratch / ("small-" + std::to_string(i)), back).ok);
+        EXPECT_EQ(sha256(readFile(back)), sha256(contents[i]));
+    }
 }
 
 TEST_P(FtpOperations, TransfersResumeFromTheOffset)
