@@ -8,6 +8,7 @@
 #include "engineerror.h"
 
 #include <curl/curl.h>
+#include <openssl/types.h>
 
 #include <functional>
 #include <memory>
@@ -24,6 +25,9 @@ struct TlsCheck
     uint16_t port = 0;
     std::string endpoint;
     std::optional<EngineError> failure;
+    // The system's authorities, read once per session: reading them again for
+    // every data connection's handshake costs about 20 ms per file.
+    std::shared_ptr<X509_STORE> roots;
 };
 
 class FtpSession

@@ -76,7 +76,15 @@ int verifyCertificate(X509_STORE_CTX *ctx, void *arg)
 CURLcode installCertificateCheck(CURL *, void *sslCtx, void *tlsCheck)
 {
     auto *ctx = static_cast<SSL_CTX *>(sslCtx);
-    SSL_CTX_set_default_verify_paths(ctx);
+    auto *check = static_cast<TlsCheck *>(tlsCheck);
+    if (!check->roots) {
+        X509_STORE *store = X509_STORE_new();
+        if (!store)
+            return CURLE_OUT_OF_MEMORY;
+        check->roots.reset(store, X509_STORE_free);
+        X509_STORE_set_default_paths(store);
+    }
+    SSL_CTX_set1_cert_store(ctx, check->roots.get());
     // VERIFY_PEER makes OpenSSL abort the handshake when our check says no;
     // curl's own checks are off, this callback decides alone.
     SSL_CTX_set_verify(ctx, SSL_VERIFY_PEER, nullptr);
