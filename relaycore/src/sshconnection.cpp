@@ -10,6 +10,9 @@
 #include <curl/curl.h>
 #include <libssh/callbacks.h>
 
+#include <sys/socket.h>
+
+#include <fstream>
 #include <mutex>
 
 namespace relaycore {
@@ -36,6 +39,24 @@ struct SessionGuard
         }
     }
 };
+// The socket's receive buffer, matched to the SFTP receive window (4 MiB).
+// On a 50 ms link the kernel's autotuning was seen holding the TCP window
+// near 80 KiB for a whole download; a fixed buffer opens it at once. Only
+// where the system allows that size: a clamped fixed buffer would stay below
+// what autotuning reaches.
+void widenReceiveBuffer(int fd)
+{
+    constexpr long kWanted = 4L * 1024 * 1024;
+    static const bool allowed = [] {
+        long max = 0;
+        std::ifstream("/proc/sys/net/core/rmem_max") >> max;
+        return max >= kWanted;
+    }();
+    if (!allowed || fd < 0)
+        return;
+    int size = int(kWanted);
+    setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &size, sizeof size);
+}
 } // namespace
 
 void ensureLibrariesInitialised()
@@ -101,6 +122,7 @@ std::unique_ptr<SshConnection> SshConnection::open(const ConnectionParams &param
 
     if (ssh_connect(s) != SSH_OK)
         throw sshError(s, endpoint, "Could not connect to " + endpoint);
+    widenReceiveBuffer(ssh_get_fd(s));
     verifyHostKey(s, params);
     authenticate(s, params);
     guard.s = nullptr;
