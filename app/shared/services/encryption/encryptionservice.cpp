@@ -58,6 +58,13 @@ EncryptionService::~EncryptionService() { forget(); }
 
 void EncryptionService::forget() { VaultCrypto::wipe(m_vaultKey); }
 
+QCoro::Task<void> EncryptionService::adopt(QByteArray vaultKey)
+{
+    forget();
+    m_vaultKey = vaultKey;
+    co_await m_store->write(symmetricKeyKey, toBase64(vaultKey));
+}
+
 QCoro::Task<QByteArray> EncryptionService::deriveMasterKey(QString password, QString email)
 {
     const QByteArray pwd = password.toUtf8();
@@ -119,9 +126,7 @@ QCoro::Task<EncryptionSetupResult> EncryptionService::initializeForNewUser(QStri
 
     co_await m_store->write(encryptedSymKeyKey, result.encryptedSymmetricKey);
     co_await m_store->write(keySaltKey, result.keySalt);
-    forget();
-    m_vaultKey = vaultKey;
-    co_await m_store->write(symmetricKeyKey, toBase64(vaultKey));
+    co_await adopt(vaultKey);
     co_return result;
 }
 
@@ -142,9 +147,7 @@ QCoro::Task<bool> EncryptionService::unlock(QString password, QString email, std
         QByteArray vaultKey = openVaultKey(wrapping, *blob);
         VaultCrypto::wipe(wrapping);
 
-        forget();
-        m_vaultKey = vaultKey;
-        co_await m_store->write(symmetricKeyKey, toBase64(vaultKey));
+        co_await adopt(vaultKey);
         co_return true;
     } catch (const std::exception &) {
         co_return false;
@@ -157,9 +160,7 @@ QCoro::Task<bool> EncryptionService::unlockWithRecoveryKey(QString recoveryKey, 
         QByteArray wrapping = RecoveryKey::wrappingKey(recoveryKey);
         QByteArray vaultKey = openVaultKey(wrapping, recoveryWrappedKey);
         VaultCrypto::wipe(wrapping);
-        forget();
-        m_vaultKey = vaultKey;
-        co_await m_store->write(symmetricKeyKey, toBase64(vaultKey));
+        co_await adopt(vaultKey);
         co_return true;
     } catch (const std::exception &) {
         co_return false;

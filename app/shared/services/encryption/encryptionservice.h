@@ -72,6 +72,8 @@ public:
 private:
     QCoro::Task<EncryptionSetupResult> wrapUnder(QString password, QString email);
     void forget();
+    // Holds the vault key from now on and keeps it in the secure store.
+    QCoro::Task<void> adopt(QByteArray vaultKey);
 
     std::shared_ptr<SecureStore> m_store;
     QByteArray m_vaultKey;
