@@ -165,15 +165,19 @@ RC_API rc_error *rc_delete_file(const rc_connection *conn, const char *path);
 RC_API rc_error *rc_delete_directory(const rc_connection *conn, const char *path);
 RC_API rc_error *rc_rename_item(const rc_connection *conn, const char *old_path, const char *new_path);
 
-/* Untracked transfers start at byte 0 and replace the target. *bytes: bytes
- * at the destination. */
+/* Untracked transfers start at byte 0 and replace the target. A download
+ * writes a hidden temporary file beside the target (".<name>.partial-XXXXXX")
+ * and renames it over the target only when complete: on failure the target is
+ * as it was and the temporary file is gone. *bytes: bytes at the destination. */
 RC_API rc_error *rc_upload_file(const rc_connection *conn, const char *local_path, const char *remote_path,
                                 uint64_t *bytes);
 RC_API rc_error *rc_download_file(const rc_connection *conn, const char *remote_path, const char *local_path,
                                   uint64_t *bytes);
 
-/* Tracked transfers start at `offset`: a download keeps the first `offset`
- * bytes of the local file and appends from there; an upload keeps the first
+/* Tracked transfers start at `offset`: a download writes exactly local_path
+ * (0 included: then it is rewritten from the start), keeps the first `offset`
+ * bytes of the local file and appends from there, and keeps what it wrote when
+ * it fails, for a later resumption; an upload keeps the first
  * `offset` bytes of the remote file and writes from there. Progress is
  * published under transfer_id (bytes at the destination, offset included).
  * *bytes: bytes at the destination when done. */
@@ -203,6 +207,17 @@ RC_API rc_error *rc_extract_archive(const rc_connection *conn, const char *archi
  * status is a result, not an error. */
 RC_API rc_error *rc_execute_ssh_command(const rc_connection *conn, const char *command,
                                         rc_command_result **out);
+
+/* Runs a POSIX sh script over SSH (conn->protocol is ignored) with args[0..nargs)
+ * as its positional parameters "$1", "$2", ... The only command line the
+ * server's login shell reads is the fixed "sh -s"; the values and the script
+ * travel on the channel's standard input, so no value is ever parsed by the
+ * login shell, whichever it is (sh, bash, fish, tcsh, ...). The script runs
+ * with standard input from /dev/null. Use this for every command built from
+ * data (paths, names, modes); rc_execute_ssh_command is for text the user
+ * typed as a command. Result as for rc_execute_ssh_command. */
+RC_API rc_error *rc_execute_ssh_script(const rc_connection *conn, const char *script, const char *const *args,
+                                       size_t nargs, rc_command_result **out);
 
 /* Trusted-host set; host names compare case-insensitively. */
 RC_API rc_error *rc_trust_host(const char *host, uint16_t port, const char *kind, const char *fingerprint);

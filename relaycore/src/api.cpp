@@ -7,7 +7,9 @@
 #include "engineerror.h"
 #include "extract.h"
 #include "pathcheck.h"
+#include "localfile.h"
 #include "progressregistry.h"
+#include "remotescript.h"
 #include "sessionpool.h"
 #include "settings.h"
 #include "sshexec.h"
@@ -273,8 +275,11 @@ static rc_error *upload(const rc_connection *conn, const char *local_path, const
     });
 }
 
+// tracked: writes local_path itself from `offset` and keeps what it wrote on
+// failure. Otherwise the file is written under a temporary name beside the
+// target and renamed over it only when complete.
 static rc_error *download(const rc_connection *conn, const char *remote_path, const char *local_path, uint64_t offset,
-                          const char *transfer_id, uint64_t *bytes)
+                          const char *transfer_id, bool tracked, uint64_t *bytes)
 {
     return guarded([&] {
         checkRemotePath(remote_path, "remote path");
@@ -282,7 +287,14 @@ static rc_error *download(const rc_connection *conn, const char *remote_path, co
             throw EngineError(code::InvalidArgument, "The local file path is empty");
         auto params = ConnectionParams::from(conn);
         ProgressReporter progress(transfer_id);
-        uint64_t n = backendFor(params).download(params, remote_path, local_path, offset, progress);
+        uint64_t n = 0;
+        if (tracked) {
+            n = backendFor(params).download(params, remote_path, local_path, offset, progress);
+        } else {
+            ReplacementFile partial(local_path);
+            n = backendFor(params).download(params, remote_path, partial.path(), 0, progress);
+            partial.commit();
+        }
         if (bytes)
             *bytes = n;
     });
@@ -295,7 +307,7 @@ rc_error *rc_upload_file(const rc_connection *conn, const char *local_path, cons
 
 rc_error *rc_download_file(const rc_connection *conn, const char *remote_path, const char *local_path, uint64_t *bytes)
 {
-    return download(conn, remote_path, local_path, 0, nullptr, bytes);
+    return download(conn, remote_path, local_path, 0, nullptr, false, bytes);
 }
 
 rc_error *rc_upload_file_tracked(const rc_connection *conn, const char *local_path, const char *remote_path,
@@ -307,7 +319,7 @@ rc_error *rc_upload_file_tracked(const rc_connection *conn, const char *local_pa
 rc_error *rc_download_file_tracked(const rc_connection *conn, const char *remote_path, const char *local_path,
                                    uint64_t offset, const char *transfer_id, uint64_t *bytes)
 {
-    return download(conn, remote_path, local_path, offset, transfer_id, bytes);
+    return download(conn, remote_path, local_path, offset, transfer_id, true, bytes);
 }
 
 rc_error *rc_get_remote_file_size(const rc_connection *conn, const char *path, int *exists, uint64_t *size)
@@ -364,7 +376,7 @@ rc_error *rc_extract_archive(const rc_connection *conn, const char *archive_path
         if (!plan)
             throw EngineError(code::InvalidArgument,
                               std::string("Unknown archive type: ") + remoteBaseName(archive_path));
-        auto output = withSsh(params, [&](SshConnection &c) { return runCommand(c, plan->script); });
+        auto output = withSsh(params, [&](SshConnection &c) { return runScript(c, plan->script, plan->args); });
         std::string combined = output.out + output.err;
         if (output.exitCode == 127 && output.err.find(kToolMissing) != std::string::npos) {
             std::string line = output.err.substr(0, output.err.find('\n'));
@@ -391,6 +403,27 @@ rc_error *rc_extract_archive(const rc_connection *conn, const char *archive_path
     });
 }
 
+static rc_command_result *commandResult(const CommandOutput &output)
+{
+    auto *r = static_cast<rc_command_result *>(std::calloc(1, sizeof(rc_command_result)));
+    if (!r)
+        throw std::bad_alloc();
+    r->exit_code = output.exitCode;
+    r->stdout_data = static_cast<char *>(std::malloc(output.out.size() + 1));
+    r->stderr_data = static_cast<char *>(std::malloc(output.err.size() + 1));
+    if (!r->stdout_data || !r->stderr_data) {
+        rc_command_result_free(r);
+        throw std::bad_alloc();
+    }
+    std::memcpy(r->stdout_data, output.out.data(), output.out.size());
+    r->stdout_data[output.out.size()] = '\0';
+    r->stdout_len = output.out.size();
+    std::memcpy(r->stderr_data, output.err.data(), output.err.size());
+    r->stderr_data[output.err.size()] = '\0';
+    r->stderr_len = output.err.size();
+    return r;
+}
+
 rc_error *rc_execute_ssh_command(const rc_connection *conn, const char *command, rc_command_result **out)
 {
     return guarded([&] {
@@ -400,23 +433,30 @@ rc_error *rc_execute_ssh_command(const rc_connection *conn, const char *command,
             throw EngineError(code::InvalidArgument, "No command was given");
         auto params = ConnectionParams::from(conn, Protocol::Sftp);
         auto output = withSsh(params, [&](SshConnection &c) { return runCommand(c, command); });
-        auto *r = static_cast<rc_command_result *>(std::calloc(1, sizeof(rc_command_result)));
-        if (!r)
-            throw std::bad_alloc();
-        r->exit_code = output.exitCode;
-        r->stdout_data = static_cast<char *>(std::malloc(output.out.size() + 1));
-        r->stderr_data = static_cast<char *>(std::malloc(output.err.size() + 1));
-        if (!r->stdout_data || !r->stderr_data) {
-            rc_command_result_free(r);
-            throw std::bad_alloc();
+        *out = commandResult(output);
+    });
+}
+
+rc_error *rc_execute_ssh_script(const rc_connection *conn, const char *script, const char *const *args, size_t nargs,
+                                rc_command_result **out)
+{
+    return guarded([&] {
+        requireOut(out);
+        *out = nullptr;
+        if (!script)
+            throw EngineError(code::InvalidArgument, "No script was given");
+        if (nargs > 0 && !args)
+            throw EngineError(code::InvalidArgument, "The script's values are missing");
+        std::vector<std::string> values;
+        values.reserve(nargs);
+        for (size_t i = 0; i < nargs; ++i) {
+            if (!args[i])
+                throw EngineError(code::InvalidArgument, "A value of the script is missing");
+            values.emplace_back(args[i]);
         }
-        std::memcpy(r->stdout_data, output.out.data(), output.out.size());
-        r->stdout_data[output.out.size()] = '\0';
-        r->stdout_len = output.out.size();
-        std::memcpy(r->stderr_data, output.err.data(), output.err.size());
-        r->stderr_data[output.err.size()] = '\0';
-        r->stderr_len = output.err.size();
-        *out = r;
+        auto params = ConnectionParams::from(conn, Protocol::Sftp);
+        auto output = withSsh(params, [&](SshConnection &c) { return runScript(c, script, values); });
+        *out = commandResult(output);
     });
 }
 

@@ -25,22 +25,24 @@ struct Format
     const char *suffix;
     std::vector<std::string> tools;
     // Command with {A} for the archive, {D} for the destination folder, {O}
-    // for the output file of single-file formats.
+    // for the output file of single-file formats (each becomes a quoted
+    // parameter). tar goes into the folder rather than take -C, whose
+    // argument GNU tar reads with backslash escapes.
     const char *command;
 };
 
 const std::vector<Format> &formats()
 {
     static const std::vector<Format> list = {
-        {".tar.gz", {"tar", "gzip"}, "tar -xzf {A} -C {D}"},
-        {".tgz", {"tar", "gzip"}, "tar -xzf {A} -C {D}"},
-        {".tar.bz2", {"tar", "bzip2"}, "tar -xjf {A} -C {D}"},
-        {".tbz2", {"tar", "bzip2"}, "tar -xjf {A} -C {D}"},
-        {".tbz", {"tar", "bzip2"}, "tar -xjf {A} -C {D}"},
-        {".tar.xz", {"tar", "xz"}, "tar -xJf {A} -C {D}"},
-        {".txz", {"tar", "xz"}, "tar -xJf {A} -C {D}"},
-        {".tar.zst", {"tar", "zstd"}, "tar --zstd -xf {A} -C {D}"},
-        {".tar", {"tar"}, "tar -xf {A} -C {D}"},
+        {".tar.gz", {"tar", "gzip"}, "cd -P -- {D} && tar -xzf {A}"},
+        {".tgz", {"tar", "gzip"}, "cd -P -- {D} && tar -xzf {A}"},
+        {".tar.bz2", {"tar", "bzip2"}, "cd -P -- {D} && tar -xjf {A}"},
+        {".tbz2", {"tar", "bzip2"}, "cd -P -- {D} && tar -xjf {A}"},
+        {".tbz", {"tar", "bzip2"}, "cd -P -- {D} && tar -xjf {A}"},
+        {".tar.xz", {"tar", "xz"}, "cd -P -- {D} && tar -xJf {A}"},
+        {".txz", {"tar", "xz"}, "cd -P -- {D} && tar -xJf {A}"},
+        {".tar.zst", {"tar", "zstd"}, "cd -P -- {D} && tar --zstd -xf {A}"},
+        {".tar", {"tar"}, "cd -P -- {D} && tar -xf {A}"},
         {".zip", {"unzip"}, "unzip -o -q {A} -d {D}"},
         {".7z", {"7z"}, "7z x -y -o{D} -- {A}"},
         {".rar", {"unrar"}, "unrar x -o+ -- {A} {D}/"},
@@ -78,17 +80,21 @@ std::optional<ExtractPlan> planExtraction(const std::string &archivePath, const 
 
     ExtractPlan plan;
     plan.tools = format->tools;
+    // Values only as positional parameters: the script text itself is fixed.
+    plan.args = {safePath(archivePath), safePath(dest), safePath(output)};
     std::string command = format->command;
-    replaceAll(command, "{A}", shellQuote(safePath(archivePath)));
-    replaceAll(command, "{D}", shellQuote(safePath(dest)));
-    replaceAll(command, "{O}", shellQuote(safePath(output)));
+    replaceAll(command, "{A}", "\"$a\"");
+    replaceAll(command, "{D}", "\"$2\"");
+    replaceAll(command, "{O}", "\"$3\"");
     std::string script;
     for (const auto &tool : plan.tools)
         script += "command -v " + tool + " >/dev/null 2>&1 || { echo " + shellQuote(tool + " " + kToolMissing)
-            + " >&2; exit 127; }; ";
-    script += "mkdir -p -- " + shellQuote(safePath(dest)) + " && " + command;
-    // Through sh so a login shell of another family reads it the same way.
-    plan.script = "sh -c " + shellQuote(script);
+            + " >&2; exit 127; }\n";
+    // The archive by its absolute name: tar is run from the destination, and
+    // reads "host:file" as a remote archive unless a slash comes first.
+    script += "unset CDPATH\na=$1\ncase $a in /*) ;; *) a=$PWD/$a ;; esac\n";
+    script += "mkdir -p -- \"$2\" && " + command + "\n";
+    plan.script = script;
     return plan;
 }
 

@@ -10,11 +10,13 @@ namespace relaycore {
 struct ExtractPlan
 {
     std::vector<std::string> tools; // each must exist on the server
-    std::string script;             // the whole remote command line
+    std::string script;             // POSIX sh; reads the paths as "$1" "$2" "$3" only
+    std::vector<std::string> args;  // archive, destination folder, output file
 };
 
-// nullopt when the name is no archive type we know. Every path in the script
-// is single-quoted. destination empty: beside the archive.
+// nullopt when the name is no archive type we know. The script is run with
+// runScript(): no path is ever part of a command line. destination empty:
+// beside the archive.
 std::optional<ExtractPlan> planExtraction(const std::string &archivePath, const std::string &destination);
 
 // The marker a script prints when a tool is missing.

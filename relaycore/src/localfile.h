@@ -28,6 +28,27 @@ private:
     uint64_t m_size = 0;
 };
 
+// The temporary file of a download that replaces its target only when
+// complete: a hidden ".<name>.partial-XXXXXX" in the target's folder (same
+// file system, so the rename is atomic). Removed on destruction unless
+// committed; the target is untouched until then.
+class ReplacementFile
+{
+public:
+    explicit ReplacementFile(const std::string &target);
+    ~ReplacementFile();
+    ReplacementFile(const ReplacementFile &) = delete;
+    ReplacementFile &operator=(const ReplacementFile &) = delete;
+    const std::string &path() const { return m_path; }
+    // Renames the temporary file over the target.
+    void commit();
+
+private:
+    std::string m_target;
+    std::string m_path;
+    bool m_committed = false;
+};
+
 // Keeps the first `offset` bytes of a partial download and returns the offset
 // to continue from: 0 when the local file is shorter than the offset or the
 // remote file is shorter than it (the file changed: start over).

@@ -36,7 +36,7 @@ struct EventGuard
 };
 } // namespace
 
-CommandOutput runCommand(SshConnection &connection, const std::string &command)
+CommandOutput runCommand(SshConnection &connection, const std::string &command, const std::string *input)
 {
     ssh_session s = connection.session();
     const std::string &endpoint = connection.endpoint();
@@ -45,6 +45,19 @@ CommandOutput runCommand(SshConnection &connection, const std::string &command)
         throw sshError(s, endpoint, "Could not open an SSH channel");
     if (ssh_channel_request_exec(guard.channel, command.c_str()) != SSH_OK)
         throw sshError(s, endpoint, "The server refused to run the command");
+    if (input) {
+        // sh reads the whole script before it runs any of it, so writing it
+        // all before reading any output cannot stall.
+        size_t done = 0;
+        while (done < input->size()) {
+            int n = ssh_channel_write(guard.channel, input->data() + done, uint32_t(input->size() - done));
+            if (n == SSH_ERROR)
+                throw sshError(s, endpoint, "The connection failed while sending the command");
+            done += size_t(n);
+        }
+        if (ssh_channel_send_eof(guard.channel) != SSH_OK)
+            throw sshError(s, endpoint, "The connection failed while sending the command");
+    }
 
     CommandOutput result;
     EventGuard events{ssh_event_new(), s};

@@ -16,6 +16,7 @@ struct CommandOutput
 
 // stdout and stderr are read together so a command that fills one while we
 // wait on the other cannot stall. Waits as long as the command runs.
-CommandOutput runCommand(SshConnection &connection, const std::string &command);
+// input: sent on the command's stdin, then end of file (nullptr: nothing sent).
+CommandOutput runCommand(SshConnection &connection, const std::string &command, const std::string *input = nullptr);
 
 } // namespace relaycore

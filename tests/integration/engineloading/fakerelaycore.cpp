@@ -78,6 +78,10 @@ int rc_is_extract_supported(const char *) { return 0; }
 rc_error *rc_extract_archive(const rc_connection *, const char *, const char *, rc_extract_result **)
 { return unsupported(); }
 rc_error *rc_execute_ssh_command(const rc_connection *, const char *, rc_command_result **) { return unsupported(); }
+rc_error *rc_execute_ssh_script(const rc_connection *, const char *, const char *const *, size_t, rc_command_result **)
+{
+    return unsupported();
+}
 rc_error *rc_trust_host(const char *, uint16_t, const char *, const char *) { return nullptr; }
 rc_error *rc_forget_trusted_host(const char *, uint16_t, const char *) { return nullptr; }
 rc_error *rc_clear_trusted_hosts(void) { return nullptr; }

@@ -92,7 +92,7 @@ TEST(Validation, ShellQuotingIsLiteral)
     EXPECT_EQ(shellQuote("$(rm -rf /) `x` \"y\" \\"), "'$(rm -rf /) `x` \"y\" \\'");
 }
 
-TEST(Validation, ExtractionCommandsQuoteEveryPathAndNameTheirTools)
+TEST(Validation, ExtractionCommandsTakePathsAsValuesAndNameTheirTools)
 {
     struct Case
     {
@@ -113,21 +113,18 @@ TEST(Validation, ExtractionCommandsQuoteEveryPathAndNameTheirTools)
         ASSERT_TRUE(plan);
         EXPECT_NE(std::find(plan->tools.begin(), plan->tools.end(), tc.tool), plan->tools.end());
         EXPECT_NE(plan->script.find(tc.command), std::string::npos) << plan->script;
-        EXPECT_EQ(plan->script.rfind("sh -c '", 0), 0u);
+        // The paths travel as values, never inside the script text.
+        EXPECT_EQ(plan->script.find("/d/"), std::string::npos) << plan->script;
+        ASSERT_EQ(plan->args.size(), 3u);
+        EXPECT_EQ(plan->args[0], tc.archive);
+        EXPECT_EQ(plan->args[1], "/d");
     }
     EXPECT_FALSE(planExtraction("/d/readme.txt", ""));
-
-    // Run a script with hostile paths through a real shell: nothing in the
-    // paths may run, whatever the tool does with them.
-    char tmpl[] = "/tmp/relaycore-quote.XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    const std::string dir = tmpl;
-    auto hostile = planExtraction(dir + "/x'; touch " + dir + "/pwned1; '.tar", dir + "/$(touch " + dir + "/pwned2)");
-    ASSERT_TRUE(hostile);
-    std::system((hostile->script + " >/dev/null 2>&1").c_str());
-    EXPECT_NE(std::ifstream(dir + "/pwned1").good(), true);
-    EXPECT_NE(std::ifstream(dir + "/pwned2").good(), true);
-    std::system(("rm -rf '" + dir + "'").c_str());
+    // A relative path starting with "-" is not read as an option.
+    auto dashed = planExtraction("-r.tar", "-d");
+    ASSERT_TRUE(dashed);
+    EXPECT_EQ(dashed->args[0], "./-r.tar");
+    EXPECT_EQ(dashed->args[1], "./-d");
 }
 
 TEST(Validation, TrustDetailsAreValidJson)
