@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <map>
 #include <mutex>
 #include <random>
 #include <sstream>
@@ -192,6 +193,27 @@ const TestAccount &testAccount()
     return account;
 }
 
+const TestAccount &shellAccount(const std::string &shell)
+{
+    static std::mutex mutex;
+    static std::map<std::string, TestAccount> accounts;
+    std::lock_guard<std::mutex> lock(mutex);
+    auto it = accounts.find(shell);
+    if (it != accounts.end())
+        return it->second;
+    const TestAccount &base = testAccount();
+    std::string user = "varnextest-" + shell.substr(shell.rfind('/') + 1);
+    run("VARNEX_PEER_USER=" + quote(user) + " VARNEX_PEER_SHELL=" + quote(shell) + " bash "
+        + quote(script("peer-account.sh")));
+    TestAccount account = base;
+    account.user = user;
+    struct passwd *pw = ::getpwnam(user.c_str());
+    if (!pw)
+        throw std::runtime_error("account set-up failed for " + user);
+    account.home = pw->pw_dir;
+    return accounts.emplace(shell, account).first->second;
+}
+
 const char *keyKindName(KeyKind kind)
 {
     switch (kind) {
@@ -293,8 +315,11 @@ SshServer::~SshServer()
 
 void SshServer::prepare(bool newHostKeys)
 {
+    std::string users = testAccount().user;
+    for (const auto &u : m_options.extraUsers)
+        users += " " + u;
     std::string cmd = "bash " + quote(script("sshd-prepare.sh")) + " " + quote(m_dir) + " " + std::to_string(m_port)
-        + " " + testAccount().user;
+        + " " + quote(users);
     if (!m_options.passwordAuthentication)
         cmd += " --no-password";
     if (!m_options.keyboardInteractive)

@@ -23,6 +23,7 @@
 #include <cstdint>
 #include <string>
 #include <sys/types.h>
+#include <vector>
 
 namespace varnex::testpeers {
 
@@ -36,6 +37,12 @@ struct TestAccount
 
 // Creates the account on first use in this process (idempotent, locked).
 const TestAccount &testAccount();
+
+// An account like testAccount() (same password, pass phrase and keys) whose
+// login shell is `shell`, an absolute path listed in /etc/shells such as
+// "/usr/bin/fish": user "varnextest-<file name of the shell>". Log in to it on
+// an SshServer started with SshOptions::extraUsers naming it.
+const TestAccount &shellAccount(const std::string &shell);
 
 enum class KeyKind {
     Ed25519,              // OpenSSH format
@@ -81,6 +88,8 @@ struct SshOptions
 {
     bool passwordAuthentication = true;
     bool keyboardInteractive = true;
+    // Users allowed besides testAccount() (e.g. shellAccount(...).user).
+    std::vector<std::string> extraUsers;
 };
 
 class SshServer

@@ -3,15 +3,19 @@
 # its password, its key pairs and authorized_keys. Safe to run concurrently:
 # everything happens under one lock. Must run as root. Prints nothing secret.
 #   state folder: $VARNEX_PEER_STATE (default /var/lib/varnex-test-peers)
+#   user and login shell: $VARNEX_PEER_USER, $VARNEX_PEER_SHELL (default /bin/bash)
 set -euo pipefail
 state="${VARNEX_PEER_STATE:-/var/lib/varnex-test-peers}"
 user="${VARNEX_PEER_USER:-varnextest}"
+shell="${VARNEX_PEER_SHELL:-/bin/bash}"
 install -d -m 0700 "$state" "$state/keys"
 exec 9>"$state/.lock"
 flock 9
 
 if ! id "$user" >/dev/null 2>&1; then
-  useradd -m -d "/home/$user" -s /bin/bash "$user"
+  useradd -m -d "/home/$user" -s "$shell" "$user"
+elif [ "$(getent passwd "$user" | cut -d: -f7)" != "$shell" ]; then
+  usermod -s "$shell" "$user"
 fi
 home=$(getent passwd "$user" | cut -d: -f6)
 install -d -m 0755 -o "$user" -g "$user" "$home"
