@@ -51,17 +51,6 @@ Micros parseDurationOption(const std::string &name, const std::string &value)
     return *d;
 }
 
-bool parseBool(const std::string &name, const std::string &value)
-{
-    std::string v = value;
-    std::transform(v.begin(), v.end(), v.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    if (v == "1" || v == "true" || v == "yes" || v == "on")
-        return true;
-    if (v == "0" || v == "false" || v == "no" || v == "off")
-        return false;
-    throw ConfigError("invalid value for " + name + ": '" + value + "' (expected true or false)");
-}
-
 const std::vector<Option> &options()
 {
     static const std::vector<Option> table = {
@@ -94,7 +83,8 @@ const std::vector<Option> &options()
          [](Config &c, const std::string &v) { c.refreshTokenTtl = parseDurationOption("refresh-token-ttl", v); }},
         {"reset-token-ttl", "DURATION", "lifetime of password-reset links (default 1h)",
          [](Config &c, const std::string &v) { c.resetTokenTtl = parseDurationOption("reset-token-ttl", v); }},
-        {"max-failures-per-account", "N", "failed sign-ins per account within the window before 429 (default 10)",
+        {"max-failures-per-account", "N", "failed sign-ins per account from one client address within the window before 429; "
+                                         "past it, guessing on the account is slowed down progressively (default 10)",
          [](Config &c, const std::string &v) {
              c.accountFailures.maxFailures = static_cast<int>(parseInteger("max-failures-per-account", v, 1, 100000));
          }},
@@ -114,14 +104,35 @@ const std::vector<Option> &options()
          [](Config &c, const std::string &v) {
              c.hash.iterations = static_cast<std::uint32_t>(parseInteger("hash-iterations", v, 1, 100));
          }},
-        {"trust-proxy", nullptr, "take the client address from X-Forwarded-For (only behind your own proxy)",
-         [](Config &c, const std::string &v) { c.trustProxy = parseBool("trust-proxy", v); }},
+        {"trust-proxy", nullptr,
+         "take the client address from X-Forwarded-For, but only on connections from these proxies: "
+         "--trust-proxy=ADDRESS[/BITS],... (alone: proxies on this host)",
+         [](Config &c, const std::string &v) {
+             try {
+                 c.trustProxy = TrustedProxies::parse(v);
+             } catch (const std::invalid_argument &e) {
+                 throw ConfigError(std::string("invalid value for trust-proxy: ") + e.what());
+             }
+         }},
         {"max-servers", "N", "server profiles per account (default 5000)",
          [](Config &c, const std::string &v) {
              c.maxServersPerAccount = static_cast<std::size_t>(parseInteger("max-servers", v, 1, 1000000));
          }},
-        {"threads", "N", "request threads (default 8)",
-         [](Config &c, const std::string &v) { c.threads = static_cast<int>(parseInteger("threads", v, 1, 256)); }},
+        {"threads", "N", "connection threads (default 128); a connection holds one while it sends a request",
+         [](Config &c, const std::string &v) { c.threads = static_cast<int>(parseInteger("threads", v, 1, 4096)); }},
+        {"request-timeout", "DURATION",
+         "time a client has to send a whole request, headers and body; then it is cut off (default 15s)",
+         [](Config &c, const std::string &v) {
+             c.requestTimeout = parseDurationOption("request-timeout", v);
+             if (c.requestTimeout < 1000)
+                 throw ConfigError("--request-timeout must be at least 1ms");
+         }},
+        {"keep-alive-timeout", "DURATION", "how long an idle connection is kept open for its next request (default 3s)",
+         [](Config &c, const std::string &v) {
+             c.keepAliveTimeout = parseDurationOption("keep-alive-timeout", v);
+             if (c.keepAliveTimeout < 1000)
+                 throw ConfigError("--keep-alive-timeout must be at least 1ms");
+         }},
     };
     return table;
 }

@@ -5,6 +5,7 @@
 #include "ratelimiter.h"
 #include "slowhash.h"
 #include "timeutil.h"
+#include "trustedproxies.h"
 
 #include <functional>
 #include <stdexcept>
@@ -38,9 +39,14 @@ struct Config {
     RateLimitPolicy accountFailures{10, 15 * 60 * kMicrosPerSecond};
     RateLimitPolicy addressFailures{50, 15 * 60 * kMicrosPerSecond};
     SlowHashParams hash;
-    bool trustProxy = false;
+    // Proxies whose X-Forwarded-For names the client; none by default.
+    TrustedProxies trustProxy;
     std::size_t maxServersPerAccount = 5000;
-    int threads = 8;
+    // Each connection holds a thread while it sends a request, so enough
+    // threads for the slow clients a public service must expect.
+    int threads = 128;
+    Micros requestTimeout = 15 * kMicrosPerSecond;
+    Micros keepAliveTimeout = 3 * kMicrosPerSecond;
 
     bool tls() const { return !tlsCert.empty(); }
     // http(s)://listen:port, the base for links when publicUrl is empty.

@@ -6,6 +6,7 @@
 #include "accounts/signinguard.h"
 #include "accounts/syncservice.h"
 #include "config.h"
+#include "http/boundedserver.h"
 #include "http/httpsupport.h"
 #include "log.h"
 #include "mail/mailer.h"
@@ -17,6 +18,7 @@
 #include <signal.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -46,32 +48,26 @@ std::string opensslError()
     return buffer;
 }
 
-std::unique_ptr<httplib::Server> makeServer(const Config &config, std::string &error)
+// Null with `error` set when the certificate or key does not load.
+SSL_CTX *makeTlsContext(const Config &config, std::string &error)
 {
-    if (!config.tls())
-        return std::make_unique<httplib::Server>();
-    auto server = std::make_unique<httplib::SSLServer>([&](SSL_CTX &ctx) {
-        SSL_CTX_set_min_proto_version(&ctx, TLS1_2_VERSION);
-        if (SSL_CTX_use_certificate_chain_file(&ctx, config.tlsCert.c_str()) != 1) {
-            error = "cannot load TLS certificate " + config.tlsCert + ": " + opensslError();
-            return false;
-        }
-        if (SSL_CTX_use_PrivateKey_file(&ctx, config.tlsKey.c_str(), SSL_FILETYPE_PEM) != 1) {
-            error = "cannot load TLS key " + config.tlsKey + ": " + opensslError();
-            return false;
-        }
-        if (SSL_CTX_check_private_key(&ctx) != 1) {
-            error = "TLS key " + config.tlsKey + " does not match certificate " + config.tlsCert;
-            return false;
-        }
-        return true;
-    });
-    if (!server->is_valid()) {
-        if (error.empty())
-            error = "cannot set up TLS: " + opensslError();
+    SSL_CTX *ctx = SSL_CTX_new(TLS_server_method());
+    if (!ctx) {
+        error = "cannot set up TLS: " + opensslError();
         return nullptr;
     }
-    return server;
+    SSL_CTX_set_min_proto_version(ctx, TLS1_2_VERSION);
+    if (SSL_CTX_use_certificate_chain_file(ctx, config.tlsCert.c_str()) != 1)
+        error = "cannot load TLS certificate " + config.tlsCert + ": " + opensslError();
+    else if (SSL_CTX_use_PrivateKey_file(ctx, config.tlsKey.c_str(), SSL_FILETYPE_PEM) != 1)
+        error = "cannot load TLS key " + config.tlsKey + ": " + opensslError();
+    else if (SSL_CTX_check_private_key(ctx) != 1)
+        error = "TLS key " + config.tlsKey + " does not match certificate " + config.tlsCert;
+    if (!error.empty()) {
+        SSL_CTX_free(ctx);
+        return nullptr;
+    }
+    return ctx;
 }
 
 bool writePortFile(const std::string &path, int port)
@@ -150,14 +146,22 @@ int main(int argc, char **argv)
         return kExitBadConfig;
     }
 
-    std::string tlsError;
-    auto server = makeServer(config, tlsError);
-    if (!server) {
-        std::cerr << "varnex-accountd: " << tlsError << "\n";
-        return kExitBadConfig;
+    SSL_CTX *tls = nullptr;
+    if (config.tls()) {
+        std::string tlsError;
+        tls = makeTlsContext(config, tlsError);
+        if (!tls) {
+            std::cerr << "varnex-accountd: " << tlsError << "\n";
+            return kExitBadConfig;
+        }
     }
-    const int port = config.port == 0 ? server->bind_to_any_port(config.listen) : config.port;
-    if (port <= 0 || (config.port != 0 && !server->bind_to_port(config.listen, config.port))) {
+    http::ConnectionLimits limits;
+    limits.threads = config.threads;
+    limits.requestTimeout = std::chrono::milliseconds(config.requestTimeout / 1000);
+    limits.keepAliveTimeout = std::chrono::milliseconds(config.keepAliveTimeout / 1000);
+    auto server = std::make_unique<http::BoundedServer>(limits, tls);
+    const int port = server->bindAndListen(config.listen, config.port);
+    if (port <= 0) {
         std::cerr << "varnex-accountd: cannot listen on " << config.listen << ":" << config.port << ": "
                   << std::strerror(errno) << "\n";
         return kExitFailure;
@@ -177,8 +181,6 @@ int main(int argc, char **argv)
 
     http::AppContext app{auth, sync, reset, config.updatesFile, config.trustProxy};
     http::configureServer(*server, app);
-    const int threads = config.threads;
-    server->new_task_queue = [threads] { return new httplib::ThreadPool(static_cast<size_t>(threads)); };
 
     if (!config.portFile.empty() && !writePortFile(config.portFile, port)) {
         std::cerr << "varnex-accountd: cannot write " << config.portFile << "\n";

@@ -5,6 +5,7 @@
 // encoded form ($argon2id$v=19$m=...,t=...,p=...$salt$hash), which carries its
 // parameters, so raising them later keeps old hashes verifiable.
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -30,7 +31,13 @@ public:
     const SlowHashParams &params() const { return _params; }
 
 private:
+    // Each hash takes `memoryKiB`: at most a few run at once, however many
+    // requests are being served, so many threads cannot exhaust the memory.
+    struct Gate;
+    class Pass;
+
     SlowHashParams _params;
+    std::shared_ptr<Gate> _gate;
     std::string _dummy;
 };
 

@@ -71,9 +71,9 @@ nlohmann::json AuthService::registerAccount(const RegisterRequest &request, cons
     if (name && name->size() > kMaxNameLength)
         throw ServiceError(400, "Invalid field: name");
 
-    _guard.check({}, device.address);
+    auto attempt = _guard.begin({}, device.address);
     if (_storage.findUserByEmail(email)) {
-        _guard.failed({}, device.address);
+        attempt.failed();
         throw ServiceError(409, "An account with this email already exists");
     }
     const Micros now = _clock.now();
@@ -87,7 +87,7 @@ nlohmann::json AuthService::registerAccount(const RegisterRequest &request, cons
     user.createdAt = now;
     user.updatedAt = now;
     if (!_storage.insertUser(user)) {
-        _guard.failed({}, device.address);
+        attempt.failed();
         throw ServiceError(409, "An account with this email already exists");
     }
     logInfo("account registered: " + maskEmail(email));
@@ -98,12 +98,12 @@ nlohmann::json AuthService::login(const std::string &rawEmail, const std::string
 {
     const std::string email = normalizeEmail(rawEmail);
     requireToken(authHash, "auth_hash", kMaxHashLength);
-    _guard.check(email, device.address);
+    auto attempt = _guard.begin(email, device.address);
 
     const auto user = _storage.findUserByEmail(email);
     if (!user) {
         _slowHash.burn(authHash);
-        _guard.failed(email, device.address);
+        attempt.failed();
         throw ServiceError(401, kBadCredentials);
     }
     // After a password reset the account has no vault keys: the client must
@@ -111,10 +111,10 @@ nlohmann::json AuthService::login(const std::string &rawEmail, const std::string
     if (user->needsVaultReset || !user->authHashHash || !user->encryptedSymmetricKey)
         throw ServiceError(409, kResetRequiredError);
     if (!_slowHash.verify(*user->authHashHash, authHash)) {
-        _guard.failed(email, device.address);
+        attempt.failed();
         throw ServiceError(401, kBadCredentials);
     }
-    _guard.succeeded(email);
+    attempt.succeeded();
     return _signedIn(*user, _sessions.open(user->id, device));
 }
 
@@ -126,14 +126,14 @@ nlohmann::json AuthService::resetLogin(const ResetLoginRequest &request, const D
     requireToken(request.authHash, "auth_hash", kMaxHashLength);
     requireToken(request.encryptedSymmetricKey, "encrypted_symmetric_key", kMaxBlobLength);
     checkOptional(request.keySalt, "key_salt", kMaxBlobLength);
-    _guard.check(email, device.address);
+    auto attempt = _guard.begin(email, device.address);
 
     const auto user = _storage.findUserByEmail(email);
     const bool resetPending = user && user->needsVaultReset && user->resetPasswordHash;
     const bool passwordMatches = resetPending ? _slowHash.verify(*user->resetPasswordHash, request.password)
                                               : (_slowHash.burn(request.password), false);
     if (!passwordMatches) {
-        _guard.failed(email, device.address);
+        attempt.failed();
         throw ServiceError(401, kBadCredentials);
     }
     const std::string authHashHash = _slowHash.hash(request.authHash);
@@ -158,7 +158,7 @@ nlohmann::json AuthService::resetLogin(const ResetLoginRequest &request, const D
         _sessions.endAllOf(current->id);
         updated = *current;
     });
-    _guard.succeeded(email);
+    attempt.succeeded();
     logInfo("vault re-created after password reset: " + maskEmail(email));
     return _signedIn(updated, _sessions.open(updated.id, device));
 }
@@ -170,13 +170,13 @@ nlohmann::json AuthService::recoverWithKey(const RecoverRequest &request, const 
     requireToken(request.newAuthHash, "new_auth_hash", kMaxHashLength);
     requireToken(request.newEncryptedSymmetricKey, "new_encrypted_sym_key", kMaxBlobLength);
     checkOptional(request.keySalt, "key_salt", kMaxBlobLength);
-    _guard.check(email, device.address);
+    auto attempt = _guard.begin(email, device.address);
 
     const auto user = _storage.findUserByEmail(email);
     const bool matches = user && user->recoveryKeyHash ? _slowHash.verify(*user->recoveryKeyHash, request.recoveryKeyHash)
                                                        : (_slowHash.burn(request.recoveryKeyHash), false);
     if (!matches) {
-        _guard.failed(email, device.address);
+        attempt.failed();
         throw ServiceError(401, kBadRecoveryKey);
     }
     const std::string authHashHash = _slowHash.hash(request.newAuthHash);
@@ -198,7 +198,7 @@ nlohmann::json AuthService::recoverWithKey(const RecoverRequest &request, const 
         _storage.deleteResetTokens(current->id);
         updated = *current;
     });
-    _guard.succeeded(email);
+    attempt.succeeded();
     logInfo("account recovered with recovery key: " + maskEmail(email));
     return _signedIn(updated, _sessions.open(updated.id, device));
 }
@@ -208,13 +208,13 @@ nlohmann::json AuthService::recoveryVaultKey(const std::string &rawEmail, const 
 {
     const std::string email = normalizeEmail(rawEmail);
     requireToken(recoveryKeyHash, "recovery_key_hash", kMaxHashLength);
-    _guard.check(email, address);
+    auto attempt = _guard.begin(email, address);
     const auto user = _storage.findUserByEmail(email);
     const bool matches = user && user->recoveryKeyHash && user->recoveryEncryptedVaultKey
                              ? _slowHash.verify(*user->recoveryKeyHash, recoveryKeyHash)
                              : (_slowHash.burn(recoveryKeyHash), false);
     if (!matches) {
-        _guard.failed(email, address);
+        attempt.failed();
         throw ServiceError(401, kBadRecoveryKey);
     }
     return {{"recovery_encrypted_vault_key", *user->recoveryEncryptedVaultKey}};
@@ -298,12 +298,13 @@ void AuthService::deleteAccount(const Principal &principal, const std::string &a
 {
     requireToken(authHash, "password", kMaxHashLength);
     const UserRecord user = _requireUser(principal);
-    _guard.check(user.email, address);
+    auto attempt = _guard.begin(user.email, address);
     if (!user.authHashHash || !_slowHash.verify(*user.authHashHash, authHash)) {
-        _guard.failed(user.email, address);
+        attempt.failed();
         // 403, not 401: the session is fine, the confirmation is not.
         throw ServiceError(403, "Invalid password");
     }
+    attempt.succeeded();
     _storage.deleteUser(user.id);
     logInfo("account deleted: " + maskEmail(user.email));
 }

@@ -3,6 +3,8 @@
 #include "accounts/serviceerror.h"
 #include "accounts/validation.h"
 
+#include <algorithm>
+
 namespace accountd {
 
 namespace {
@@ -50,11 +52,23 @@ SyncService::SyncService(Storage &storage, const Clock &clock, SyncLimits limits
 {
 }
 
+Micros SyncService::_stamp()
+{
+    const Micros now = _clock.now();
+    Micros last = _lastStamp.load();
+    Micros next = 0;
+    do {
+        next = std::max(now, last + 1);
+    } while (!_lastStamp.compare_exchange_weak(last, next));
+    return next;
+}
+
 SyncAnswer SyncService::fetch(const std::string &userId, const std::string &deviceId, std::optional<Micros> since)
 {
-    // Taken before reading, and compared with ">=", so a change that lands
-    // while this answer is built is seen again next time rather than missed.
-    const Micros now = _clock.now();
+    // Taken before reading, and compared with ">=": a push that commits after
+    // the read takes its time later (inside its transaction), so it is seen
+    // next time rather than missed.
+    const Micros now = _stamp();
     SyncAnswer answer;
     answer.data = nlohmann::json::array();
     for (const auto &server : _storage.listServers(userId, since)) {
@@ -72,13 +86,16 @@ SyncAnswer SyncService::push(const std::string &userId, const std::string &devic
 {
     if (!servers.is_array())
         throw ServiceError(400, "Invalid field: servers");
-    const Micros now = _clock.now();
+    Micros now = 0;
     nlohmann::json deleted = nlohmann::json::array();
     nlohmann::json errors = nlohmann::json::array();
     nlohmann::json updated = nlohmann::json::array();
     nlohmann::json unchanged = nlohmann::json::array();
 
     _storage.transaction([&] {
+        // Under the store's lock, so commit order and time order agree; and
+        // after what is stored, should the system clock have stepped back.
+        now = std::max(_stamp(), _storage.latestServerChange(userId).value_or(0) + 1);
         for (const auto &document : servers) {
             std::string uuid;
             try {

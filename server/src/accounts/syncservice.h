@@ -3,12 +3,15 @@
 // A push keeps, per uuid, the copy with the later "updated_at" (else
 // "created_at"); a deleted uuid stays deleted (tombstone) and later pushes of
 // it are answered under "deleted". Fetches can ask only for documents stored
-// since a time this service handed out earlier.
+// since a time this service handed out earlier. A profile's stored time is
+// taken inside the write transaction and is later than every time handed out
+// before that transaction began, so `since` never skips a committed write.
 #include "storage/storage.h"
 #include "timeutil.h"
 
 #include <nlohmann/json.hpp>
 
+#include <atomic>
 #include <optional>
 #include <string>
 
@@ -36,9 +39,13 @@ public:
     void remove(const std::string &userId, const std::string &uuid);
 
 private:
+    // The clock, but strictly increasing across calls in this process.
+    Micros _stamp();
+
     Storage &_storage;
     const Clock &_clock;
     SyncLimits _limits;
+    std::atomic<Micros> _lastStamp{0};
 };
 
 } // namespace accountd

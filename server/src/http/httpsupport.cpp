@@ -31,8 +31,38 @@ void sendError(httplib::Response &res, int status, const std::string &message)
     sendJson(res, status, {{"error", message}});
 }
 
+bool jsonDepthWithin(std::string_view text, int maxDepth)
+{
+    int depth = 0;
+    bool inString = false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (inString) {
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                inString = false;
+            continue;
+        }
+        switch (c) {
+        case '"': inString = true; break;
+        case '[':
+        case '{':
+            if (++depth > maxDepth)
+                return false;
+            break;
+        case ']':
+        case '}': --depth; break;
+        default: break;
+        }
+    }
+    return true;
+}
+
 nlohmann::json jsonBody(const httplib::Request &req)
 {
+    if (!jsonDepthWithin(req.body, kMaxJsonDepth))
+        throw ServiceError(400, "Request body is nested too deeply");
     auto body = nlohmann::json::parse(req.body, nullptr, false);
     if (body.is_discarded() || !body.is_object())
         throw ServiceError(400, "Request body must be a JSON object");
@@ -66,21 +96,12 @@ std::string bearerToken(const httplib::Request &req)
     return header.substr(prefix.size());
 }
 
-std::string clientAddress(const httplib::Request &req, bool trustProxy)
+std::string clientAddress(const httplib::Request &req, const TrustedProxies &trustProxy)
 {
-    if (trustProxy && req.has_header("X-Forwarded-For")) {
-        // The last hop is the one our own proxy added.
-        std::string chain = req.get_header_value("X-Forwarded-For");
-        const auto comma = chain.rfind(',');
-        std::string last = comma == std::string::npos ? chain : chain.substr(comma + 1);
-        const auto b = last.find_first_not_of(' ');
-        if (b != std::string::npos)
-            return clip(last.substr(b), 64);
-    }
-    return req.remote_addr;
+    return clip(trustProxy.clientAddress(req.remote_addr, req.get_header_value("X-Forwarded-For")), 64);
 }
 
-DeviceInfo deviceInfo(const httplib::Request &req, const nlohmann::json &body, bool trustProxy)
+DeviceInfo deviceInfo(const httplib::Request &req, const nlohmann::json &body, const TrustedProxies &trustProxy)
 {
     DeviceInfo device;
     const auto text = [&](const char *name) {

@@ -5,6 +5,7 @@
 #include "accounts/passwordreset.h"
 #include "accounts/sessionservice.h"
 #include "accounts/syncservice.h"
+#include "trustedproxies.h"
 
 #include <httplib.h>
 #include <nlohmann/json.hpp>
@@ -12,6 +13,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace accountd::http {
 
@@ -20,13 +22,22 @@ struct AppContext {
     SyncService &sync;
     PasswordResetService &reset;
     std::string updatesFile;
-    bool trustProxy = false;
+    TrustedProxies trustProxy;
 };
 
 void sendJson(httplib::Response &res, int status, const nlohmann::json &body);
 void sendError(httplib::Response &res, int status, const std::string &message);
 
-// The request body as a JSON object; anything else is a 400.
+// Deepest nesting a client's JSON may have. Documents from clients are a few
+// levels deep; the parser, dump() and the destructor recurse per level.
+constexpr int kMaxJsonDepth = 64;
+
+// True when no array or object in `text` is nested deeper than `maxDepth`.
+// Only brackets outside strings count; it does not check anything else, so it
+// is cheap enough to run before the parser sees the text.
+bool jsonDepthWithin(std::string_view text, int maxDepth);
+
+// The request body as a JSON object; anything else (too deep included) is a 400.
 nlohmann::json jsonBody(const httplib::Request &req);
 // A text field; missing or of another type is a 400 naming it.
 std::string stringField(const nlohmann::json &body, const char *name);
@@ -34,8 +45,9 @@ std::string stringField(const nlohmann::json &body, const char *name);
 std::optional<std::string> optionalStringField(const nlohmann::json &body, const char *name);
 
 std::string bearerToken(const httplib::Request &req);
-std::string clientAddress(const httplib::Request &req, bool trustProxy);
-DeviceInfo deviceInfo(const httplib::Request &req, const nlohmann::json &body, bool trustProxy);
+// The peer address, or the client a trusted proxy forwarded for.
+std::string clientAddress(const httplib::Request &req, const TrustedProxies &trustProxy);
+DeviceInfo deviceInfo(const httplib::Request &req, const nlohmann::json &body, const TrustedProxies &trustProxy);
 
 // Runs a route body; ServiceError becomes its status and text, malformed
 // input a 400, anything else a logged 500 without details.

@@ -342,6 +342,16 @@ std::size_t SqliteStorage::countServers(const std::string &userId)
     return s.step() ? static_cast<std::size_t>(s.integer(0)) : 0;
 }
 
+std::optional<Micros> SqliteStorage::latestServerChange(const std::string &userId)
+{
+    std::lock_guard lock(_mutex);
+    SqliteStatement s(_db, "SELECT MAX(modified_at) FROM servers WHERE user_id = ?");
+    s.bind(1, userId);
+    if (!s.step() || s.isNull(0))
+        return std::nullopt;
+    return s.integer(0);
+}
+
 bool SqliteStorage::isTombstoned(const std::string &userId, const std::string &uuid)
 {
     std::lock_guard lock(_mutex);

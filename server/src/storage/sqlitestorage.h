@@ -46,6 +46,7 @@ public:
     std::optional<ServerRecord> findServer(const std::string &userId, const std::string &uuid) override;
     void upsertServer(const std::string &userId, const ServerRecord &server) override;
     std::size_t countServers(const std::string &userId) override;
+    std::optional<Micros> latestServerChange(const std::string &userId) override;
     bool isTombstoned(const std::string &userId, const std::string &uuid) override;
     void tombstoneServer(const std::string &userId, const std::string &uuid, Micros at) override;
 

@@ -102,6 +102,8 @@ public:
     virtual std::optional<ServerRecord> findServer(const std::string &userId, const std::string &uuid) = 0;
     virtual void upsertServer(const std::string &userId, const ServerRecord &server) = 0;
     virtual std::size_t countServers(const std::string &userId) = 0;
+    // The latest modifiedAt among the user's stored profiles.
+    virtual std::optional<Micros> latestServerChange(const std::string &userId) = 0;
     virtual bool isTombstoned(const std::string &userId, const std::string &uuid) = 0;
     // Removes the profile (if stored) and remembers that it was deleted.
     virtual void tombstoneServer(const std::string &userId, const std::string &uuid, Micros at) = 0;

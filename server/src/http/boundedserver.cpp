@@ -1,0 +1,398 @@
+#include "http/boundedserver.h"
+
+#include "log.h"
+#include "trustedproxies.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <condition_variable>
+#include <cstring>
+#include <deque>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <vector>
+
+namespace accountd::http {
+
+using Clock = std::chrono::steady_clock;
+
+// cpp-httplib's ThreadPool, plus a count of connections waiting for a thread.
+class WorkerPool final : public httplib::TaskQueue {
+public:
+    explicit WorkerPool(std::size_t threads)
+    {
+        for (std::size_t i = 0; i < threads; ++i)
+            _threads.emplace_back([this] { _work(); });
+    }
+
+    void enqueue(std::function<void()> fn) override
+    {
+        {
+            std::lock_guard lock(_mutex);
+            _jobs.push_back(std::move(fn));
+            _waiting = _jobs.size();
+        }
+        _wake.notify_one();
+    }
+
+    void shutdown() override
+    {
+        {
+            std::lock_guard lock(_mutex);
+            _stopping = true;
+        }
+        _wake.notify_all();
+        for (auto &t : _threads)
+            t.join();
+        _threads.clear();
+    }
+
+    bool othersWaiting() const { return _waiting.load() > 0; }
+
+private:
+    void _work()
+    {
+        for (;;) {
+            std::function<void()> job;
+            {
+                std::unique_lock lock(_mutex);
+                _wake.wait(lock, [this] { return _stopping || !_jobs.empty(); });
+                if (_jobs.empty())
+                    return;
+                job = std::move(_jobs.front());
+                _jobs.pop_front();
+                _waiting = _jobs.size();
+            }
+            job();
+        }
+    }
+
+    std::vector<std::thread> _threads;
+    std::deque<std::function<void()>> _jobs;
+    std::atomic<std::size_t> _waiting{0};
+    bool _stopping = false;
+    std::mutex _mutex;
+    std::condition_variable _wake;
+};
+
+namespace {
+
+// Waits until `fd` is ready for `events` or `deadline` passes; hang-ups and
+// errors count as ready so the following call reports them.
+bool waitFor(int fd, short events, Clock::time_point deadline)
+{
+    for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        if (left <= 0)
+            return false;
+        pollfd p{fd, events, 0};
+        const int rc = ::poll(&p, 1, static_cast<int>(std::min<long long>(left, 1000)));
+        if (rc > 0)
+            return true;
+        if (rc < 0 && errno != EINTR)
+            return false;
+    }
+}
+
+void addressOf(const sockaddr_storage &addr, std::string &ip, int &port)
+{
+    char text[INET6_ADDRSTRLEN] = {};
+    if (addr.ss_family == AF_INET) {
+        const auto &a = reinterpret_cast<const sockaddr_in &>(addr);
+        inet_ntop(AF_INET, &a.sin_addr, text, sizeof text);
+        port = ntohs(a.sin_port);
+    } else if (addr.ss_family == AF_INET6) {
+        const auto &a = reinterpret_cast<const sockaddr_in6 &>(addr);
+        inet_ntop(AF_INET6, &a.sin6_addr, text, sizeof text);
+        port = ntohs(a.sin6_port);
+    }
+    ip = normalizeAddress(text);
+}
+
+// One client connection as cpp-httplib's Stream: reads are buffered and
+// fail once the current request's deadline has passed or it has sent more
+// than its byte budget; writes have a deadline of their own per response.
+class Connection final : public httplib::Stream {
+public:
+    Connection(int fd, SSL_CTX *tls, std::chrono::milliseconds requestTimeout)
+        : _fd(fd), _requestTimeout(requestTimeout)
+    {
+        const int flags = ::fcntl(fd, F_GETFL, 0);
+        ::fcntl(fd, F_SETFL, flags | O_NONBLOCK);
+        if (tls) {
+            _ssl = SSL_new(tls);
+            if (_ssl)
+                SSL_set_fd(_ssl, fd);
+        }
+    }
+
+    ~Connection() override
+    {
+        if (_ssl) {
+            if (_handshakeDone)
+                SSL_shutdown(_ssl); // one try: the socket is non-blocking
+            SSL_free(_ssl);
+        }
+        ::shutdown(_fd, SHUT_RDWR);
+        ::close(_fd);
+    }
+
+    bool handshake(Clock::time_point deadline, bool tls)
+    {
+        if (!tls)
+            return true;
+        if (!_ssl)
+            return false;
+        for (;;) {
+            const int rc = SSL_accept(_ssl);
+            if (rc == 1)
+                return _handshakeDone = true;
+            const int error = SSL_get_error(_ssl, rc);
+            if (error == SSL_ERROR_WANT_READ && waitFor(_fd, POLLIN, deadline))
+                continue;
+            if (error == SSL_ERROR_WANT_WRITE && waitFor(_fd, POLLOUT, deadline))
+                continue;
+            return false;
+        }
+    }
+
+    void beginRequest(Clock::time_point deadline, std::size_t budget)
+    {
+        _readDeadline = deadline;
+        _writeDeadline.reset();
+        _budget = budget;
+        _received = _len - _pos;
+    }
+
+    bool hasBuffered() const { return _pos < _len || (_ssl && SSL_pending(_ssl) > 0); }
+    bool timedOut() const { return _timedOut; }
+    bool startedRequest() const { return _received > 0; }
+
+    // Waits for the first byte of the next request.
+    bool waitForRequest(Clock::time_point deadline) const
+    {
+        return hasBuffered() || waitFor(_fd, POLLIN, deadline);
+    }
+
+    bool is_readable() const override { return hasBuffered() || waitFor(_fd, POLLIN, _readDeadline); }
+    bool is_writable() const override { return waitFor(_fd, POLLOUT, _writeDeadlineOrNew()); }
+
+    ssize_t read(char *ptr, std::size_t size) override
+    {
+        if (_pos == _len) {
+            _pos = _len = 0;
+            const ssize_t n = _receive(_buffer, sizeof _buffer);
+            if (n <= 0)
+                return n;
+            _received += static_cast<std::size_t>(n);
+            if (_received > _budget)
+                return -1;
+            _len = static_cast<std::size_t>(n);
+        }
+        const std::size_t n = std::min(size, _len - _pos);
+        std::memcpy(ptr, _buffer + _pos, n);
+        _pos += n;
+        return static_cast<ssize_t>(n);
+    }
+
+    ssize_t write(const char *ptr, std::size_t size) override
+    {
+        if (!_writeDeadline)
+            _writeDeadline = Clock::now() + _requestTimeout;
+        std::size_t done = 0;
+        while (done < size) {
+            const ssize_t n = _send(ptr + done, size - done);
+            if (n <= 0)
+                return done > 0 ? static_cast<ssize_t>(done) : -1;
+            done += static_cast<std::size_t>(n);
+        }
+        return static_cast<ssize_t>(done);
+    }
+
+    void get_remote_ip_and_port(std::string &ip, int &port) const override
+    {
+        sockaddr_storage addr{};
+        socklen_t length = sizeof addr;
+        if (::getpeername(_fd, reinterpret_cast<sockaddr *>(&addr), &length) == 0)
+            addressOf(addr, ip, port);
+    }
+
+    void get_local_ip_and_port(std::string &ip, int &port) const override
+    {
+        sockaddr_storage addr{};
+        socklen_t length = sizeof addr;
+        if (::getsockname(_fd, reinterpret_cast<sockaddr *>(&addr), &length) == 0)
+            addressOf(addr, ip, port);
+    }
+
+    socket_t socket() const override { return _fd; }
+
+private:
+    Clock::time_point _writeDeadlineOrNew() const
+    {
+        return _writeDeadline ? *_writeDeadline : Clock::now() + _requestTimeout;
+    }
+
+    ssize_t _receive(char *into, std::size_t size)
+    {
+        for (;;) {
+            if (_ssl) {
+                const int rc = SSL_read(_ssl, into, static_cast<int>(std::min<std::size_t>(size, 1 << 30)));
+                if (rc > 0)
+                    return rc;
+                const int error = SSL_get_error(_ssl, rc);
+                if (error == SSL_ERROR_ZERO_RETURN)
+                    return 0;
+                if (error == SSL_ERROR_WANT_READ && _wait(POLLIN, _readDeadline))
+                    continue;
+                if (error == SSL_ERROR_WANT_WRITE && _wait(POLLOUT, _readDeadline))
+                    continue;
+                return -1;
+            }
+            const ssize_t rc = ::recv(_fd, into, size, 0);
+            if (rc >= 0)
+                return rc;
+            if (errno == EINTR)
+                continue;
+            if ((errno == EAGAIN || errno == EWOULDBLOCK) && _wait(POLLIN, _readDeadline))
+                continue;
+            return -1;
+        }
+    }
+
+    ssize_t _send(const char *from, std::size_t size)
+    {
+        for (;;) {
+            if (_ssl) {
+                const int rc = SSL_write(_ssl, from, static_cast<int>(std::min<std::size_t>(size, 1 << 30)));
+                if (rc > 0)
+                    return rc;
+                const int error = SSL_get_error(_ssl, rc);
+                if (error == SSL_ERROR_WANT_WRITE && _wait(POLLOUT, *_writeDeadline))
+                    continue;
+                if (error == SSL_ERROR_WANT_READ && _wait(POLLIN, *_writeDeadline))
+                    continue;
+                return -1;
+            }
+            const ssize_t rc = ::send(_fd, from, size, MSG_NOSIGNAL);
+            if (rc >= 0)
+                return rc;
+            if (errno == EINTR)
+                continue;
+            if ((errno == EAGAIN || errno == EWOULDBLOCK) && _wait(POLLOUT, *_writeDeadline))
+                continue;
+            return -1;
+        }
+    }
+
+    bool _wait(short events, Clock::time_point deadline)
+    {
+        if (waitFor(_fd, events, deadline))
+            return true;
+        _timedOut = true;
+        return false;
+    }
+
+    int _fd;
+    SSL *_ssl = nullptr;
+    bool _handshakeDone = false;
+    std::chrono::milliseconds _requestTimeout;
+    Clock::time_point _readDeadline;
+    std::optional<Clock::time_point> _writeDeadline;
+    std::size_t _budget = 0;
+    std::size_t _received = 0;
+    bool _timedOut = false;
+    char _buffer[16 * 1024];
+    std::size_t _pos = 0;
+    std::size_t _len = 0;
+};
+
+} // namespace
+
+BoundedServer::BoundedServer(ConnectionLimits limits, SSL_CTX *tls) : _limits(limits), _tls(tls)
+{
+    if (_tls)
+        SSL_CTX_set_mode(_tls, SSL_MODE_ENABLE_PARTIAL_WRITE | SSL_MODE_ACCEPT_MOVING_WRITE_BUFFER);
+    const auto threads = static_cast<std::size_t>(std::max(1, _limits.threads));
+    new_task_queue = [this, threads] {
+        auto *pool = new WorkerPool(threads);
+        _pool = pool;
+        return pool;
+    };
+}
+
+BoundedServer::~BoundedServer()
+{
+    if (_tls)
+        SSL_CTX_free(_tls);
+}
+
+int BoundedServer::bindAndListen(const std::string &host, int port)
+{
+    if (port == 0)
+        port = bind_to_any_port(host);
+    else if (!bind_to_port(host, port))
+        port = -1;
+    if (port <= 0)
+        return -1;
+    // cpp-httplib listened with a backlog of 5; listening again only raises it.
+    if (::listen(svr_sock_, _limits.backlog) != 0)
+        return -1;
+    return port;
+}
+
+bool BoundedServer::_othersWaiting() const
+{
+    const WorkerPool *pool = _pool.load();
+    return pool && pool->othersWaiting();
+}
+
+bool BoundedServer::process_and_close_socket(socket_t sock)
+{
+    const auto accepted = Clock::now();
+    Connection connection(sock, _tls, _limits.requestTimeout);
+    if (!connection.handshake(accepted + _limits.requestTimeout, _tls != nullptr))
+        return false;
+    const std::size_t budget = _limits.maxHeaderBytes + payload_max_length_;
+    for (std::size_t served = 0; served < _limits.maxRequestsPerConnection; ++served) {
+        Clock::time_point deadline;
+        if (served == 0) {
+            // Nothing yet: the whole first request counts from the accept.
+            deadline = accepted + _limits.requestTimeout;
+            if (!connection.waitForRequest(deadline))
+                break;
+        } else {
+            // Idle between requests: give the thread up when someone waits.
+            const auto idleUntil = Clock::now() + _limits.keepAliveTimeout;
+            bool ready = false;
+            while (!ready && Clock::now() < idleUntil && is_running() && !_othersWaiting())
+                ready = connection.waitForRequest(std::min(idleUntil, Clock::now() + std::chrono::milliseconds(50)));
+            if (!ready)
+                break;
+            deadline = Clock::now() + _limits.requestTimeout;
+        }
+        connection.beginRequest(deadline, budget);
+        const bool last = served + 1 == _limits.maxRequestsPerConnection || !is_running();
+        bool closed = false;
+        const bool ok = process_request(connection, last, closed, nullptr);
+        if (connection.timedOut() && connection.startedRequest()) {
+            std::string ip;
+            int port = 0;
+            connection.get_remote_ip_and_port(ip, port);
+            logWarning("closed a connection from " + ip + " that did not complete its request in time");
+        }
+        if (!ok || closed || last)
+            break;
+    }
+    return true;
+}
+
+} // namespace accountd::http
