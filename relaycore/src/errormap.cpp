@@ -3,6 +3,7 @@
 #include "sftpwire.h"
 
 #include <cerrno>
+#include <cmath>
 #include <cstring>
 
 namespace relaycore {
@@ -48,6 +49,12 @@ EngineError sftpStatusError(uint32_t status, const std::string &serverText, cons
         withText("Unexpected server answer");
         return EngineError(code::ProtocolError, message);
     }
+}
+
+std::string secondsText(std::chrono::steady_clock::duration waited)
+{
+    const long seconds = std::lround(std::chrono::duration<double>(waited).count());
+    return std::to_string(seconds) + (seconds == 1 ? " second" : " seconds");
 }
 
 EngineError localError(int err, const std::string &context)

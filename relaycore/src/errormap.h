@@ -6,6 +6,7 @@
 
 #include <libssh/libssh.h>
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 
@@ -15,6 +16,9 @@ namespace relaycore {
 EngineError sshError(ssh_session session, const std::string &endpoint, const std::string &context);
 // An SFTP status reply. Statuses that leave the session usable are marked so.
 EngineError sftpStatusError(uint32_t status, const std::string &serverText, const std::string &context);
+// "3 seconds": a measured wait in whole seconds, for time-out messages that
+// state how long the engine really waited.
+std::string secondsText(std::chrono::steady_clock::duration waited);
 // A local file failure (errno).
 EngineError localError(int err, const std::string &context);
 

@@ -30,10 +30,11 @@ SessionPool<FtpSession> &ftpPool()
     return pool;
 }
 
+// Runs fn once unless repeat is Repeat::Harmless (see sessionpool.h).
 template <class Fn>
-auto withFtp(const ConnectionParams &params, Fn fn)
+auto withFtp(const ConnectionParams &params, Fn fn, Repeat repeat = Repeat::Never)
 {
-    return ftpPool().run(params, &FtpSession::open, fn);
+    return ftpPool().run(params, &FtpSession::open, fn, repeat);
 }
 
 void checkPath(const std::string &path)
@@ -286,12 +287,12 @@ public:
                 out.push_back(std::move(e));
             }
             return out;
-        });
+        }, Repeat::Harmless);
     }
 
     std::string currentDirectory(const ConnectionParams &params) override
     {
-        return withFtp(params, [&](FtpSession &s) { return s.loginDirectory(); });
+        return withFtp(params, [&](FtpSession &s) { return s.loginDirectory(); }, Repeat::Harmless);
     }
 
     void createDirectory(const ConnectionParams &params, const std::string &path) override
@@ -311,7 +312,7 @@ public:
             if (lookUp(s, remoteParent(target)) == Kind::Missing)
                 throw EngineError(code::NotFound, context + ": the parent folder does not exist", {}, true);
             throw refusal(s, r, context);
-        });
+        }, Repeat::Harmless);
     }
 
     void deleteFile(const ConnectionParams &params, const std::string &path) override
@@ -465,7 +466,7 @@ public:
     std::optional<uint64_t> remoteFileSize(const ConnectionParams &params, const std::string &path) override
     {
         checkPath(path);
-        return withFtp(params, [&](FtpSession &s) { return sizeOf(s, s.absolute(path)); });
+        return withFtp(params, [&](FtpSession &s) { return sizeOf(s, s.absolute(path)); }, Repeat::Harmless);
     }
 
     void closeAll() override { ftpPool().clear(); }

@@ -1,10 +1,14 @@
 #include "ftpsession.h"
 
+#include "errormap.h"
 #include "ftptls.h"
+#include "sessionpool.h"
 #include "settings.h"
 #include "sshconnection.h"
 
 #include <sys/select.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
@@ -150,9 +154,48 @@ std::string FtpSession::url(const std::string &absolutePath, bool directory) con
     return out;
 }
 
+bool FtpSession::alive() const
+{
+    if (m_sockets.empty())
+        return false;
+    for (curl_socket_t fd : m_sockets)
+        if (peekIdleSocket(fd) != IdleSocket::Quiet)
+            return false;
+    return true;
+}
+
+curl_socket_t FtpSession::onOpenSocket(void *self, curlsocktype, curl_sockaddr *address)
+{
+    auto *session = static_cast<FtpSession *>(self);
+    curl_socket_t fd = ::socket(address->family, address->socktype | SOCK_CLOEXEC, address->protocol);
+    if (fd != CURL_SOCKET_BAD)
+        session->m_sockets.push_back(fd);
+    return fd;
+}
+
+int FtpSession::onCloseSocket(void *self, curl_socket_t fd)
+{
+    auto *session = static_cast<FtpSession *>(self);
+    auto &list = session->m_sockets;
+    list.erase(std::remove(list.begin(), list.end(), fd), list.end());
+    return ::close(fd);
+}
+
+int FtpSession::onProgress(void *self, curl_off_t, curl_off_t dlNow, curl_off_t, curl_off_t ulNow)
+{
+    auto *session = static_cast<FtpSession *>(self);
+    if (dlNow != session->m_down || ulNow != session->m_up) {
+        session->m_down = dlNow;
+        session->m_up = ulNow;
+        session->m_lastActivity = std::chrono::steady_clock::now();
+    }
+    return 0;
+}
+
 size_t FtpSession::onHeader(char *data, size_t size, size_t count, void *self)
 {
     auto *session = static_cast<FtpSession *>(self);
+    session->m_lastActivity = std::chrono::steady_clock::now();
     std::string line(data, size * count);
     while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
         line.pop_back();
@@ -170,10 +213,19 @@ void FtpSession::applyCommon()
     curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(c, CURLOPT_USERNAME, m_params.user.c_str());
     curl_easy_setopt(c, CURLOPT_PASSWORD, m_params.password.c_str());
+    // Connecting and each wait for a reply are bounded by curl; a stalled
+    // data connection by drive(). Not curl's low-speed check: it averages
+    // the speed over the last seconds, so a stall after a fast start only
+    // counted after several seconds more than asked.
     curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, timeout);
     curl_easy_setopt(c, CURLOPT_SERVER_RESPONSE_TIMEOUT, timeout);
-    curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, timeout);
+    curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, &FtpSession::onProgress);
+    curl_easy_setopt(c, CURLOPT_XFERINFODATA, this);
+    curl_easy_setopt(c, CURLOPT_OPENSOCKETFUNCTION, &FtpSession::onOpenSocket);
+    curl_easy_setopt(c, CURLOPT_OPENSOCKETDATA, this);
+    curl_easy_setopt(c, CURLOPT_CLOSESOCKETFUNCTION, &FtpSession::onCloseSocket);
+    curl_easy_setopt(c, CURLOPT_CLOSESOCKETDATA, this);
     curl_easy_setopt(c, CURLOPT_FTP_FILEMETHOD, long(CURLFTPMETHOD_SINGLECWD));
     curl_easy_setopt(c, CURLOPT_BUFFERSIZE, 512L * 1024);
     curl_easy_setopt(c, CURLOPT_UPLOAD_BUFFERSIZE, 512L * 1024);
@@ -219,6 +271,11 @@ CURLcode FtpSession::perform(const std::string &url, const std::function<void(CU
 // full second before opening the data connection. Here such a wait is short.
 CURLcode FtpSession::drive()
 {
+    using Clock = std::chrono::steady_clock;
+    m_lastActivity = Clock::now();
+    m_waited = {};
+    m_down = m_up = 0;
+    const auto limit = std::chrono::seconds(connectionTimeoutSeconds());
     if (curl_multi_add_handle(m_multi, m_curl) != CURLM_OK)
         return CURLE_FAILED_INIT;
     CURLcode result = CURLE_OK;
@@ -238,6 +295,15 @@ CURLcode FtpSession::drive()
                     result = msg->data.result;
             break;
         }
+        const auto quiet = Clock::now() - m_lastActivity;
+        if (quiet >= limit) {
+            // Removing the unfinished transfer below closes its connections
+            // without waiting for the server.
+            result = CURLE_OPERATION_TIMEDOUT;
+            break;
+        }
+        const long untilStalledMs =
+            long(std::chrono::duration_cast<std::chrono::milliseconds>(limit - quiet).count()) + 1;
         long timeoutMs = -1;
         curl_multi_timeout(m_multi, &timeoutMs);
         fd_set readFds, writeFds, errorFds;
@@ -256,12 +322,15 @@ CURLcode FtpSession::drive()
             waitMs = timeoutMs < 0 ? 1000 : int(std::min(timeoutMs, 1000L));
             idleWaitMs = 1;
         }
+        waitMs = int(std::min<long>(waitMs, untilStalledMs));
         if (waitMs > 0 && curl_multi_poll(m_multi, nullptr, 0, waitMs, nullptr) != CURLM_OK) {
             result = CURLE_RECV_ERROR;
             break;
         }
     }
     curl_multi_remove_handle(m_multi, m_curl);
+    if (result == CURLE_OPERATION_TIMEDOUT)
+        m_waited = Clock::now() - m_lastActivity;
     return result;
 }
 
@@ -286,8 +355,8 @@ EngineError FtpSession::failure(CURLcode rc, const std::string &context) const
     case CURLE_COULDNT_CONNECT:
         return EngineError(code::ConnectionFailed, context + ": could not connect to " + m_endpoint + ": " + detail);
     case CURLE_OPERATION_TIMEDOUT:
-        return EngineError(code::Timeout, context + ": " + m_endpoint + " did not answer within "
-                                              + std::to_string(connectionTimeoutSeconds()) + " seconds");
+        return EngineError(code::Timeout,
+                           context + ": " + m_endpoint + " did not answer for " + secondsText(m_waited));
     case CURLE_LOGIN_DENIED:
         return EngineError(code::AuthFailed,
                            withServer("Authentication failed for user " + m_user + " on " + m_endpoint));

@@ -10,6 +10,7 @@
 #include <curl/curl.h>
 #include <openssl/types.h>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -39,7 +40,10 @@ public:
     FtpSession(const FtpSession &) = delete;
     FtpSession &operator=(const FtpSession &) = delete;
 
-    bool alive() const { return true; } // curl reconnects a dropped control connection itself
+    // Cheap check before reuse, without waiting: the control connection is
+    // still open and the server has not said anything unasked (such as
+    // "421 Timeout" before closing).
+    bool alive() const;
 
     // A request: the handle is reset to the session's options, then `setup`
     // adds its own. Returns curl's code; the server's replies are in
@@ -68,6 +72,9 @@ private:
     static size_t onHeader(char *data, size_t size, size_t count, void *self);
 
     CURLcode drive();
+    static int onProgress(void *self, curl_off_t dlTotal, curl_off_t dlNow, curl_off_t ulTotal, curl_off_t ulNow);
+    static curl_socket_t onOpenSocket(void *self, curlsocktype purpose, curl_sockaddr *address);
+    static int onCloseSocket(void *self, curl_socket_t fd);
 
     CURL *m_curl = nullptr;
     // Owns the connection cache (control connection and login) between requests.
@@ -81,6 +88,14 @@ private:
     char m_errorBuffer[CURL_ERROR_SIZE] = {};
     std::string m_loginDirectory = "/";
     bool m_mlsd = false;
+    // Sockets curl holds open: between requests, the control connection.
+    std::vector<curl_socket_t> m_sockets;
+    // The time-out counts from the last sign of the server (a reply line, a
+    // byte moved on the data connection), the same for every phase.
+    std::chrono::steady_clock::time_point m_lastActivity;
+    std::chrono::steady_clock::duration m_waited{};
+    curl_off_t m_down = 0;
+    curl_off_t m_up = 0;
 };
 
 } // namespace relaycore

@@ -1,5 +1,8 @@
 #include "sessionpool.h"
 
+#include <sys/socket.h>
+
+#include <cerrno>
 #include <condition_variable>
 #include <thread>
 
@@ -49,6 +52,23 @@ Reaper &reaper()
     return r;
 }
 } // namespace
+
+IdleSocket peekIdleSocket(int fd)
+{
+    if (fd < 0)
+        return IdleSocket::Closed;
+    char c;
+    for (;;) {
+        ssize_t n = ::recv(fd, &c, 1, MSG_PEEK | MSG_DONTWAIT);
+        if (n > 0)
+            return IdleSocket::Readable;
+        if (n == 0)
+            return IdleSocket::Closed;
+        if (errno == EINTR)
+            continue;
+        return errno == EAGAIN || errno == EWOULDBLOCK ? IdleSocket::Quiet : IdleSocket::Closed;
+    }
+}
 
 void PoolReaper::add(std::function<void()> expire)
 {

@@ -4,6 +4,15 @@
 // handle. Idle sessions are closed after kPoolIdleSeconds, when the trusted
 // set changed since they were opened, and whenever a call on them failed in
 // a way that leaves the connection in doubt.
+//
+// Before an idle session is handed out, Session::alive() checks it without
+// waiting (a closed socket, unexpected data, a failed channel); a dead one is
+// closed and the next idle one or a new login is used. A call that still
+// fails with CONNECTION_FAILED on a reused session is run once more on a new
+// session only when the caller declared it Repeat::Harmless (listings,
+// reads, sizes, the current folder, creating a folder); anything else
+// (rename, delete, upload, remote commands) may already have happened on the
+// server and is reported as failed.
 #pragma once
 
 #include "connectionparams.h"
@@ -19,6 +28,13 @@
 #include <vector>
 
 namespace relaycore {
+
+// Whether a call may run a second time after its reused session broke.
+enum class Repeat { Never, Harmless };
+
+// What an idle connection's socket shows, looked at without waiting.
+enum class IdleSocket { Quiet, Readable, Closed };
+IdleSocket peekIdleSocket(int fd);
 
 // Closes expired sessions of every pool from one background thread.
 class PoolReaper
@@ -49,32 +65,16 @@ public:
 
     std::unique_ptr<Session> take(const std::string &key)
     {
-        std::vector<std::unique_ptr<Session>> doomed;
-        std::unique_ptr<Session> found;
-        {
-            std::lock_guard lock(m_mutex);
-            auto it = m_idle.find(key);
-            if (it == m_idle.end())
-                return nullptr;
-            auto generation = TrustStore::instance().generation();
-            auto &list = it->second;
-            while (!list.empty()) {
-                Idle e = std::move(list.back());
-                list.pop_back();
-                if (e.generation == generation && !expired(e)) {
-                    found = std::move(e.session);
-                    break;
-                }
-                doomed.push_back(std::move(e.session));
-            }
-            if (list.empty())
-                m_idle.erase(it);
-        }
-        // Closing happens outside the lock: it may talk to the server.
-        doomed.clear();
-        if (found && !found->alive())
+        for (;;) {
+            bool more = false;
+            std::unique_ptr<Session> found = takeIdle(key, more);
+            if (!found || found->alive())
+                return found;
+            // Dead while idle: closed here, outside the lock.
             found.reset();
-        return found;
+            if (!more)
+                return nullptr;
+        }
     }
 
     void give(const std::string &key, std::unique_ptr<Session> session, uint64_t generation)
@@ -133,9 +133,11 @@ public:
     // Runs fn(session) on a pooled session for params, opening one with
     // open(params) when none is idle. A session that failed only because the
     // server said no goes back to the pool; any other failure closes it. A
-    // pooled session found dead on first use is replaced once.
+    // reused session that fails with CONNECTION_FAILED is replaced and fn
+    // run again once, only when repeat is Repeat::Harmless.
     template <class Open, class Fn>
-    auto run(const ConnectionParams &params, Open open, Fn fn) -> decltype(fn(std::declval<Session &>()))
+    auto run(const ConnectionParams &params, Open open, Fn fn, Repeat repeat = Repeat::Never)
+        -> decltype(fn(std::declval<Session &>()))
     {
         const std::string key = params.poolKey();
         for (int attempt = 0;; ++attempt) {
@@ -159,7 +161,7 @@ public:
                     give(key, std::move(session), generation);
                 } else {
                     session.reset();
-                    if (reused && attempt == 0 && e.code() == code::ConnectionFailed)
+                    if (repeat == Repeat::Harmless && reused && attempt == 0 && e.code() == code::ConnectionFailed)
                         continue;
                 }
                 throw;
@@ -174,6 +176,37 @@ private:
         std::chrono::steady_clock::time_point lastUsed;
         uint64_t generation;
     };
+
+    // The most recently used idle session for key that is current (trusted
+    // set unchanged, not expired); `more` tells whether others remain.
+    std::unique_ptr<Session> takeIdle(const std::string &key, bool &more)
+    {
+        std::vector<std::unique_ptr<Session>> doomed;
+        std::unique_ptr<Session> found;
+        {
+            std::lock_guard lock(m_mutex);
+            auto it = m_idle.find(key);
+            if (it == m_idle.end())
+                return nullptr;
+            auto generation = TrustStore::instance().generation();
+            auto &list = it->second;
+            while (!list.empty()) {
+                Idle e = std::move(list.back());
+                list.pop_back();
+                if (e.generation == generation && !expired(e)) {
+                    found = std::move(e.session);
+                    break;
+                }
+                doomed.push_back(std::move(e.session));
+            }
+            more = !list.empty();
+            if (list.empty())
+                m_idle.erase(it);
+        }
+        // Closing happens outside the lock: it may talk to the server.
+        doomed.clear();
+        return found;
+    }
     static bool expired(const Idle &e)
     {
         return std::chrono::steady_clock::now() - e.lastUsed > std::chrono::seconds(kPoolIdleSeconds);

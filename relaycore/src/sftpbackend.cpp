@@ -68,12 +68,12 @@ public:
                 out.push_back(std::move(e));
             }
             return out;
-        });
+        }, Repeat::Harmless);
     }
 
     std::string currentDirectory(const ConnectionParams &params) override
     {
-        return withSsh(params, [&](SshConnection &c) { return c.sftp().realpath("."); });
+        return withSsh(params, [&](SshConnection &c) { return c.sftp().realpath("."); }, Repeat::Harmless);
     }
 
     void createDirectory(const ConnectionParams &params, const std::string &path) override
@@ -88,7 +88,7 @@ public:
                                       {}, true);
                 throw;
             }
-        });
+        }, Repeat::Harmless);
     }
 
     void deleteFile(const ConnectionParams &params, const std::string &path) override
@@ -172,7 +172,7 @@ public:
             if (!attrs)
                 return std::nullopt;
             return attrs->size.value_or(0);
-        });
+        }, Repeat::Harmless);
     }
 
     void closeAll() override { sshPool().clear(); }

@@ -5,6 +5,7 @@
 #include "settings.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace relaycore {
 
@@ -16,11 +17,31 @@ namespace {
 // count: this size is effectively our receive window.
 constexpr size_t kReceiveBuffer = 4 * 1024 * 1024;
 constexpr uint32_t kMaxPacket = 1024 * 1024;
+
+// libssh's own waits (for window space, for a flush) use the session's
+// time-out option: while one of our calls runs it is what is left of ours.
+class SessionTimeout
+{
+public:
+    SessionTimeout(ssh_session session, int ms) : m_session(session) { set(ms); }
+    ~SessionTimeout() { set(int(connectionTimeoutSeconds()) * 1000); }
+
+private:
+    void set(int ms)
+    {
+        long seconds = ms / 1000;
+        long micros = long(ms % 1000) * 1000;
+        ssh_options_set(m_session, SSH_OPTIONS_TIMEOUT, &seconds);
+        ssh_options_set(m_session, SSH_OPTIONS_TIMEOUT_USEC, &micros);
+    }
+    ssh_session m_session;
+};
 } // namespace
 
 SftpClient::SftpClient(ssh_session session, std::string endpoint)
     : m_session(session), m_endpoint(std::move(endpoint)), m_buffer(kReceiveBuffer)
 {
+    startClock();
     m_channel = ssh_channel_new(session);
     if (!m_channel)
         throw sshError(session, m_endpoint, "Could not open an SSH channel");
@@ -65,9 +86,45 @@ SftpClient::~SftpClient()
     }
 }
 
-bool SftpClient::alive() const
+bool SftpClient::alive()
 {
-    return m_channel && ssh_channel_is_open(m_channel) && !ssh_channel_is_eof(m_channel);
+    if (m_broken || !m_channel)
+        return false;
+    // Takes in, without waiting, what arrived while idle (a close, a disconnect).
+    if (ssh_channel_poll(m_channel, 0) == SSH_ERROR)
+        return false;
+    return ssh_is_connected(m_session) && ssh_channel_is_open(m_channel) && !ssh_channel_is_eof(m_channel);
+}
+
+void SftpClient::checkUsable() const
+{
+    if (m_broken)
+        throw EngineError(code::ConnectionFailed, "The SFTP connection to " + m_endpoint + " is no longer usable");
+}
+
+void SftpClient::fail(const EngineError &error)
+{
+    m_broken = true;
+    // Nothing may wait on this connection any more, closing it included.
+    ssh_set_blocking(m_session, 0);
+    throw error;
+}
+
+void SftpClient::failStalled()
+{
+    fail(EngineError(code::Timeout, "The server at " + m_endpoint + " did not answer for "
+                                        + secondsText(std::chrono::steady_clock::now() - m_lastHeard)));
+}
+
+int SftpClient::remainingMs()
+{
+    checkUsable();
+    const auto limit = std::chrono::milliseconds(int64_t(connectionTimeoutSeconds()) * 1000);
+    const auto waited =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - m_lastHeard);
+    if (waited >= limit)
+        failStalled();
+    return int((limit - waited).count());
 }
 
 void SftpClient::queryLimits()
@@ -98,12 +155,24 @@ void SftpClient::send(const std::string &packet)
 
 void SftpClient::sendRaw(const char *data, size_t size)
 {
+    checkUsable();
     while (size > 0) {
-        int n = ssh_channel_write(m_channel, data, uint32_t(std::min<size_t>(size, 1u << 30)));
-        if (n == SSH_ERROR || n < 0)
-            throw sshError(m_session, m_endpoint, "The SFTP connection failed");
-        if (n == 0 && !alive())
-            throw EngineError(code::ConnectionFailed, "The server at " + m_endpoint + " closed the SFTP connection");
+        const int left = remainingMs();
+        int n;
+        {
+            SessionTimeout bound(m_session, left);
+            n = ssh_channel_write(m_channel, data, uint32_t(std::min<size_t>(size, 1u << 30)));
+        }
+        if (n < 0)
+            fail(sshError(m_session, m_endpoint, "The SFTP connection failed"));
+        if (n == 0) {
+            if (!ssh_channel_is_open(m_channel) || !ssh_is_connected(m_session))
+                fail(EngineError(code::ConnectionFailed, "The server at " + m_endpoint + " closed the SFTP connection"));
+            // No window to write into: replies that came meanwhile still show
+            // the server at work. Callers hold no reply across a send, so the
+            // buffer may move.
+            fill(false);
+        }
         data += n;
         size -= size_t(n);
     }
@@ -118,20 +187,30 @@ bool SftpClient::fill(bool block)
     }
     char *dest = m_buffer.data() + m_end;
     uint32_t room = uint32_t(m_buffer.size() - m_end);
-    int n = block ? ssh_channel_read_timeout(m_channel, dest, room, 0, int(connectionTimeoutSeconds() * 1000))
-                  : ssh_channel_read_nonblocking(m_channel, dest, room, 0);
-    if (n == SSH_ERROR)
-        throw sshError(m_session, m_endpoint, "The SFTP connection failed");
-    if (n > 0) {
-        m_end += size_t(n);
-        return true;
+    if (room == 0)
+        return false;
+    for (;;) {
+        int n;
+        if (block) {
+            const int left = remainingMs();
+            SessionTimeout bound(m_session, left);
+            n = ssh_channel_read_timeout(m_channel, dest, room, 0, left);
+        } else {
+            checkUsable();
+            n = ssh_channel_read_nonblocking(m_channel, dest, room, 0);
+        }
+        if (n == SSH_ERROR)
+            fail(sshError(m_session, m_endpoint, "The SFTP connection failed"));
+        if (n > 0) {
+            m_end += size_t(n);
+            startClock();
+            return true;
+        }
+        if (ssh_channel_is_eof(m_channel) || ssh_channel_is_closed(m_channel) || n == SSH_EOF)
+            fail(EngineError(code::ConnectionFailed, "The server at " + m_endpoint + " closed the SFTP connection"));
+        if (!block)
+            return false;
     }
-    if (ssh_channel_is_eof(m_channel) || ssh_channel_is_closed(m_channel) || n == SSH_EOF)
-        throw EngineError(code::ConnectionFailed, "The server at " + m_endpoint + " closed the SFTP connection");
-    if (block)
-        throw EngineError(code::Timeout, "The server at " + m_endpoint + " did not answer within "
-                                             + std::to_string(connectionTimeoutSeconds()) + " seconds");
-    return false;
 }
 
 std::optional<SftpClient::Reply> SftpClient::nextPacket(bool block)
@@ -143,7 +222,7 @@ std::optional<SftpClient::Reply> SftpClient::nextPacket(bool block)
         if (have >= 4) {
             uint32_t len = getU32(m_buffer.data() + m_start);
             if (len < 1 || len > kMaxPacket)
-                throw EngineError(code::ProtocolError, "The SFTP server at " + m_endpoint + " sent a malformed packet");
+                fail(EngineError(code::ProtocolError, "The SFTP server at " + m_endpoint + " sent a malformed packet"));
             if (have >= 4 + size_t(len)) {
                 const char *p = m_buffer.data() + m_start + 4;
                 Reply reply;
@@ -153,8 +232,8 @@ std::optional<SftpClient::Reply> SftpClient::nextPacket(bool block)
                     reply.size = len >= 5 ? len - 5 : 0;
                 } else {
                     if (len < 5)
-                        throw EngineError(code::ProtocolError,
-                                          "The SFTP server at " + m_endpoint + " sent a malformed packet");
+                        fail(EngineError(code::ProtocolError,
+                                         "The SFTP server at " + m_endpoint + " sent a malformed packet"));
                     reply.id = getU32(p + 1);
                     reply.body = p + 5;
                     reply.size = len - 5;
@@ -170,6 +249,7 @@ std::optional<SftpClient::Reply> SftpClient::nextPacket(bool block)
 
 SftpClient::Reply SftpClient::call(const std::string &packet, uint32_t id)
 {
+    startClock();
     send(packet);
     for (;;) {
         Reply reply = *nextPacket(true);

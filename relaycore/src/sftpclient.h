@@ -5,10 +5,12 @@
 // SshConnection is used by one thread at a time.
 #pragma once
 
+#include "engineerror.h"
 #include "sftpwire.h"
 
 #include <libssh/libssh.h>
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -29,7 +31,9 @@ public:
     SftpClient(const SftpClient &) = delete;
     SftpClient &operator=(const SftpClient &) = delete;
 
-    bool alive() const;
+    // False once the connection failed or stalled; also takes in whatever
+    // the server sent meanwhile (without waiting) to notice a closed channel.
+    bool alive();
 
     std::string realpath(const std::string &path);
     // nullopt when the path does not exist.
@@ -60,6 +64,15 @@ private:
     };
 
     uint32_t nextId() { return ++m_lastId; }
+    // The time-out counts from the last byte heard from the server (or from
+    // the start of a request): every wait below gets only what is left, so
+    // nested waits never add up.
+    void startClock() { m_lastHeard = std::chrono::steady_clock::now(); }
+    int remainingMs();
+    // Marks the connection unusable (no later request waits on it) and throws.
+    [[noreturn]] void fail(const EngineError &error);
+    [[noreturn]] void failStalled();
+    void checkUsable() const;
     void send(const std::string &packet);
     void sendRaw(const char *data, size_t size);
     // Next complete packet; block=false returns nullopt when none is buffered
@@ -87,6 +100,8 @@ private:
     uint32_t m_maxRead = 32768;
     uint32_t m_maxWrite = 32768;
     bool m_hasLimits = false;
+    bool m_broken = false;
+    std::chrono::steady_clock::time_point m_lastHeard;
     std::vector<char> m_buffer;
     size_t m_start = 0;
     size_t m_end = 0;

@@ -3,6 +3,7 @@
 #include "engineerror.h"
 #include "errormap.h"
 #include "json.h"
+#include "sessionpool.h"
 #include "settings.h"
 #include "sftpclient.h"
 #include "truststore.h"
@@ -82,9 +83,13 @@ SshConnection::~SshConnection()
     ssh_free(m_session);
 }
 
-bool SshConnection::alive() const
+bool SshConnection::alive()
 {
-    return ssh_is_connected(m_session) && (!m_sftp || m_sftp->alive());
+    if (!ssh_is_connected(m_session) || peekIdleSocket(ssh_get_fd(m_session)) == IdleSocket::Closed)
+        return false;
+    // Data waiting on an idle SSH connection is normal (window adjustments,
+    // keep-alives); the channel check takes it in and sees a disconnect.
+    return (!m_sftp || m_sftp->alive()) && ssh_is_connected(m_session);
 }
 
 SftpClient &SshConnection::sftp()

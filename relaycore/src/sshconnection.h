@@ -25,7 +25,9 @@ public:
 
     ssh_session session() const { return m_session; }
     const std::string &endpoint() const { return m_endpoint; }
-    bool alive() const;
+    // Cheap check before reuse, without waiting: the socket is not closed and
+    // the SFTP channel (if any) is still open and has not failed.
+    bool alive();
     SftpClient &sftp();
 
 private:

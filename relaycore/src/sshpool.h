@@ -1,5 +1,7 @@
 // The pool of authenticated SSH connections shared by SFTP operations,
-// command execution and archive extraction.
+// command execution and archive extraction. withSsh runs fn once unless the
+// caller passes Repeat::Harmless (see sessionpool.h): remote commands and
+// changes on the server are never repeated behind the caller's back.
 #pragma once
 
 #include "sessionpool.h"
@@ -10,9 +12,9 @@ namespace relaycore {
 SessionPool<SshConnection> &sshPool();
 
 template <class Fn>
-auto withSsh(const ConnectionParams &params, Fn fn)
+auto withSsh(const ConnectionParams &params, Fn fn, Repeat repeat = Repeat::Never)
 {
-    return sshPool().run(params, &SshConnection::open, fn);
+    return sshPool().run(params, &SshConnection::open, fn, repeat);
 }
 
 } // namespace relaycore
