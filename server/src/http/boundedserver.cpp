@@ -349,6 +349,13 @@ int BoundedServer::bindAndListen(const std::string &host, int port)
     return port;
 }
 
+bool BoundedServer::_listening() const
+{
+    // is_running() stays true until every worker has finished; stop() closes
+    // the listening socket first.
+    return svr_sock_ != INVALID_SOCKET;
+}
+
 bool BoundedServer::_othersWaiting() const
 {
     const WorkerPool *pool = _pool.load();
@@ -363,24 +370,18 @@ bool BoundedServer::process_and_close_socket(socket_t sock)
         return false;
     const std::size_t budget = _limits.maxHeaderBytes + payload_max_length_;
     for (std::size_t served = 0; served < _limits.maxRequestsPerConnection; ++served) {
-        Clock::time_point deadline;
-        if (served == 0) {
-            // Nothing yet: the whole first request counts from the accept.
-            deadline = accepted + _limits.requestTimeout;
-            if (!connection.waitForRequest(deadline))
-                break;
-        } else {
-            // Idle between requests: give the thread up when someone waits.
-            const auto idleUntil = Clock::now() + _limits.keepAliveTimeout;
-            bool ready = false;
-            while (!ready && Clock::now() < idleUntil && is_running() && !_othersWaiting())
-                ready = connection.waitForRequest(std::min(idleUntil, Clock::now() + std::chrono::milliseconds(50)));
-            if (!ready)
-                break;
-            deadline = Clock::now() + _limits.requestTimeout;
-        }
+        // The first request counts from the accept. Between requests an idle
+        // connection gives its thread up when others wait for one.
+        const bool first = served == 0;
+        const auto idleUntil = first ? accepted + _limits.requestTimeout : Clock::now() + _limits.keepAliveTimeout;
+        bool ready = false;
+        while (!ready && Clock::now() < idleUntil && _listening() && (first || !_othersWaiting()))
+            ready = connection.waitForRequest(std::min(idleUntil, Clock::now() + std::chrono::milliseconds(50)));
+        if (!ready)
+            break;
+        const auto deadline = first ? idleUntil : Clock::now() + _limits.requestTimeout;
         connection.beginRequest(deadline, budget);
-        const bool last = served + 1 == _limits.maxRequestsPerConnection || !is_running();
+        const bool last = served + 1 == _limits.maxRequestsPerConnection || !_listening();
         bool closed = false;
         const bool ok = process_request(connection, last, closed, nullptr);
         if (connection.timedOut() && connection.startedRequest()) {

@@ -45,6 +45,7 @@ private:
     // Called by cpp-httplib on a worker thread for each accepted socket.
     bool process_and_close_socket(socket_t sock) override;
     bool _othersWaiting() const;
+    bool _listening() const;
 
     ConnectionLimits _limits;
     SSL_CTX *_tls;

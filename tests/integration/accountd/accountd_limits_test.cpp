@@ -260,6 +260,18 @@ TEST(AccountdLimits, ARequestThatDoesNotArriveInTimeIsCutOff)
     }
 }
 
+TEST(AccountdLimits, StopsPromptlyWhileConnectionsAreOpen)
+{
+    AccountdProcess service;
+    const auto idle = openIdleConnections(service.port(), 5);
+    RawConnection silent(service.port()); // connected, never sends
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    const auto start = SteadyClock::now();
+    EXPECT_EQ(service.stop(), 0);
+    // Well under the 15 s a silent connection may take to time out.
+    EXPECT_LT(secondsSince(start), 5.0);
+}
+
 TEST(AccountdLimits, GuessesAreThrottledPerSourceAndForwardedForOnlyFromTheProxy)
 {
     AccountdProcess service({"--max-failures-per-account", "3", "--max-failures-per-address", "1000",
