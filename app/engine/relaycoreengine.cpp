@@ -3,6 +3,7 @@
 #include <QCoroFuture>
 #include <QtConcurrent>
 #include <string>
+#include <vector>
 
 // Every call awaits a named future: g++ 12 mishandles temporaries (lambdas,
 // literals) built inside a co_await expression.
@@ -289,6 +290,31 @@ QCoro::Task<SshCommandResult> RelayCoreEngine::executeSshCommand(ConnectionParam
         NativeConnection native(conn);
         rc_command_result *result = nullptr;
         check(*lib, lib->execute_ssh_command(&native.conn, command.toUtf8().constData(), &result));
+        SshCommandResult out;
+        if (result) {
+            out.exitCode = result->exit_code;
+            out.stdoutData = QByteArray(result->stdout_data, static_cast<qsizetype>(result->stdout_len));
+            out.stderrData = QByteArray(result->stderr_data, static_cast<qsizetype>(result->stderr_len));
+            lib->command_result_free(result);
+        }
+        return out;
+    });
+    co_return co_await future;
+}
+
+QCoro::Task<SshCommandResult> RelayCoreEngine::executeSshScript(ConnectionParams conn, QString script, QStringList args)
+{
+    auto future = QtConcurrent::run(&m_pool, [lib = m_lib, conn, script, args] {
+        NativeConnection native(conn);
+        const QByteArray text = script.toUtf8();
+        std::vector<QByteArray> values;
+        values.reserve(static_cast<size_t>(args.size()));
+        for (const QString &a : args) values.push_back(a.toUtf8());
+        std::vector<const char *> argv;
+        argv.reserve(values.size());
+        for (const QByteArray &v : values) argv.push_back(v.constData());
+        rc_command_result *result = nullptr;
+        check(*lib, lib->execute_ssh_script(&native.conn, text.constData(), argv.data(), argv.size(), &result));
         SshCommandResult out;
         if (result) {
             out.exitCode = result->exit_code;

@@ -36,6 +36,7 @@ public:
     QCoro::Task<ExtractResult> extractArchive(ConnectionParams conn, QString archivePath,
                                               std::optional<QString> destination) override;
     QCoro::Task<SshCommandResult> executeSshCommand(ConnectionParams conn, QString command) override;
+    QCoro::Task<SshCommandResult> executeSshScript(ConnectionParams conn, QString script, QStringList args) override;
     QCoro::Task<void> trustHost(QString host, quint16 port, QString kind, QString fingerprint) override;
     QCoro::Task<void> forgetTrustedHost(QString host, quint16 port, QString kind) override;
     QCoro::Task<void> clearTrustedHosts() override;

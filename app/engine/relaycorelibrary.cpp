@@ -94,6 +94,7 @@ std::shared_ptr<RelayCoreLibrary> RelayCoreLibrary::load(const QString &file, QS
     resolve(lib->is_extract_supported, "rc_is_extract_supported");
     resolve(lib->extract_archive, "rc_extract_archive");
     resolve(lib->execute_ssh_command, "rc_execute_ssh_command");
+    resolve(lib->execute_ssh_script, "rc_execute_ssh_script");
     resolve(lib->trust_host, "rc_trust_host");
     resolve(lib->forget_trusted_host, "rc_forget_trusted_host");
     resolve(lib->clear_trusted_hosts, "rc_clear_trusted_hosts");

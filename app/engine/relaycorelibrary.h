@@ -41,6 +41,7 @@ struct RelayCoreLibrary
     decltype(&rc_is_extract_supported) is_extract_supported = nullptr;
     decltype(&rc_extract_archive) extract_archive = nullptr;
     decltype(&rc_execute_ssh_command) execute_ssh_command = nullptr;
+    decltype(&rc_execute_ssh_script) execute_ssh_script = nullptr;
     decltype(&rc_trust_host) trust_host = nullptr;
     decltype(&rc_forget_trusted_host) forget_trusted_host = nullptr;
     decltype(&rc_clear_trusted_hosts) clear_trusted_hosts = nullptr;

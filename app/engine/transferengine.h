@@ -8,6 +8,7 @@
 #include "core/di/serviceregistry.h"
 
 #include <QCoroTask>
+#include <QStringList>
 
 class TransferEngine
 {
@@ -45,6 +46,12 @@ public:
                                                       std::optional<QString> destination) = 0;
     // The protocol of `conn` is ignored: commands always run over SSH.
     virtual QCoro::Task<SshCommandResult> executeSshCommand(ConnectionParams conn, QString command) = 0;
+    // Every command built from data (paths, names, modes) goes this way: a
+    // POSIX sh script that reads the values as "$1", "$2", ... The server's
+    // login shell (which may be fish or tcsh) never parses a value. Like
+    // executeSshCommand, the protocol of `conn` is ignored.
+    virtual QCoro::Task<SshCommandResult> executeSshScript(ConnectionParams conn, QString script,
+                                                           QStringList args) = 0;
 
     virtual QCoro::Task<void> trustHost(QString host, quint16 port, QString kind, QString fingerprint) = 0;
     virtual QCoro::Task<void> forgetTrustedHost(QString host, quint16 port, QString kind) = 0;

@@ -43,6 +43,11 @@ QCoro::Task<ExtractResult> UnavailableEngine::extractArchive(ConnectionParams, Q
     co_return {};
 }
 QCoro::Task<SshCommandResult> UnavailableEngine::executeSshCommand(ConnectionParams, QString) { VARNEX_FAIL; co_return {}; }
+QCoro::Task<SshCommandResult> UnavailableEngine::executeSshScript(ConnectionParams, QString, QStringList)
+{
+    VARNEX_FAIL;
+    co_return {};
+}
 QCoro::Task<void> UnavailableEngine::trustHost(QString, quint16, QString, QString) { VARNEX_FAIL; co_return; }
 QCoro::Task<void> UnavailableEngine::forgetTrustedHost(QString, quint16, QString) { VARNEX_FAIL; co_return; }
 QCoro::Task<void> UnavailableEngine::clearTrustedHosts() { VARNEX_FAIL; co_return; }

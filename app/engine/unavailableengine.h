@@ -26,6 +26,7 @@ public:
     bool isExtractSupported(QString) override;
     QCoro::Task<ExtractResult> extractArchive(ConnectionParams, QString, std::optional<QString>) override;
     QCoro::Task<SshCommandResult> executeSshCommand(ConnectionParams, QString) override;
+    QCoro::Task<SshCommandResult> executeSshScript(ConnectionParams, QString, QStringList) override;
     QCoro::Task<void> trustHost(QString, quint16, QString, QString) override;
     QCoro::Task<void> forgetTrustedHost(QString, quint16, QString) override;
     QCoro::Task<void> clearTrustedHosts() override;

@@ -261,6 +261,14 @@ QCoro::Task<SshCommandResult> FakeEngine::executeSshCommand(ConnectionParams con
     co_return commandResult;
 }
 
+QCoro::Task<SshCommandResult> FakeEngine::executeSshScript(ConnectionParams conn, QString script, QStringList args)
+{
+    const QString op = record(QStringLiteral("executeSshScript"), conn, QStringList{script} + args);
+    co_await settle(op);
+    if (auto failure = trustFailure(conn.host, conn.port)) throw *failure;
+    co_return commandResult;
+}
+
 QCoro::Task<void> FakeEngine::trustHost(QString host, quint16 port, QString kind, QString fingerprint)
 {
     const QString op = record(QStringLiteral("trustHost"), hostOnly(host, port, {}), {kind, fingerprint});

@@ -88,12 +88,8 @@ QString FileOperationsService::octalMode(int mode)
     return QStringLiteral("%1").arg(mode, 3, 8, QLatin1Char('0'));
 }
 
-QString FileOperationsService::chmodCommand(const QString &path, int mode)
-{
-    QString quoted = path;
-    quoted.replace(QLatin1String("'"), QLatin1String("'\\''"));
-    return QStringLiteral("chmod ") + octalMode(mode) + QStringLiteral(" '") + quoted + QLatin1Char('\'');
-}
+// "--": a path starting with "-" is a path, not an option.
+const QString FileOperationsService::chmodScript = QStringLiteral("chmod -- \"$1\" \"$2\"");
 
 QCoro::Task<QList<FileItemModel>> FileOperationsService::listDirectory(QString path)
 {
@@ -232,8 +228,9 @@ QCoro::Task<bool> FileOperationsService::chmod(QString path, int mode)
         co_return false;
     }
     try {
+        const QStringList values{octalMode(mode), path};
         const SshCommandResult result = co_await m_registry.get(transferEngineProvider)
-                                            ->executeSshCommand(creds.toConnectionParams(), chmodCommand(path, mode));
+                                            ->executeSshScript(creds.toConnectionParams(), chmodScript, values);
         if (result.exitCode != 0) {
             m_logger->e(QStringLiteral("chmod failed: ") + QString::fromUtf8(result.stderrData));
             co_return false;

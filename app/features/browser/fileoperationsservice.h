@@ -45,8 +45,9 @@ public:
     static FileItemModel _convertApiFileEntry(const ApiFileEntry &entry);
     // By the name's extension (".gz" for archive.tar.gz; none for .bashrc).
     static std::optional<QString> _guessMimeType(const QString &name);
-    // chmod <octal> '<path>' with every ' of the path written as '\''.
-    static QString chmodCommand(const QString &path, int mode);
+    // The script chmod runs: the mode and the path are its values $1 and $2,
+    // never part of a command line.
+    static const QString chmodScript;
     // The mode in octal digits, at least three ("644", "007", "4755").
     static QString octalMode(int mode);
 

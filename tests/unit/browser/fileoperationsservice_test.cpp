@@ -1,5 +1,5 @@
 // FileOperationsService over the fake engine: conversions, every operation's
-// success and failure, chmod's command.
+// success and failure, chmod's script and values.
 #include "engine/transferengine.h"
 #include "fakeengine.h"
 #include "features/browser/fileoperationsservice.h"
@@ -115,7 +115,7 @@ TEST_F(FileOperationsTest, FailuresByOperation)
     open();
     const ApiError denied("PERMISSION_DENIED", "Permission denied");
     for (const char *op : {"listDirectory", "getCurrentDirectory", "createDirectory", "deleteFile", "deleteDirectory",
-                           "renameItem", "uploadFile", "downloadFile", "extractArchive", "executeSshCommand"})
+                           "renameItem", "uploadFile", "downloadFile", "extractArchive", "executeSshScript"})
         engine->failAlways(op, denied);
     try {
         testing_support::await(ops->listDirectory("/"));
@@ -164,27 +164,29 @@ TEST_F(FileOperationsTest, SuccessesByOperation)
     EXPECT_TRUE(ops->isChmodSupported());
 }
 
-TEST_F(FileOperationsTest, ChmodQuotesThePathAndChecksTheExitCode)
+TEST_F(FileOperationsTest, ChmodPassesModeAndPathAsScriptValuesAndChecksTheExitCode)
 {
     struct Case
     {
         const char *path;
         int mode;
-        const char *command;
+        const char *octal;
     };
     const Case cases[] = {
-        {"/srv/it's here", 420, R"(chmod 644 '/srv/it'\''s here')"},
-        {"/a", 7, "chmod 007 '/a'"},
-        {"/a", 2541, "chmod 4755 '/a'"},
-        {"/x/'two' quotes'", 0755, R"(chmod 755 '/x/'\''two'\'' quotes'\''')"},
-        {"/$(rm -rf ~)`id`;ls", 0600, "chmod 600 '/$(rm -rf ~)`id`;ls'"},
+        {"/srv/it's here", 420, "644"},
+        {"/a", 7, "007"},
+        {"/a", 2541, "4755"},
+        {"-rf", 0755, "755"},
+        {"/$(rm -rf ~)`id`;ls\n", 0600, "600"},
     };
     open();
     for (const Case &c : cases) {
         engine->calls.clear();
         EXPECT_TRUE(testing_support::await(ops->chmod(c.path, c.mode))) << c.path;
         ASSERT_EQ(engine->calls.size(), 1);
-        EXPECT_EQ(engine->calls.first().args.first(), c.command);
+        EXPECT_EQ(engine->calls.first().operation, "executeSshScript");
+        // The values never enter the script text; "--" keeps "-rf" a name.
+        EXPECT_EQ(engine->calls.first().args, QStringList({R"(chmod -- "$1" "$2")", c.octal, c.path}));
         EXPECT_EQ(engine->calls.first().conn.password, "pw");
     }
     EXPECT_TRUE(logged(LogLevel::info, "Chmod: /a to 007"));
