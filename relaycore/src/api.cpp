@@ -292,7 +292,16 @@ static rc_error *download(const rc_connection *conn, const char *remote_path, co
             n = backendFor(params).download(params, remote_path, local_path, offset, progress);
         } else {
             ReplacementFile partial(local_path);
-            n = backendFor(params).download(params, remote_path, partial.path(), 0, progress);
+            try {
+                n = backendFor(params).download(params, remote_path, partial.path(), 0, progress);
+            } catch (const EngineError &e) {
+                // Messages name the file the user chose, not our temporary one.
+                std::string message = e.message();
+                for (auto at = message.find(partial.path()); at != std::string::npos;
+                     at = message.find(partial.path(), at + std::strlen(local_path)))
+                    message.replace(at, partial.path().size(), local_path);
+                throw EngineError(e.code(), message, e.details(), e.sessionUsable());
+            }
             partial.commit();
         }
         if (bytes)

@@ -312,6 +312,7 @@ TEST_P(DownloadFailure, PlainDownloadLeavesTheOldFileAsItWas)
         EXPECT_GE(proxy->cuts(), 1);
     EXPECT_EQ(readFile(target), old) << o.code << " " << o.message;
     EXPECT_TRUE(leftovers().empty());
+    EXPECT_EQ(o.message.find(".partial-"), std::string::npos) << "the message names the user's file: " << o.message;
 
     // Complete, it replaces the file (keeping its mode) and leaves nothing else.
     rc = direct.c();
