@@ -162,12 +162,16 @@ void StallRelay::dropAll()
     m_freeze = {};
     m_closeVerb.clear();
     m_closeNextChunk = false;
+    (void)!::write(m_wake[1], "x", 1);
 }
 
 void StallRelay::close(Pair &pair)
 {
     if (pair.closed)
         return;
+    // shutdown first: close alone would wait for the loop's poll to let go.
+    ::shutdown(pair.fd[0], SHUT_RDWR);
+    ::shutdown(pair.fd[1], SHUT_RDWR);
     ::close(pair.fd[0]);
     ::close(pair.fd[1]);
     pair.closed = true;
