@@ -44,7 +44,8 @@ public:
     virtual bool isExtractSupported(QString protocol) = 0;
     virtual QCoro::Task<ExtractResult> extractArchive(ConnectionParams conn, QString archivePath,
                                                       std::optional<QString> destination) = 0;
-    // The protocol of `conn` is ignored: commands always run over SSH.
+    // The protocol of `conn` is ignored: commands always run over SSH. The
+    // server's login shell parses `command`: only for text the user typed.
     virtual QCoro::Task<SshCommandResult> executeSshCommand(ConnectionParams conn, QString command) = 0;
     // Every command built from data (paths, names, modes) goes this way: a
     // POSIX sh script that reads the values as "$1", "$2", ... The server's
