@@ -3,7 +3,10 @@
 #include "accounts/serviceerror.h"
 #include "log.h"
 
+#include <arpa/inet.h>
+
 #include <algorithm>
+#include <cstdio>
 #include <utility>
 
 namespace accountd {
@@ -12,6 +15,19 @@ namespace {
 
 // Enough account-wide failures to reach the longest delay, and then some.
 constexpr std::size_t kAccountHistory = 64;
+
+// One IPv6 host usually has a whole /64 to pick addresses from: count it as one.
+std::string sourceOf(const std::string &address)
+{
+    in6_addr v6{};
+    if (address.find(':') == std::string::npos || inet_pton(AF_INET6, address.c_str(), &v6) != 1)
+        return address;
+    char prefix[64];
+    const auto *b = v6.s6_addr;
+    std::snprintf(prefix, sizeof prefix, "%x:%x:%x:%x::/64", (b[0] << 8) | b[1], (b[2] << 8) | b[3], (b[4] << 8) | b[5],
+                  (b[6] << 8) | b[7]);
+    return prefix;
+}
 
 std::string sourceKey(const std::string &account, const std::string &address)
 {
@@ -69,8 +85,9 @@ void SignInGuard::_sweep(Micros now)
     }
 }
 
-SignInGuard::Attempt SignInGuard::begin(const std::string &account, const std::string &address)
+SignInGuard::Attempt SignInGuard::begin(const std::string &account, const std::string &peerAddress)
 {
+    const std::string address = sourceOf(peerAddress);
     std::lock_guard lock(_mutex);
     const Micros now = _clock.now();
     _sweep(now);
@@ -97,7 +114,7 @@ SignInGuard::Attempt SignInGuard::begin(const std::string &account, const std::s
     if (wait > 0) {
         const int seconds = static_cast<int>(std::max<Micros>(1, (wait + kMicrosPerSecond - 1) / kMicrosPerSecond));
         logWarning("sign-in attempts refused for " + (account.empty() ? std::string("address") : maskEmail(account)) +
-                   " from " + address);
+                   " from " + peerAddress);
         throw ServiceError(429, "Too many attempts. Please try again in " + std::to_string(seconds) + " seconds.",
                            seconds);
     }

@@ -4,6 +4,7 @@
 //  - per (account, client address): a source that keeps guessing one account
 //    is refused with 429 after `perSource.maxFailures` failures;
 //  - per client address: one source guessing across many accounts;
+// (an IPv6 source is its /64, which one host usually has to itself)
 //  - per account, from every address: past `perSource.maxFailures` failures,
 //    sources that have already failed on the account must wait 1 s, 2 s, 4 s
 //    ... (at most kMaxAccountDelay) between attempts. A source without
@@ -51,7 +52,7 @@ public:
 
     // Counts the attempt or throws ServiceError 429 with Retry-After. An
     // empty account counts against the address only.
-    [[nodiscard]] Attempt begin(const std::string &account, const std::string &address);
+    [[nodiscard]] Attempt begin(const std::string &account, const std::string &peerAddress);
 
 private:
     struct AccountState {

@@ -106,6 +106,17 @@ TEST(SignInGuard, AddressLimitCoversEveryAccount)
     EXPECT_EQ(guess(guard, "fresh@example.com", "10.0.0.10"), 0);
 }
 
+TEST(SignInGuard, AnIpv6SourceIsItsSlash64)
+{
+    FakeClock clock;
+    SignInGuard guard({2, kWindow}, {100, kWindow}, clock);
+    EXPECT_EQ(guess(guard, "a@example.com", "2001:db8:0:7::1"), 0);
+    EXPECT_EQ(guess(guard, "a@example.com", "2001:db8:0:7:ffff::2"), 0);
+    EXPECT_GT(guess(guard, "a@example.com", "2001:db8:0:7::3"), 0);
+    EXPECT_TRUE(mayTry(guard, "a@example.com", "2001:db8:0:8::1"));
+    EXPECT_TRUE(mayTry(guard, "a@example.com", "192.0.2.1"));
+}
+
 TEST(SignInGuard, ConcurrentGuessesAreCountedWhenTheyBegin)
 {
     FakeClock clock;
