@@ -88,17 +88,27 @@ std::unique_ptr<FtpServer> PoolReuse::ftps;
 
 TEST_F(PoolReuse, AnIdleSessionWhoseServerWentAwayIsReplacedBeforeUse)
 {
-    for (Peer peer : {Peer::Sftp, Peer::Ftp, Peer::Ftps}) {
-        SCOPED_TRACE(peerName(peer));
+    struct Case
+    {
+        Peer peer;
+        const char *farewell;
+    };
+    // An FTP server ending an idle session says so before closing; the
+    // reply waiting on the socket must not pass for a live connection.
+    for (const Case &tc : {Case{Peer::Sftp, ""}, Case{Peer::Ftp, ""}, Case{Peer::Ftp, "421 Timeout.\r\n"},
+                           Case{Peer::Ftps, ""}}) {
+        const Peer peer = tc.peer;
+        SCOPED_TRACE(std::string(peerName(peer)) + (*tc.farewell ? ", farewell first" : ""));
         rc_shutdown();
         Conn conn;
         auto relay = relayFor(peer, conn);
-        const std::string doomed = scratch.writeFile(std::string("doomed-") + peerName(peer), "1");
+        const std::string doomed =
+            scratch.writeFile(std::string("doomed-") + peerName(peer) + (*tc.farewell ? "-421" : ""), "1");
         std::vector<Entry> entries;
         ASSERT_TRUE(list(conn, scratch.path(), entries).ok);
         ASSERT_EQ(relay->connectionsAccepted(Stream::Control), 1u);
         // The server side of the pooled session is gone (as after a restart).
-        relay->dropAll();
+        relay->dropAll(tc.farewell);
         // Even a call that is never repeated works: the dead session is
         // noticed before it is used.
         rc_connection c = conn.c();

@@ -154,11 +154,14 @@ bool StallRelay::fired() const
     return m_fired;
 }
 
-void StallRelay::dropAll()
+void StallRelay::dropAll(const std::string &farewell)
 {
     std::lock_guard lock(m_mutex);
-    for (auto &p : m_pairs)
+    for (auto &p : m_pairs) {
+        if (!farewell.empty() && !p->closed && p->stream == Stream::Control)
+            (void)!::send(p->fd[0], farewell.data(), farewell.size(), MSG_NOSIGNAL);
         close(*p);
+    }
     m_freeze = {};
     m_closeVerb.clear();
     m_closeNextChunk = false;

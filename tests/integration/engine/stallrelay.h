@@ -45,8 +45,10 @@ public:
     size_t connectionsAccepted(Stream stream) const;
     // Whether an armed freeze or close has happened.
     bool fired() const;
-    // Closes every connection (frozen ones too) and drops armed rules.
-    void dropAll();
+    // Closes every connection (frozen ones too) and drops armed rules. A
+    // farewell is first sent to the client on each control connection, as
+    // an FTP server does on its idle time-out ("421 Timeout.").
+    void dropAll(const std::string &farewell = {});
 
 private:
     struct Side;
