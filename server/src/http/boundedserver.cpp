@@ -164,10 +164,16 @@ public:
         }
     }
 
-    void beginRequest(Clock::time_point deadline, std::size_t budget)
+    // `headerBudget` bounds the request line and headers, `budget` all of it.
+    void beginRequest(Clock::time_point deadline, std::size_t headerBudget, std::size_t budget)
     {
         _readDeadline = deadline;
         _writeDeadline.reset();
+        _headerBudget = headerBudget;
+        _headerBytes = 0;
+        _inHeaders = true;
+        _lineLength = 0;
+        _lines = 0;
         _budget = budget;
         _received = _len - _pos;
     }
@@ -200,6 +206,8 @@ public:
         const std::size_t n = std::min(size, _len - _pos);
         std::memcpy(ptr, _buffer + _pos, n);
         _pos += n;
+        if (_inHeaders && !_countHeaderBytes(ptr, n))
+            return -1;
         return static_cast<ssize_t>(n);
     }
 
@@ -293,6 +301,23 @@ private:
         }
     }
 
+    // Follows what the parser has taken until the empty line that ends the
+    // headers; false once they are over their budget.
+    bool _countHeaderBytes(const char *bytes, std::size_t n)
+    {
+        for (std::size_t i = 0; i < n && _inHeaders; ++i) {
+            ++_headerBytes;
+            if (bytes[i] == '\n') {
+                _inHeaders = _lineLength > 0 || _lines == 0;
+                _lines += _lineLength > 0 ? 1 : 0;
+                _lineLength = 0;
+            } else if (bytes[i] != '\r') {
+                ++_lineLength;
+            }
+        }
+        return _headerBytes <= _headerBudget;
+    }
+
     bool _wait(short events, Clock::time_point deadline)
     {
         if (waitFor(_fd, events, deadline))
@@ -307,6 +332,11 @@ private:
     std::chrono::milliseconds _requestTimeout;
     Clock::time_point _readDeadline;
     std::optional<Clock::time_point> _writeDeadline;
+    std::size_t _headerBudget = 0;
+    std::size_t _headerBytes = 0;
+    bool _inHeaders = false;
+    std::size_t _lineLength = 0;
+    std::size_t _lines = 0;
     std::size_t _budget = 0;
     std::size_t _received = 0;
     bool _timedOut = false;
@@ -321,6 +351,10 @@ BoundedServer::BoundedServer(ConnectionLimits limits, SSL_CTX *tls) : _limits(li
 {
     if (_tls)
         SSL_CTX_set_mode(_tls, SSL_MODE_ENABLE_PARTIAL_WRITE | SSL_MODE_ACCEPT_MOVING_WRITE_BUFFER);
+    // Only for the Keep-Alive header cpp-httplib writes; the loop below decides.
+    set_keep_alive_max_count(_limits.maxRequestsPerConnection);
+    set_keep_alive_timeout(std::max<time_t>(
+        1, static_cast<time_t>(std::chrono::duration_cast<std::chrono::seconds>(_limits.keepAliveTimeout).count())));
     const auto threads = static_cast<std::size_t>(std::max(1, _limits.threads));
     new_task_queue = [this, threads] {
         auto *pool = new WorkerPool(threads);
@@ -368,7 +402,9 @@ bool BoundedServer::process_and_close_socket(socket_t sock)
     Connection connection(sock, _tls, _limits.requestTimeout);
     if (!connection.handshake(accepted + _limits.requestTimeout, _tls != nullptr))
         return false;
-    const std::size_t budget = _limits.maxHeaderBytes + payload_max_length_;
+    // Chunked bodies are not held to the payload limit by cpp-httplib 0.11,
+    // nor is what it skips of an over-long one: the stream is.
+    const std::size_t budget = _limits.maxHeaderBytes * 2 + payload_max_length_;
     for (std::size_t served = 0; served < _limits.maxRequestsPerConnection; ++served) {
         // The first request counts from the accept. Between requests an idle
         // connection gives its thread up when others wait for one.
@@ -380,7 +416,7 @@ bool BoundedServer::process_and_close_socket(socket_t sock)
         if (!ready)
             break;
         const auto deadline = first ? idleUntil : Clock::now() + _limits.requestTimeout;
-        connection.beginRequest(deadline, budget);
+        connection.beginRequest(deadline, _limits.maxHeaderBytes, budget);
         const bool last = served + 1 == _limits.maxRequestsPerConnection || !_listening();
         bool closed = false;
         const bool ok = process_request(connection, last, closed, nullptr);

@@ -205,6 +205,29 @@ TEST(AccountdLimits, ADeeplyNestedDocumentIsRefusedAndTheServiceLives)
                                  std::string(17 * 1024 * 1024, ' '), "application/json");
     ASSERT_TRUE(big);
     EXPECT_EQ(big->status, 413);
+    // So is a chunked one (which cpp-httplib would read without a limit) and
+    // an endless header block.
+    const std::string spaces(64 * 1024, ' ');
+    const auto chunked = client.Post(
+        "/api/sync/servers", {{"Authorization", "Bearer " + a.accessToken}},
+        [&spaces](std::size_t offset, httplib::DataSink &sink) {
+            if (offset >= 17 * 1024 * 1024) {
+                sink.done();
+                return true;
+            }
+            return sink.write(spaces.data(), spaces.size());
+        },
+        "application/json");
+    EXPECT_TRUE(!chunked || chunked->status >= 400);
+    RawConnection flood(service.port());
+    flood.send("GET /api/updates/latest HTTP/1.1\r\nHost: 127.0.0.1\r\n");
+    for (int i = 0; i < 100 && flood.send("X-Filler: " + std::string(1000, 'x') + "\r\n"); ++i) {
+    }
+    const auto floodStart = SteadyClock::now();
+    const std::string answer = flood.receive(12);
+    // Refused at once (not after the request time-out, nor the 5 s receive bound).
+    EXPECT_LT(secondsSince(floodStart), 4.0);
+    EXPECT_TRUE(answer.empty() || answer.rfind("HTTP/1.1 4", 0) == 0) << answer;
     EXPECT_EQ(getJson(client, "/api/auth/me", a.accessToken).status, 200) << service.log();
 }
 
