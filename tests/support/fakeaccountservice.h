@@ -146,6 +146,10 @@ private:
         if (!user) return respond.respondJson(401, error("Unauthorized"));
         Account &a = accounts[*user];
         if (path == "/auth/me") return respond.respondJson(200, {{"data", QJsonObject{{"email", a.email}}}});
+        // Key changes need the current password's auth hash besides the token.
+        if ((path == "/auth/update-e2ee-keys" || path == "/auth/setup-recovery-key") &&
+            (a.authHash.isEmpty() || body.value("current_auth_hash").toString() != a.authHash))
+            return respond.respondJson(403, error("Invalid password"));
         if (path == "/auth/update-e2ee-keys") {
             a.authHash = body.value("new_auth_hash").toString();
             a.wrappedKey = body.value("new_encrypted_symmetric_key").toString();

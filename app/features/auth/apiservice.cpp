@@ -413,17 +413,21 @@ QCoro::Task<QJsonObject> ApiService::getCurrentUser()
     co_return answer.value(QLatin1String("data")).toObject();
 }
 
-QCoro::Task<void> ApiService::setupRecoveryKey(QString recoveryWrappedVaultKey, QString recoveryKeyHash)
+QCoro::Task<void> ApiService::setupRecoveryKey(QString recoveryWrappedVaultKey, QString recoveryKeyHash,
+                                               QString currentAuthHash)
 {
     const QJsonObject body{{QStringLiteral("recovery_key_hash"), recoveryKeyHash},
-                           {QStringLiteral("recovery_encrypted_vault_key"), recoveryWrappedVaultKey}};
+                           {QStringLiteral("recovery_encrypted_vault_key"), recoveryWrappedVaultKey},
+                           {QStringLiteral("current_auth_hash"), currentAuthHash}};
     co_await request(Method::post, QStringLiteral("/auth/setup-recovery-key"), body, true);
 }
 
-QCoro::Task<void> ApiService::updateE2EEKeys(QString newAuthHash, QString newEncryptedVaultKey)
+QCoro::Task<void> ApiService::updateE2EEKeys(QString newAuthHash, QString newEncryptedVaultKey,
+                                             QString currentAuthHash)
 {
     const QJsonObject body{{QStringLiteral("new_auth_hash"), newAuthHash},
-                           {QStringLiteral("new_encrypted_symmetric_key"), newEncryptedVaultKey}};
+                           {QStringLiteral("new_encrypted_symmetric_key"), newEncryptedVaultKey},
+                           {QStringLiteral("current_auth_hash"), currentAuthHash}};
     co_await request(Method::post, QStringLiteral("/auth/update-e2ee-keys"), body, true);
 }
 

@@ -59,8 +59,11 @@ public:
 
     // Requests of the signed-in account.
     QCoro::Task<QJsonObject> getCurrentUser();
-    QCoro::Task<void> setupRecoveryKey(QString recoveryWrappedVaultKey, QString recoveryKeyHash);
-    QCoro::Task<void> updateE2EEKeys(QString newAuthHash, QString newEncryptedVaultKey);
+    // Both replace what opens the vault: they carry the auth hash of the
+    // current password, which the service checks besides the access token.
+    QCoro::Task<void> setupRecoveryKey(QString recoveryWrappedVaultKey, QString recoveryKeyHash,
+                                       QString currentAuthHash);
+    QCoro::Task<void> updateE2EEKeys(QString newAuthHash, QString newEncryptedVaultKey, QString currentAuthHash);
     // True after success (tokens then cleared); false on any failure, never throws.
     QCoro::Task<bool> deleteAccount(QString authHash);
     // Tells the service (failures ignored), then clears the tokens.

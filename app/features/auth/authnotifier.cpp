@@ -380,21 +380,16 @@ QCoro::Task<bool> AuthNotifier::changePassword(QString currentPassword, QString 
     bool keysChangedLocally = false;
     const std::shared_ptr<SecureStore> vaultStore = m_registry.get(secureStoreProvider, SecureStoreGroups::encryption);
     try {
-        QString email = m_state.email();
-        if (email.isEmpty()) {
-            const std::optional<QString> last = co_await m_api->getLastUserEmail();
-            email = last.value_or(QString());
-        }
-        if (email.isEmpty()) throw FlowFailure(QStringLiteral("User email not found"));
-
-        if (!co_await m_vault->verifyPassword(currentPassword, email)) {
+        const QString email = co_await accountEmail();
+        const std::optional<QString> currentAuthHash = co_await m_vault->currentAuthHash(currentPassword, email);
+        if (!currentAuthHash) {
             change(AuthStateChange().isLoading(false));
             co_return false;
         }
         previousBlob = co_await vaultStore->read(EncryptionService::encryptedSymKeyKey);
         const EncryptionSetupResult setup = co_await m_vault->changePassword(newPassword, email);
         keysChangedLocally = true;
-        co_await m_api->updateE2EEKeys(setup.authHash, setup.encryptedSymmetricKey);
+        co_await m_api->updateE2EEKeys(setup.authHash, setup.encryptedSymmetricKey, *currentAuthHash);
         change(AuthStateChange().isLoading(false));
         co_return true;
     } catch (const std::exception &e) {
@@ -412,6 +407,17 @@ QCoro::Task<bool> AuthNotifier::changePassword(QString currentPassword, QString 
     co_return false;
 }
 
+QCoro::Task<QString> AuthNotifier::accountEmail()
+{
+    QString email = m_state.email();
+    if (email.isEmpty()) {
+        const std::optional<QString> last = co_await m_api->getLastUserEmail();
+        email = last.value_or(QString());
+    }
+    if (email.isEmpty()) throw FlowFailure(QStringLiteral("User email not found"));
+    co_return email;
+}
+
 QCoro::Task<bool> AuthNotifier::requestPasswordReset(QString email)
 {
     try {
@@ -422,13 +428,18 @@ QCoro::Task<bool> AuthNotifier::requestPasswordReset(QString email)
     co_return true;
 }
 
-QCoro::Task<std::optional<QString>> AuthNotifier::setupRecoveryKey()
+QCoro::Task<std::optional<QString>> AuthNotifier::setupRecoveryKey(QString currentPassword)
 {
+    auto self = shared_from_this();
     try {
         const QString key = EncryptionService::generateRecoveryKey();
         const QString hash = EncryptionService::computeRecoveryKeyHash(key);
         const QString wrapped = m_vault->encryptVaultKeyWithRecoveryKey(key);
-        co_await m_api->setupRecoveryKey(wrapped, hash);
+        const QString email = co_await accountEmail();
+        // Checked here first: a mistyped password costs no request and no failed attempt on the service.
+        const std::optional<QString> currentAuthHash = co_await m_vault->currentAuthHash(currentPassword, email);
+        if (!currentAuthHash) throw FlowFailure(QStringLiteral("Invalid password"));
+        co_await m_api->setupRecoveryKey(wrapped, hash, *currentAuthHash);
         co_return key;
     } catch (const std::exception &e) {
         debugLine(QStringLiteral("[Auth] recovery key set-up failed: ") + textOf(e));

@@ -50,8 +50,11 @@ public:
     QCoro::Task<bool> changePassword(QString currentPassword, QString newPassword);
     // Always true: the screen never reveals whether the address has an account.
     QCoro::Task<bool> requestPasswordReset(QString email);
-    // The new recovery key, or none on any failure.
-    QCoro::Task<std::optional<QString>> setupRecoveryKey();
+    // The new recovery key, or none on any failure (a wrong current password
+    // included). Setting one up replaces what can open the vault, so the
+    // service wants the current password proven; a restored session does not
+    // hold it, hence the screen asks for it first.
+    QCoro::Task<std::optional<QString>> setupRecoveryKey(QString currentPassword);
     QCoro::Task<void> logout();
     QCoro::Task<void> refreshUser();
     QCoro::Task<SyncResult> syncNow();
@@ -72,6 +75,9 @@ private:
     QCoro::Task<void> syncIgnoringFailures();
     QCoro::Task<void> clearLocalDataIfAccountChanged(QString email);
     QCoro::Task<void> clearLocalData();
+    // The signed-in account's e-mail; throws when neither the user record nor
+    // the store has one.
+    QCoro::Task<QString> accountEmail();
     void signedIn(const QJsonObject &data);
     void startPeriodicSync();
     void reloadServerList();

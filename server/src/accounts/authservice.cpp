@@ -17,6 +17,8 @@ constexpr std::size_t kMaxPasswordLength = 1024;
 
 const char *const kBadCredentials = "Invalid email or password";
 const char *const kBadRecoveryKey = "Invalid recovery key";
+const char *const kCurrentPasswordRequired = "Current password required";
+const char *const kWrongCurrentPassword = "Invalid password";
 
 void checkOptional(const std::optional<std::string> &value, const char *field, std::size_t maxLength)
 {
@@ -254,14 +256,37 @@ nlohmann::json AuthService::currentUser(const Principal &principal)
     return userJson(_requireUser(principal));
 }
 
-void AuthService::setupRecoveryKey(const Principal &principal, const std::string &recoveryKeyHash,
-                                   const std::string &recoveryEncryptedVaultKey)
+UserRecord AuthService::_requireCurrentPassword(const Principal &principal, const std::string &currentAuthHash,
+                                                const std::string &address)
+{
+    UserRecord user = _requireUser(principal);
+    // 403, not 401: the session is fine (a 401 would make clients renew their
+    // tokens and repeat the request), the proof of the password is not.
+    if (currentAuthHash.empty())
+        throw ServiceError(403, kCurrentPasswordRequired);
+    requireToken(currentAuthHash, "current_auth_hash", kMaxHashLength);
+    auto attempt = _guard.begin(user.email, address);
+    if (!user.authHashHash || !_slowHash.verify(*user.authHashHash, currentAuthHash)) {
+        attempt.failed();
+        throw ServiceError(403, kWrongCurrentPassword);
+    }
+    attempt.succeeded();
+    return user;
+}
+
+void AuthService::setupRecoveryKey(const Principal &principal, const std::string &currentAuthHash,
+                                   const std::string &recoveryKeyHash, const std::string &recoveryEncryptedVaultKey,
+                                   const std::string &address)
 {
     requireToken(recoveryKeyHash, "recovery_key_hash", kMaxHashLength);
     requireToken(recoveryEncryptedVaultKey, "recovery_encrypted_vault_key", kMaxBlobLength);
+    const UserRecord proven = _requireCurrentPassword(principal, currentAuthHash, address);
     const std::string hash = _slowHash.hash(recoveryKeyHash);
     _storage.transaction([&] {
         UserRecord user = _requireUser(principal);
+        // The password changed since it was checked.
+        if (user.authHashHash != proven.authHashHash)
+            throw ServiceError(403, kWrongCurrentPassword);
         user.recoveryKeyHash = hash;
         user.recoveryEncryptedVaultKey = recoveryEncryptedVaultKey;
         user.updatedAt = _clock.now();
@@ -269,14 +294,18 @@ void AuthService::setupRecoveryKey(const Principal &principal, const std::string
     });
 }
 
-void AuthService::updateKeys(const Principal &principal, const std::string &newAuthHash,
-                             const std::string &newEncryptedSymmetricKey)
+void AuthService::updateKeys(const Principal &principal, const std::string &currentAuthHash,
+                             const std::string &newAuthHash, const std::string &newEncryptedSymmetricKey,
+                             const std::string &address)
 {
     requireToken(newAuthHash, "new_auth_hash", kMaxHashLength);
     requireToken(newEncryptedSymmetricKey, "new_encrypted_symmetric_key", kMaxBlobLength);
+    const UserRecord proven = _requireCurrentPassword(principal, currentAuthHash, address);
     const std::string hash = _slowHash.hash(newAuthHash);
     _storage.transaction([&] {
         UserRecord user = _requireUser(principal);
+        if (user.authHashHash != proven.authHashHash)
+            throw ServiceError(403, kWrongCurrentPassword);
         user.authHashHash = hash;
         user.encryptedSymmetricKey = newEncryptedSymmetricKey;
         user.updatedAt = _clock.now();

@@ -56,10 +56,14 @@ public:
 
     Principal authenticate(const std::string &accessToken);
     nlohmann::json currentUser(const Principal &principal);
-    void setupRecoveryKey(const Principal &principal, const std::string &recoveryKeyHash,
-                          const std::string &recoveryEncryptedVaultKey);
-    void updateKeys(const Principal &principal, const std::string &newAuthHash,
-                    const std::string &newEncryptedSymmetricKey);
+    // Both replace what opens the vault, so an access token alone is not
+    // enough: the caller proves the current password with its auth hash
+    // (403 when missing or wrong, counted as a failed sign-in).
+    void setupRecoveryKey(const Principal &principal, const std::string &currentAuthHash,
+                          const std::string &recoveryKeyHash, const std::string &recoveryEncryptedVaultKey,
+                          const std::string &address);
+    void updateKeys(const Principal &principal, const std::string &currentAuthHash, const std::string &newAuthHash,
+                    const std::string &newEncryptedSymmetricKey, const std::string &address);
     // Ends the session of the access token (when given) and the one the
     // refresh token belongs to.
     void logout(const std::optional<Principal> &principal, const std::string &refreshToken);
@@ -67,6 +71,9 @@ public:
 
 private:
     UserRecord _requireUser(const Principal &principal);
+    // The signed-in user, once the current auth hash matches.
+    UserRecord _requireCurrentPassword(const Principal &principal, const std::string &currentAuthHash,
+                                       const std::string &address);
     nlohmann::json _signedIn(const UserRecord &user, const SessionTokens &tokens) const;
 
     Storage &_storage;

@@ -91,8 +91,10 @@ void registerAuthRoutes(httplib::Server &server, AppContext &app)
         guarded(res, [&] {
             const Principal principal = app.auth.authenticate(bearerToken(req));
             const auto body = jsonBody(req);
-            app.auth.setupRecoveryKey(principal, stringField(body, "recovery_key_hash"),
-                                      stringField(body, "recovery_encrypted_vault_key"));
+            app.auth.setupRecoveryKey(principal, optionalStringField(body, "current_auth_hash").value_or(""),
+                                      stringField(body, "recovery_key_hash"),
+                                      stringField(body, "recovery_encrypted_vault_key"),
+                                      clientAddress(req, app.trustProxy));
             sendJson(res, 200, {{"success", true}});
         });
     });
@@ -101,8 +103,9 @@ void registerAuthRoutes(httplib::Server &server, AppContext &app)
         guarded(res, [&] {
             const Principal principal = app.auth.authenticate(bearerToken(req));
             const auto body = jsonBody(req);
-            app.auth.updateKeys(principal, stringField(body, "new_auth_hash"),
-                                stringField(body, "new_encrypted_symmetric_key"));
+            app.auth.updateKeys(principal, optionalStringField(body, "current_auth_hash").value_or(""),
+                                stringField(body, "new_auth_hash"), stringField(body, "new_encrypted_symmetric_key"),
+                                clientAddress(req, app.trustProxy));
             sendJson(res, 200, {{"success", true}});
         });
     });

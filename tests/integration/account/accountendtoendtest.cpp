@@ -12,6 +12,7 @@
 #include "features/auth/syncservice.h"
 #include "features/servers/serversnotifier.h"
 #include "features/servers/serversrepository.h"
+#include "shared/services/encryption/cryptoprimitives.h"
 #include "shared/services/encryption/encryptionservice.h"
 #include "shared/services/keychain/keychainservice.h"
 #include "shared/services/securestore/keychainsecurestore.h"
@@ -197,8 +198,44 @@ TEST(AccountEndToEnd, TwoDevicesOneVault)
     ASSERT_EQ(authA->status(), AuthStatus::unauthenticated);
     ASSERT_TRUE(await(authA->registerAccount(email, QStringLiteral("Erin"), firstPassword)))
         << authA->state().errorText().toStdString();
-    const std::optional<QString> recoveryKey = await(authA->setupRecoveryKey());
+    const std::optional<QString> recoveryKey = await(authA->setupRecoveryKey(firstPassword));
     ASSERT_TRUE(recoveryKey);
+
+    // A stolen access token alone can neither set a new password nor a new recovery key.
+    {
+        const auto statusOf = [](QCoro::Task<void> &&task) {
+            try {
+                await(std::move(task));
+                return 200;
+            } catch (const ApiException &e) {
+                return e.statusCode();
+            }
+        };
+        a.use();
+        auto vault = lookup(encryptionServiceProvider);
+        const QString wrongProof = await(vault->getAuthHash(QStringLiteral("a guess"), email));
+        const QString attackerHash = await(vault->getAuthHash(QStringLiteral("attacker"), email));
+        EXPECT_EQ(statusOf(a.api()->updateE2EEKeys(attackerHash, vault->encryptVaultKeyWithRecoveryKey(*recoveryKey),
+                                                   QString())),
+                  403);
+        EXPECT_EQ(statusOf(a.api()->updateE2EEKeys(attackerHash, vault->encryptVaultKeyWithRecoveryKey(*recoveryKey),
+                                                   wrongProof)),
+                  403);
+        const QString attackerKey = EncryptionService::generateRecoveryKey();
+        EXPECT_EQ(statusOf(a.api()->setupRecoveryKey(vault->encryptVaultKeyWithRecoveryKey(attackerKey),
+                                                     EncryptionService::computeRecoveryKeyHash(attackerKey),
+                                                     wrongProof)),
+                  403);
+        EXPECT_EQ(authA->status(), AuthStatus::authenticated) << "a refused proof is no reason to sign out";
+
+        // What the service hands to anyone who has the verifier cannot be opened with the verifier.
+        const QString verifier = EncryptionService::computeRecoveryKeyHash(*recoveryKey);
+        const QJsonObject answer = await(a.api()->getRecoveryVaultKey(email, verifier));
+        const QByteArray wrapped = QByteArray::fromBase64(
+            answer.value("data").toObject().value("recovery_encrypted_vault_key").toString().toLatin1());
+        ASSERT_EQ(wrapped.size(), 60);
+        EXPECT_THROW(VaultCrypto::aesGcmOpen(QByteArray::fromBase64(verifier.toLatin1()), wrapped, {}), CryptoError);
+    }
     const ServerModel profile = newProfile(QStringLiteral("Build box"), serverHost);
     await(a.servers()->addServer(profile, std::nullopt, serverSecret));
     const SyncResult firstSync = await(authA->syncNow());

@@ -263,7 +263,10 @@ TEST_F(AccountdHttpTest, PasswordResetMailThenVaultReset)
 {
     const Account a = registerAccount("reset");
     ASSERT_EQ(postJson(*client, "/api/auth/setup-recovery-key",
-                       {{"recovery_key_hash", fakeHash()}, {"recovery_encrypted_vault_key", fakeBlob()}}, a.accessToken)
+                       {{"current_auth_hash", a.authHash},
+                        {"recovery_key_hash", fakeHash()},
+                        {"recovery_encrypted_vault_key", fakeBlob()}},
+                       a.accessToken)
                   .status,
               200);
     const fs::path outbox = service->outbox();
@@ -345,7 +348,9 @@ TEST_F(AccountdHttpTest, RecoveryKeyUnlocksTheVaultAndSetsANewPassword)
     const std::string recoveryHash = fakeHash();
     const std::string recoveryBlob = fakeBlob();
     ASSERT_EQ(postJson(*client, "/api/auth/setup-recovery-key",
-                       {{"recovery_key_hash", recoveryHash}, {"recovery_encrypted_vault_key", recoveryBlob}},
+                       {{"current_auth_hash", a.authHash},
+                        {"recovery_key_hash", recoveryHash},
+                        {"recovery_encrypted_vault_key", recoveryBlob}},
                        a.accessToken)
                   .status,
               200);
@@ -382,7 +387,10 @@ TEST_F(AccountdHttpTest, ChangingKeysKeepsThisSessionAndEndsOthers)
     const std::string newHash = fakeHash();
     const std::string newKey = fakeBlob();
     const Reply changed = postJson(*client, "/api/auth/update-e2ee-keys",
-                                   {{"new_auth_hash", newHash}, {"new_encrypted_symmetric_key", newKey}}, a.accessToken);
+                                   {{"current_auth_hash", a.authHash},
+                                    {"new_auth_hash", newHash},
+                                    {"new_encrypted_symmetric_key", newKey}},
+                                   a.accessToken);
     ASSERT_EQ(changed.status, 200) << changed.raw;
     EXPECT_EQ(me(a.accessToken).status, 200);
     EXPECT_EQ(me(other.body["data"]["access_token"]).status, 401);

@@ -117,7 +117,9 @@ TEST(AccountdProcess, DatabaseHoldsNoSecretSentInTheClear)
     const std::string access = reg.body["data"]["access_token"];
     const std::string refreshToken = reg.body["data"]["refresh_token"];
     ASSERT_EQ(postJson(client, "/api/auth/setup-recovery-key",
-                       {{"recovery_key_hash", recoveryHash}, {"recovery_encrypted_vault_key", accountd::randomToken(60)}},
+                       {{"current_auth_hash", authHash},
+                        {"recovery_key_hash", recoveryHash},
+                        {"recovery_encrypted_vault_key", accountd::randomToken(60)}},
                        access)
                   .status,
               200);

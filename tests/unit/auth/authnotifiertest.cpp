@@ -3,6 +3,7 @@
 #include "accountfixture.h"
 #include "features/auth/authnotifier.h"
 #include "features/servers/serversnotifier.h"
+#include "shared/services/encryption/cryptoprimitives.h"
 
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -218,13 +219,19 @@ TEST_F(Auth, RegisterRecoveryKeyAndRecover)
     ASSERT_TRUE(await(auth->registerAccount(QStringLiteral(" Alice@example.com"), QStringLiteral("  "), password)));
     EXPECT_TRUE(service.requestsTo("/auth/register-e2ee").first().json().value("name").isNull());
     EXPECT_EQ(auth->status(), AuthStatus::authenticated);
-    const std::optional<QString> recoveryKey = await(auth->setupRecoveryKey());
+    const std::optional<QString> recoveryKey = await(auth->setupRecoveryKey(password));
     ASSERT_TRUE(recoveryKey);
     EXPECT_EQ(recoveryKey->size(), 39);
+    // What the service received cannot open what it keeps.
+    const FakeAccountService::Account stored = service.accounts[alice];
+    EXPECT_EQ(stored.recoveryHash, EncryptionService::computeRecoveryKeyHash(*recoveryKey));
+    EXPECT_THROW(VaultCrypto::aesGcmOpen(QByteArray::fromBase64(stored.recoveryHash.toLatin1()),
+                                         QByteArray::fromBase64(stored.recoveryWrapped.toLatin1()), {}),
+                 CryptoError);
 
     await(auth->logout());
     EXPECT_EQ(auth->state(), AuthState::signedOut());
-    EXPECT_FALSE(await(auth->setupRecoveryKey())) << "locked vault";
+    EXPECT_FALSE(await(auth->setupRecoveryKey(password))) << "locked vault";
 
     EXPECT_FALSE(await(
         auth->recoverWithKey(alice, QStringLiteral("new password"), EncryptionService::generateRecoveryKey())));
@@ -240,6 +247,34 @@ TEST_F(Auth, RegisterRecoveryKeyAndRecover)
     // The new password opens the vault the service holds.
     await(auth->logout());
     EXPECT_TRUE(await(auth->login(alice, QStringLiteral("new password"))));
+}
+
+TEST_F(Auth, RecoveryKeySetUpProvesTheCurrentPassword)
+{
+    account(alice, password);
+    auto auth = started();
+    ASSERT_TRUE(await(auth->login(alice, password)));
+    const QString authHash = service.accounts[alice].authHash;
+
+    // A mistyped password never reaches the service.
+    EXPECT_FALSE(await(auth->setupRecoveryKey(QStringLiteral("not it"))));
+    EXPECT_EQ(service.count("/auth/setup-recovery-key"), 0);
+    EXPECT_TRUE(service.accounts[alice].recoveryHash.isEmpty());
+
+    ASSERT_TRUE(await(auth->setupRecoveryKey(password)));
+    ASSERT_EQ(service.count("/auth/setup-recovery-key"), 1);
+    EXPECT_EQ(service.requestsTo("/auth/setup-recovery-key").first().json().value("current_auth_hash").toString(),
+              authHash);
+    EXPECT_FALSE(service.accounts[alice].recoveryHash.isEmpty());
+
+    // The service refuses the proof: no key is shown.
+    service.hook = [](const FakeRequest &r, const FakeResponder &respond) {
+        if (r.path() != "/api/auth/setup-recovery-key") return false;
+        respond.respondJson(403, {{"error", "Invalid password"}});
+        return true;
+    };
+    EXPECT_FALSE(await(auth->setupRecoveryKey(password)));
+    EXPECT_EQ(auth->status(), AuthStatus::authenticated);
 }
 
 TEST_F(Auth, RegistrationFailureShowsTheServiceText)
@@ -279,6 +314,9 @@ TEST_F(Auth, WrongCurrentPasswordChangesNothing)
 
     service.hook = {};
     EXPECT_TRUE(await(auth->changePassword(password, QStringLiteral("new password"))));
+    // The old password's auth hash goes along as proof.
+    EXPECT_EQ(service.requestsTo("/auth/update-e2ee-keys").last().json().value("current_auth_hash").toString(),
+              hashBefore);
     EXPECT_NE(service.accounts[alice].authHash, hashBefore);
     EXPECT_EQ(service.accounts[alice].wrappedKey, vaultStore->values.value(EncryptionService::encryptedSymKeyKey));
     EXPECT_TRUE(await(vault()->verifyPassword(QStringLiteral("new password"), alice)));

@@ -122,10 +122,31 @@ TEST(RecoveryKey, GeneratedFormAndHash)
     EXPECT_TRUE(QRegularExpression(QStringLiteral("^([0-9A-F]{4}-){7}[0-9A-F]{4}$")).match(key).hasMatch())
         << key.toStdString();
     EXPECT_NE(RecoveryKey::generate(), key);
-    // The hash is the Base64 of the wrapping key: both are SHA-256 of the key bytes.
-    EXPECT_EQ(RecoveryKey::hash(key), QString::fromLatin1(RecoveryKey::wrappingKey(key).toBase64()));
-    EXPECT_EQ(RecoveryKey::hash(QStringLiteral("0011-2233-4455-6677-8899-AABB-CCDD-EEFF")),
-              QStringLiteral("qPrtarvzXBKksm5A9v6xnXNtkARcg7n5ox9jjTI+aBE="));
+    EXPECT_EQ(RecoveryKey::hash(key).size(), 44);
+}
+
+// What the service stores must not open what it hands out: the wrapping key
+// and the verifier are separate HKDF outputs of the key bytes.
+// Vectors: Python's cryptography HKDF(SHA256, salt=None, info=label) over
+// 00112233445566778899aabbccddeeff, and AESGCM with nonce 00..0b over the
+// vault bytes 20..3f.
+TEST(RecoveryKey, WrappingKeyAndVerifierAreSeparateDerivations)
+{
+    const QString key = QStringLiteral("0011-2233-4455-6677-8899-AABB-CCDD-EEFF");
+    const QByteArray wrap = RecoveryKey::wrappingKey(key);
+    const QByteArray verifier = QByteArray::fromBase64(RecoveryKey::hash(key).toLatin1());
+    EXPECT_EQ(wrap.toHex(), QByteArray("2074d0d18cfca85b998743ba1287da1e037230d714a244493736628e0232f67a"));
+    EXPECT_EQ(RecoveryKey::hash(key), QStringLiteral("VX++RVSk7ArX2mMZatx6cX6ipMr0oFZU1UEnB3eDXgw="));
+    EXPECT_NE(verifier, wrap);
+    // Neither is the plain SHA-256 of the key bytes any more.
+    EXPECT_NE(RecoveryKey::hash(key), QStringLiteral("qPrtarvzXBKksm5A9v6xnXNtkARcg7n5ox9jjTI+aBE="));
+
+    const QByteArray wrapped =
+        QByteArray::fromBase64("AAECAwQFBgcICQoLgl57VG3lfS//vgYv7q/x7iH1JEh8PXggLI1GXuFVCWtnXNxKrqzVhd100zBIrvLp");
+    QByteArray vault;
+    for (int b = 0x20; b < 0x40; ++b) vault.append(char(b));
+    EXPECT_EQ(VaultCrypto::aesGcmOpen(wrap, wrapped, {}), vault);
+    EXPECT_THROW(VaultCrypto::aesGcmOpen(verifier, wrapped, {}), CryptoError);
 }
 
 TEST(RecoveryKey, LenientParsing)

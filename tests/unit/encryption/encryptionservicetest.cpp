@@ -1,6 +1,7 @@
 // The vault's behaviour over an in-memory secure store: what is stored when,
 // what survives a restart, and the failures callers rely on.
 #include "memorysecurestore.h"
+#include "shared/services/encryption/cryptoprimitives.h"
 #include "shared/services/encryption/encryptionexception.h"
 #include "shared/services/encryption/encryptionservice.h"
 #include "testsupport.h"
@@ -179,6 +180,11 @@ TEST_F(Vault, RecoveryKeyUnlocksTheSameVault)
     const QString recoveryKey = EncryptionService::generateRecoveryKey();
     const QString wrapped = vault.encryptVaultKeyWithRecoveryKey(recoveryKey);
     EXPECT_EQ(wrapped.size(), 80);
+    // The service keeps the verifier and the wrapped key side by side: the one must not open the other.
+    const QByteArray verifier =
+        QByteArray::fromBase64(EncryptionService::computeRecoveryKeyHash(recoveryKey).toLatin1());
+    ASSERT_EQ(verifier.size(), 32);
+    EXPECT_THROW(VaultCrypto::aesGcmOpen(verifier, QByteArray::fromBase64(wrapped.toLatin1()), {}), CryptoError);
     EXPECT_THROW(vault.encryptVaultKeyWithRecoveryKey(QStringLiteral("XYZW-0000")), EncryptionException);
     EXPECT_THROW(EncryptionService::computeRecoveryKeyHash(QStringLiteral("XYZW-0000")), EncryptionException);
     await(vault.clearAll());
@@ -193,6 +199,17 @@ TEST_F(Vault, RecoveryKeyUnlocksTheSameVault)
     ASSERT_TRUE(await(next->unlockWithRecoveryKey(typed, wrapped)));
     EXPECT_EQ(next->decryptServerData(blob, QStringLiteral("u-1")), sample(QStringLiteral("u-1")));
     EXPECT_TRUE(store->values.contains(EncryptionService::symmetricKeyKey));
+}
+
+TEST_F(Vault, CurrentAuthHashOnlyForThePasswordThatOpensTheStoredKey)
+{
+    EncryptionService vault(store);
+    EXPECT_FALSE(await(vault.currentAuthHash(password, email))) << "nothing stored yet";
+    const EncryptionSetupResult setup = await(vault.initializeForNewUser(password, email));
+    const auto storedBefore = store->values;
+    EXPECT_EQ(await(vault.currentAuthHash(password, email)), std::optional<QString>(setup.authHash));
+    EXPECT_FALSE(await(vault.currentAuthHash(QStringLiteral("not it"), email)));
+    EXPECT_EQ(store->values, storedBefore);
 }
 
 TEST_F(Vault, RestoreFromStorageNeedsExactly32Bytes)

@@ -186,20 +186,26 @@ QCoro::Task<QString> EncryptionService::getAuthHash(QString password, QString em
 
 QCoro::Task<bool> EncryptionService::verifyPassword(QString password, QString email)
 {
+    const std::optional<QString> hash = co_await currentAuthHash(password, email);
+    co_return hash.has_value();
+}
+
+QCoro::Task<std::optional<QString>> EncryptionService::currentAuthHash(QString password, QString email)
+{
     const std::optional<QString> blob = co_await m_store->read(encryptedSymKeyKey);
-    if (!blob) co_return false;
+    if (!blob) co_return std::nullopt;
     QByteArray master = co_await deriveMasterKey(password, email);
     QByteArray wrapping = wrappingKeyFrom(master);
-    VaultCrypto::wipe(master);
+    std::optional<QString> hash;
     try {
         QByteArray key = openVaultKey(wrapping, *blob);
         VaultCrypto::wipe(key);
-        VaultCrypto::wipe(wrapping);
-        co_return true;
+        hash = authHashFrom(master, password);
     } catch (const CryptoError &) {
-        VaultCrypto::wipe(wrapping);
-        co_return false;
     }
+    VaultCrypto::wipe(wrapping);
+    VaultCrypto::wipe(master);
+    co_return hash;
 }
 
 QString EncryptionService::generateRecoveryKey() { return RecoveryKey::generate(); }

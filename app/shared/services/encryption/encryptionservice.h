@@ -51,6 +51,10 @@ public:
     // Whether the password opens the stored wrapped vault key; stores nothing.
     // False when nothing is stored or it does not open; store failures throw.
     QCoro::Task<bool> verifyPassword(QString password, QString email);
+    // The same check, giving the password's auth hash when it passes: the
+    // proof of the current password that key changes send along. One key
+    // derivation for both.
+    QCoro::Task<std::optional<QString>> currentAuthHash(QString password, QString email);
 
     static QString generateRecoveryKey();
     static QString computeRecoveryKeyHash(const QString &recoveryKey);

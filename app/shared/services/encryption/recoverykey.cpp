@@ -40,8 +40,25 @@ QByteArray parse(const QString &text)
     return out;
 }
 
-QByteArray wrappingKey(const QString &text) { return VaultCrypto::sha256(parse(text)); }
+namespace {
+QByteArray derive(const QString &text, const char *label)
+{
+    QByteArray bytes = parse(text);
+    if (bytes.isEmpty()) throw EncryptionException(QStringLiteral("Invalid recovery key format"));
+    QByteArray key = VaultCrypto::hkdfSha256(bytes, {}, QByteArray(label), 32);
+    VaultCrypto::wipe(bytes);
+    return key;
+}
+} // namespace
 
-QString hash(const QString &text) { return QString::fromLatin1(wrappingKey(text).toBase64()); }
+QByteArray wrappingKey(const QString &text) { return derive(text, wrapLabel); }
+
+QString hash(const QString &text)
+{
+    QByteArray verifier = derive(text, verifyLabel);
+    const QString encoded = QString::fromLatin1(verifier.toBase64());
+    VaultCrypto::wipe(verifier);
+    return encoded;
+}
 
 } // namespace RecoveryKey

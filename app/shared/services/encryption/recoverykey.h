@@ -12,10 +12,16 @@ QString generate();
 // last digit is ignored). Throws EncryptionException on a non-hexadecimal pair.
 QByteArray parse(const QString &text);
 
-// SHA-256 of the key bytes: the key that wraps the vault key.
+// Two unrelated keys come from the recovery key, so that what the account
+// service keeps cannot open what it also keeps: HKDF-SHA-256 over the key
+// bytes with its own label each.
+inline constexpr char wrapLabel[] = "varnex-recovery-wrap";
+inline constexpr char verifyLabel[] = "varnex-recovery-verify";
+
+// Wraps the vault key; never leaves the device.
 QByteArray wrappingKey(const QString &text);
 
-// Standard Base64 of the same SHA-256: what the account service stores.
+// Standard Base64 of the verifier: what the account service checks and stores.
 QString hash(const QString &text);
 
 } // namespace RecoveryKey
