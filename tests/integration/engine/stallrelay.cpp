@@ -123,6 +123,12 @@ void StallRelay::freezeAfter(Stream stream, Direction direction, uint64_t bytes)
     m_freeze = FreezeRule{true, stream, direction, bytes};
 }
 
+void StallRelay::freezeOnReply(const std::string &code)
+{
+    std::lock_guard lock(m_mutex);
+    m_freezeReply = code;
+}
+
 void StallRelay::closeAfterCommand(const std::string &verb)
 {
     std::lock_guard lock(m_mutex);
@@ -164,6 +170,7 @@ void StallRelay::dropAll(const std::string &farewell)
     }
     m_freeze = {};
     m_closeVerb.clear();
+    m_freezeReply.clear();
     m_closeNextChunk = false;
     (void)!::write(m_wake[1], "x", 1);
 }
@@ -325,12 +332,13 @@ void StallRelay::pump(Pair &pair, Direction d)
         return;
     }
     std::string data(buf, size_t(n));
+    bool freezeNow = false;
     if (m_freeze.armed && m_freeze.stream == pair.stream && m_freeze.direction == d) {
         if (data.size() > m_freeze.remaining) {
             data.resize(size_t(m_freeze.remaining));
             m_freeze = {};
             m_fired = true;
-            pair.frozen = true;
+            freezeNow = true;
         } else {
             m_freeze.remaining -= data.size();
         }
@@ -338,7 +346,7 @@ void StallRelay::pump(Pair &pair, Direction d)
     if (m_ftp && pair.stream == Stream::Control) {
         pair.held[i] += data;
         size_t end;
-        while (!pair.closeWhenFlushed && (end = pair.held[i].find('\n')) != std::string::npos) {
+        while (!pair.closeWhenFlushed && !pair.frozen && (end = pair.held[i].find('\n')) != std::string::npos) {
             std::string line = pair.held[i].substr(0, end + 1);
             pair.held[i].erase(0, end + 1);
             if (d == Direction::ToServer) {
@@ -350,6 +358,10 @@ void StallRelay::pump(Pair &pair, Direction d)
                     m_fired = true;
                     pair.closeWhenFlushed = true;
                 }
+            } else if (!m_freezeReply.empty() && line.rfind(m_freezeReply, 0) == 0) {
+                m_freezeReply.clear();
+                m_fired = true;
+                pair.frozen = true;
             } else {
                 pair.pending[i] += rewritePassive(line);
             }
@@ -357,6 +369,8 @@ void StallRelay::pump(Pair &pair, Direction d)
     } else {
         pair.pending[i] += data;
     }
+    if (freezeNow)
+        pair.frozen = true;
     if (m_closeNextChunk && pair.stream == Stream::Control && d == Direction::ToServer) {
         m_closeNextChunk = false;
         m_fired = true;

@@ -33,6 +33,9 @@ public:
     // of `stream`, the connection that would pass the next byte stops
     // forwarding both ways; its sockets stay open, like a frozen server.
     void freezeAfter(Stream stream, Direction direction, uint64_t bytes);
+    // One shot (FTP mode): the control connection freezes when the server's
+    // next reply beginning with `code` arrives; that reply is not forwarded.
+    void freezeOnReply(const std::string &code);
     // One shot (FTP mode): forwards the client's next command line beginning
     // with `verb`, then closes that control connection on both sides.
     void closeAfterCommand(const std::string &verb);
@@ -78,6 +81,7 @@ private:
         uint64_t remaining = 0;
     } m_freeze;
     std::string m_closeVerb;
+    std::string m_freezeReply;
     bool m_closeNextChunk = false;
     bool m_fired = false;
     std::map<std::string, size_t> m_commands;

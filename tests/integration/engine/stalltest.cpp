@@ -8,11 +8,15 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <regex>
+#include <thread>
 
 using namespace enginetest;
 using namespace varnex::testpeers;
@@ -69,7 +73,8 @@ struct Case
     Op op;
     Stream stream;
     Direction direction;
-    uint64_t after; // bytes forwarded before the freeze
+    uint64_t after;            // bytes forwarded before the freeze
+    const char *reply = nullptr; // or: freeze instead of passing on this FTP reply
 };
 
 // The whole seconds a message says the engine waited ("... for 3 seconds").
@@ -103,6 +108,7 @@ TEST_F(Stalls, AFrozenPeerEndsTheCallAfterTheTimeOutWithTheRealWait)
         {"ftp listing", Peer::Ftp, Op::List, Stream::Data, Direction::ToClient, 8 * 1024},
         {"ftp control", Peer::Ftp, Op::List, Stream::Control, Direction::ToServer, 0},
         {"ftp control reply", Peer::Ftp, Op::Size, Stream::Control, Direction::ToClient, 0},
+        {"ftp download, no final reply", Peer::Ftp, Op::Download, Stream::Control, Direction::ToClient, 0, "226"},
         {"ftps control", Peer::Ftps, Op::List, Stream::Control, Direction::ToServer, 0},
     };
     for (const auto &tc : cases) {
@@ -131,7 +137,10 @@ TEST_F(Stalls, AFrozenPeerEndsTheCallAfterTheTimeOutWithTheRealWait)
         Outcome warm = list(conn, scratch.path(), entries);
         ASSERT_TRUE(warm.ok) << warm.code << ": " << warm.message;
 
-        relay->freezeAfter(tc.stream, tc.direction, tc.after);
+        if (tc.reply)
+            relay->freezeOnReply(tc.reply);
+        else
+            relay->freezeAfter(tc.stream, tc.direction, tc.after);
         rc_connection c = conn.c();
         const auto start = std::chrono::steady_clock::now();
         Outcome o;
@@ -154,6 +163,7 @@ TEST_F(Stalls, AFrozenPeerEndsTheCallAfterTheTimeOutWithTheRealWait)
         }
         }
         const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        std::printf("%-30s %s after %.2f s: %s\n", tc.name, o.code.c_str(), elapsed, o.message.c_str());
         EXPECT_TRUE(relay->fired()) << "the stall never happened";
         EXPECT_EQ(o.code, "TIMEOUT") << o.message;
         // Correctness bounds: not before the time-out, not a multiple of it.
@@ -165,6 +175,63 @@ TEST_F(Stalls, AFrozenPeerEndsTheCallAfterTheTimeOutWithTheRealWait)
         EXPECT_LE(std::abs(double(*stated) - elapsed), 1.0) << o.message << " after " << elapsed << " s";
         relay.reset();
     }
+}
+
+// The vsftpd process that runs as the user for the last session (it reads
+// the commands and moves the data; the login line comes from its parent).
+pid_t sessionProcess(const FtpServer &server)
+{
+    const std::string log = server.log();
+    const std::string marker = "] [" + testAccount().user + "] FTP command";
+    auto at = log.rfind(marker);
+    if (at == std::string::npos)
+        return -1;
+    auto start = log.rfind("[pid ", at);
+    return start == std::string::npos ? -1 : pid_t(std::stol(log.substr(start + 5)));
+}
+
+// TLS hides the passive replies from the relay, so here the vsftpd process
+// serving the session is stopped (SIGSTOP) once the download is under way.
+TEST_F(Stalls, AnFtpsDownloadWhoseServerFreezesMidwayEndsAfterTheTimeOut)
+{
+    const std::string big = randomBytes(64 * 1024 * 1024, 5);
+    const std::string remote = scratch.writeFile("big-ftps", big);
+    trust(*ftps);
+    const Conn conn = ftpConn(*ftps);
+    std::vector<Entry> entries;
+    ASSERT_TRUE(list(conn, scratch.path(), entries).ok);
+    const pid_t server = sessionProcess(*ftps);
+    ASSERT_GT(server, 0);
+
+    Outcome o;
+    std::thread download([&] {
+        rc_connection c = conn.c();
+        uint64_t bytes = 0;
+        o = take(rc_download_file_tracked(&c, remote.c_str(), (localDir() + "/big-ftps").c_str(), 0, "ftps-stall",
+                                          &bytes));
+    });
+    std::optional<std::chrono::steady_clock::time_point> stoppedAt;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!stoppedAt && std::chrono::steady_clock::now() < deadline) {
+        uint64_t done = 0, total = 0;
+        if (rc_get_transfer_progress("ftps-stall", &done, &total) && done >= (1u << 20)) {
+            ::kill(server, SIGSTOP);
+            stoppedAt = std::chrono::steady_clock::now();
+        } else {
+            std::this_thread::yield();
+        }
+    }
+    download.join();
+    const double elapsed =
+        stoppedAt ? std::chrono::duration<double>(std::chrono::steady_clock::now() - *stoppedAt).count() : 0;
+    ::kill(server, SIGCONT);
+    ASSERT_TRUE(stoppedAt) << "the download never got going: " << o.message;
+    EXPECT_EQ(o.code, "TIMEOUT") << o.message;
+    EXPECT_GE(elapsed, kTimeout - 0.05);
+    EXPECT_LE(elapsed, kTimeout + 1.5);
+    auto stated = statedWait(o.message);
+    ASSERT_TRUE(stated) << o.message;
+    EXPECT_LE(std::abs(double(*stated) - elapsed), 1.0) << o.message << " after " << elapsed << " s";
 }
 
 } // namespace
