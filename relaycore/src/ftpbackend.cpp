@@ -474,8 +474,14 @@ public:
 private:
     static bool lookUpLinkTarget(FtpSession &s, const std::string &path)
     {
-        // CWD succeeds only into folders.
+        // CWD succeeds only into folders; a refusal means "not a folder", but
+        // a stall or a broken connection fails the listing.
         CURLcode rc = s.perform(s.url(path, true), [](CURL *c) { curl_easy_setopt(c, CURLOPT_NOBODY, 1L); });
+        if (rc != CURLE_OK) {
+            EngineError e = s.failure(rc, "Cannot look into " + path);
+            if (!e.sessionUsable())
+                throw e;
+        }
         return rc == CURLE_OK;
     }
 };

@@ -45,18 +45,34 @@ SftpClient::SftpClient(ssh_session session, std::string endpoint)
     m_channel = ssh_channel_new(session);
     if (!m_channel)
         throw sshError(session, m_endpoint, "Could not open an SSH channel");
-    if (ssh_channel_open_session(m_channel) != SSH_OK) {
-        auto e = sshError(session, m_endpoint, "Could not open an SSH channel");
+    // Both requests wait at most what is left of the time-out; libssh says
+    // SSH_AGAIN when that ran out.
+    auto abandon = [&](int rc, const EngineError &otherwise) {
+        const bool stalled = rc == SSH_AGAIN;
+        if (stalled)
+            ssh_set_blocking(session, 0);
+        else if (ssh_channel_is_open(m_channel))
+            ssh_channel_close(m_channel);
         ssh_channel_free(m_channel);
         m_channel = nullptr;
-        throw e;
+        if (stalled)
+            throw EngineError(code::Timeout, "The server at " + m_endpoint + " did not answer for "
+                                                 + secondsText(std::chrono::steady_clock::now() - m_lastHeard));
+        throw otherwise;
+    };
+    int rc;
+    {
+        SessionTimeout bound(session, remainingMs());
+        rc = ssh_channel_open_session(m_channel);
     }
-    if (ssh_channel_request_subsystem(m_channel, "sftp") != SSH_OK) {
-        ssh_channel_close(m_channel);
-        ssh_channel_free(m_channel);
-        m_channel = nullptr;
-        throw EngineError(code::NotSupported, "The server at " + m_endpoint + " does not offer SFTP");
+    if (rc != SSH_OK)
+        abandon(rc, sshError(session, m_endpoint, "Could not open an SSH channel"));
+    {
+        SessionTimeout bound(session, remainingMs());
+        rc = ssh_channel_request_subsystem(m_channel, "sftp");
     }
+    if (rc != SSH_OK)
+        abandon(rc, EngineError(code::NotSupported, "The server at " + m_endpoint + " does not offer SFTP"));
     PacketWriter init(FXP_INIT);
     init.u32(3);
     send(init.finish());

@@ -7,6 +7,8 @@
 #include "sshconnection.h"
 #include "sshkey.h"
 
+#include <chrono>
+
 namespace relaycore {
 
 namespace {
@@ -15,8 +17,17 @@ std::string failedText(const ConnectionParams &p)
     return "Authentication failed for user " + p.user + " on " + p.endpoint();
 }
 
+// When the last request went out, to state the wait if no answer comes.
+thread_local std::chrono::steady_clock::time_point t_asked;
+
+void asking()
+{
+    t_asked = std::chrono::steady_clock::now();
+}
+
 int keyboardInteractive(ssh_session s, const std::string &password)
 {
+    asking();
     int rc = ssh_userauth_kbdint(s, nullptr, nullptr);
     for (int round = 0; rc == SSH_AUTH_INFO && round < 8; ++round) {
         int prompts = ssh_userauth_kbdint_getnprompts(s);
@@ -24,6 +35,7 @@ int keyboardInteractive(ssh_session s, const std::string &password)
             if (ssh_userauth_kbdint_setanswer(s, unsigned(i), password.c_str()) < 0)
                 return SSH_AUTH_ERROR;
         }
+        asking();
         rc = ssh_userauth_kbdint(s, nullptr, nullptr);
     }
     return rc;
@@ -33,11 +45,16 @@ void checkError(int rc, ssh_session s, const ConnectionParams &p)
 {
     if (rc == SSH_AUTH_ERROR)
         throw sshError(s, p.endpoint(), failedText(p));
+    // A blocking session answers "again" only when the time-out ran out.
+    if (rc == SSH_AUTH_AGAIN)
+        throw EngineError(code::Timeout, "The server at " + p.endpoint() + " did not answer the log-in for "
+                                             + secondsText(std::chrono::steady_clock::now() - t_asked));
 }
 } // namespace
 
 void authenticate(ssh_session s, const ConnectionParams &p)
 {
+    asking();
     int rc = ssh_userauth_none(s, nullptr);
     checkError(rc, s, p);
     if (rc == SSH_AUTH_SUCCESS)
@@ -48,6 +65,7 @@ void authenticate(ssh_session s, const ConnectionParams &p)
     if (p.usesKey()) {
         ssh_key key = loadPrivateKey(p.keyPath, p.keyPassphrase);
         if (methods & SSH_AUTH_METHOD_PUBLICKEY) {
+            asking();
             rc = ssh_userauth_publickey(s, nullptr, key);
             ssh_key_free(key);
             checkError(rc, s, p);
@@ -68,6 +86,7 @@ void authenticate(ssh_session s, const ConnectionParams &p)
     bool tried = false;
     if (methods & SSH_AUTH_METHOD_PASSWORD) {
         tried = true;
+        asking();
         rc = ssh_userauth_password(s, nullptr, p.password.c_str());
         checkError(rc, s, p);
         if (rc == SSH_AUTH_SUCCESS)

@@ -13,6 +13,7 @@
 
 #include <sys/socket.h>
 
+#include <chrono>
 #include <fstream>
 #include <mutex>
 
@@ -125,8 +126,15 @@ std::unique_ptr<SshConnection> SshConnection::open(const ConnectionParams &param
     ssh_options_set(s, SSH_OPTIONS_CIPHERS_C_S, kCiphers);
     ssh_options_set(s, SSH_OPTIONS_CIPHERS_S_C, kCiphers);
 
-    if (ssh_connect(s) != SSH_OK)
-        throw sshError(s, endpoint, "Could not connect to " + endpoint);
+    const auto started = std::chrono::steady_clock::now();
+    if (ssh_connect(s) != SSH_OK) {
+        EngineError e = sshError(s, endpoint, "Could not connect to " + endpoint);
+        // One wait covers connecting and the key exchange: say how long it was.
+        if (e.code() == code::Timeout)
+            throw EngineError(code::Timeout, "Could not connect to " + endpoint + ": no answer for "
+                                                 + secondsText(std::chrono::steady_clock::now() - started));
+        throw e;
+    }
     widenReceiveBuffer(ssh_get_fd(s));
     verifyHostKey(s, params);
     authenticate(s, params);

@@ -123,10 +123,11 @@ void StallRelay::freezeAfter(Stream stream, Direction direction, uint64_t bytes)
     m_freeze = FreezeRule{true, stream, direction, bytes};
 }
 
-void StallRelay::freezeOnReply(const std::string &code)
+void StallRelay::freezeOnReply(const std::string &code, int skip)
 {
     std::lock_guard lock(m_mutex);
     m_freezeReply = code;
+    m_freezeReplySkip = skip;
 }
 
 void StallRelay::closeAfterCommand(const std::string &verb)
@@ -158,6 +159,18 @@ bool StallRelay::fired() const
 {
     std::lock_guard lock(m_mutex);
     return m_fired;
+}
+
+std::chrono::steady_clock::time_point StallRelay::firedAt() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_firedAt;
+}
+
+void StallRelay::fire()
+{
+    m_fired = true;
+    m_firedAt = std::chrono::steady_clock::now();
 }
 
 void StallRelay::dropAll(const std::string &farewell)
@@ -337,7 +350,7 @@ void StallRelay::pump(Pair &pair, Direction d)
         if (data.size() > m_freeze.remaining) {
             data.resize(size_t(m_freeze.remaining));
             m_freeze = {};
-            m_fired = true;
+            fire();
             freezeNow = true;
         } else {
             m_freeze.remaining -= data.size();
@@ -355,12 +368,12 @@ void StallRelay::pump(Pair &pair, Direction d)
                 pair.pending[i] += line;
                 if (!m_closeVerb.empty() && verb == m_closeVerb) {
                     m_closeVerb.clear();
-                    m_fired = true;
+                    fire();
                     pair.closeWhenFlushed = true;
                 }
-            } else if (!m_freezeReply.empty() && line.rfind(m_freezeReply, 0) == 0) {
+            } else if (!m_freezeReply.empty() && line.rfind(m_freezeReply, 0) == 0 && m_freezeReplySkip-- <= 0) {
                 m_freezeReply.clear();
-                m_fired = true;
+                fire();
                 pair.frozen = true;
             } else {
                 pair.pending[i] += rewritePassive(line);
@@ -373,7 +386,7 @@ void StallRelay::pump(Pair &pair, Direction d)
         pair.frozen = true;
     if (m_closeNextChunk && pair.stream == Stream::Control && d == Direction::ToServer) {
         m_closeNextChunk = false;
-        m_fired = true;
+        fire();
         pair.closeWhenFlushed = true;
     }
     flush(pair, d);

@@ -6,6 +6,7 @@
 // stalls of the control connection.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -33,9 +34,10 @@ public:
     // of `stream`, the connection that would pass the next byte stops
     // forwarding both ways; its sockets stay open, like a frozen server.
     void freezeAfter(Stream stream, Direction direction, uint64_t bytes);
-    // One shot (FTP mode): the control connection freezes when the server's
-    // next reply beginning with `code` arrives; that reply is not forwarded.
-    void freezeOnReply(const std::string &code);
+    // One shot (FTP mode): the control connection freezes when a reply
+    // beginning with `code` arrives after `skip` such replies passed; that
+    // reply is not forwarded.
+    void freezeOnReply(const std::string &code, int skip = 0);
     // One shot (FTP mode): forwards the client's next command line beginning
     // with `verb`, then closes that control connection on both sides.
     void closeAfterCommand(const std::string &verb);
@@ -46,8 +48,9 @@ public:
     // Client command lines beginning with `verb` seen so far (FTP mode).
     size_t commandCount(const std::string &verb) const;
     size_t connectionsAccepted(Stream stream) const;
-    // Whether an armed freeze or close has happened.
+    // Whether an armed freeze or close has happened, and when.
     bool fired() const;
+    std::chrono::steady_clock::time_point firedAt() const;
     // Closes every connection (frozen ones too) and drops armed rules. A
     // farewell is first sent to the client on each control connection, as
     // an FTP server does on its idle time-out ("421 Timeout.").
@@ -82,8 +85,11 @@ private:
     } m_freeze;
     std::string m_closeVerb;
     std::string m_freezeReply;
+    int m_freezeReplySkip = 0;
     bool m_closeNextChunk = false;
     bool m_fired = false;
+    std::chrono::steady_clock::time_point m_firedAt;
+    void fire();
     std::map<std::string, size_t> m_commands;
     size_t m_accepted[2] = {0, 0};
     std::thread m_thread;

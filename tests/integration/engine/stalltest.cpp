@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <csignal>
 #include <chrono>
 #include <cmath>
@@ -64,7 +66,7 @@ std::unique_ptr<FtpServer> Stalls::ftp;
 std::unique_ptr<FtpServer> Stalls::ftps;
 
 enum class Peer { Sftp, Ftp, Ftps };
-enum class Op { Download, Upload, List, Size };
+enum class Op { Download, Upload, List, ListLinks, Size };
 
 struct Case
 {
@@ -75,6 +77,7 @@ struct Case
     Direction direction;
     uint64_t after;            // bytes forwarded before the freeze
     const char *reply = nullptr; // or: freeze instead of passing on this FTP reply
+    int skip = 0;                // after this many such replies passed
 };
 
 // The whole seconds a message says the engine waited ("... for 3 seconds").
@@ -97,6 +100,9 @@ TEST_F(Stalls, AFrozenPeerEndsTheCallAfterTheTimeOutWithTheRealWait)
     scratch.makeDir("many");
     for (int i = 0; i < 400; ++i)
         scratch.writeFile("many/entry-with-a-rather-long-name-" + std::to_string(i), "x");
+    scratch.makeDir("links");
+    scratch.makeDir("links/real");
+    ASSERT_EQ(::symlink("real", (scratch / "links/link").c_str()), 0);
 
     const std::vector<Case> cases = {
         {"sftp download", Peer::Sftp, Op::Download, Stream::Control, Direction::ToClient, 1 << 20},
@@ -109,6 +115,8 @@ TEST_F(Stalls, AFrozenPeerEndsTheCallAfterTheTimeOutWithTheRealWait)
         {"ftp control", Peer::Ftp, Op::List, Stream::Control, Direction::ToServer, 0},
         {"ftp control reply", Peer::Ftp, Op::Size, Stream::Control, Direction::ToClient, 0},
         {"ftp download, no final reply", Peer::Ftp, Op::Download, Stream::Control, Direction::ToClient, 0, "226"},
+        // The listing looks where a link points (CWD); that answer never comes.
+        {"ftp listing, link lookup", Peer::Ftp, Op::ListLinks, Stream::Control, Direction::ToClient, 0, "250", 1},
         {"ftps control", Peer::Ftps, Op::List, Stream::Control, Direction::ToServer, 0},
     };
     for (const auto &tc : cases) {
@@ -138,7 +146,7 @@ TEST_F(Stalls, AFrozenPeerEndsTheCallAfterTheTimeOutWithTheRealWait)
         ASSERT_TRUE(warm.ok) << warm.code << ": " << warm.message;
 
         if (tc.reply)
-            relay->freezeOnReply(tc.reply);
+            relay->freezeOnReply(tc.reply, tc.skip);
         else
             relay->freezeAfter(tc.stream, tc.direction, tc.after);
         rc_connection c = conn.c();
@@ -154,6 +162,9 @@ TEST_F(Stalls, AFrozenPeerEndsTheCallAfterTheTimeOutWithTheRealWait)
             break;
         case Op::List:
             o = list(conn, scratch / "many", entries);
+            break;
+        case Op::ListLinks:
+            o = list(conn, scratch / "links", entries);
             break;
         case Op::Size: {
             int exists = 0;
@@ -174,6 +185,67 @@ TEST_F(Stalls, AFrozenPeerEndsTheCallAfterTheTimeOutWithTheRealWait)
         EXPECT_GE(*stated, long(kTimeout)) << o.message;
         EXPECT_LE(std::abs(double(*stated) - elapsed), 1.0) << o.message << " after " << elapsed << " s";
         relay.reset();
+    }
+}
+
+// Stalls while logging in, at several points of each protocol's set-up
+// (connect, key exchange or TLS handshake, authentication, channel or first
+// command): the relay freezes after the given number of bytes. Which step a
+// byte count hits depends on the server; every one must end the same way.
+TEST_F(Stalls, AFreezeWhileLoggingInEndsAfterTheTimeOut)
+{
+    struct Case
+    {
+        Peer peer;
+        Direction direction;
+        uint64_t after;
+    };
+    const std::vector<Case> cases = {
+        {Peer::Sftp, Direction::ToClient, 0},    {Peer::Sftp, Direction::ToClient, 600},
+        {Peer::Sftp, Direction::ToClient, 1800}, {Peer::Sftp, Direction::ToServer, 600},
+        {Peer::Sftp, Direction::ToServer, 1200}, {Peer::Ftp, Direction::ToClient, 0},
+        {Peer::Ftp, Direction::ToClient, 60},    {Peer::Ftp, Direction::ToServer, 25},
+        {Peer::Ftps, Direction::ToClient, 200},  {Peer::Ftps, Direction::ToClient, 1500},
+        {Peer::Ftps, Direction::ToServer, 120},  {Peer::Ftps, Direction::ToServer, 400},
+    };
+    for (const auto &tc : cases) {
+        const char *name = tc.peer == Peer::Sftp ? "sftp" : tc.peer == Peer::Ftp ? "ftp" : "ftps";
+        SCOPED_TRACE(std::string(name) + (tc.direction == Direction::ToClient ? " to client after " : " to server after ")
+                     + std::to_string(tc.after));
+        rc_shutdown();
+        Conn conn;
+        std::unique_ptr<StallRelay> relay;
+        if (tc.peer == Peer::Sftp) {
+            relay = std::make_unique<StallRelay>(ssh->port(), false);
+            conn = sshConn(*ssh);
+            rc_error_free(rc_trust_host("127.0.0.1", relay->port(), RC_KIND_HOST_KEY,
+                                        ssh->hostKeyFingerprint().c_str()));
+        } else {
+            const FtpServer &server = tc.peer == Peer::Ftp ? *ftp : *ftps;
+            relay = std::make_unique<StallRelay>(server.port(), false);
+            conn = ftpConn(server);
+            if (server.tls())
+                rc_error_free(rc_trust_host("127.0.0.1", relay->port(), RC_KIND_CERTIFICATE,
+                                            server.certificateFingerprint().c_str()));
+        }
+        conn.port = relay->port();
+        relay->freezeAfter(Stream::Control, tc.direction, tc.after);
+        const auto start = std::chrono::steady_clock::now();
+        std::vector<Entry> entries;
+        Outcome o = list(conn, scratch.path(), entries);
+        const auto end = std::chrono::steady_clock::now();
+        ASSERT_TRUE(relay->fired()) << "the stall never happened";
+        const double total = std::chrono::duration<double>(end - start).count();
+        const double sinceFreeze = std::chrono::duration<double>(end - relay->firedAt()).count();
+        std::printf("%-28s %s %.2f s after the freeze: %s\n", (std::string(name) + " " + std::to_string(tc.after)).c_str(),
+                    o.code.c_str(), sinceFreeze, o.message.c_str());
+        EXPECT_EQ(o.code, "TIMEOUT") << o.message;
+        EXPECT_GE(total, kTimeout - 0.05);
+        EXPECT_LE(sinceFreeze, kTimeout + 1.5);
+        auto stated = statedWait(o.message);
+        ASSERT_TRUE(stated) << o.message;
+        EXPECT_GE(*stated, long(kTimeout)) << o.message;
+        EXPECT_LE(double(*stated), total + 0.5) << o.message;
     }
 }
 
