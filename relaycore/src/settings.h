@@ -5,7 +5,8 @@
 
 namespace relaycore {
 
-// Seconds allowed for connecting and for a read that makes no progress.
+// The longest wait for any sign of the server (connecting, a handshake step,
+// a reply, a byte of data), counted from the last one.
 uint32_t connectionTimeoutSeconds();
 void setConnectionTimeoutSeconds(uint32_t seconds);
 
