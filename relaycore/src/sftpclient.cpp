@@ -203,8 +203,12 @@ bool SftpClient::fill(bool block)
     }
     char *dest = m_buffer.data() + m_end;
     uint32_t room = uint32_t(m_buffer.size() - m_end);
-    if (room == 0)
-        return false;
+    if (room == 0) {
+        // Cannot happen with packets capped far below the buffer size.
+        if (!block)
+            return false;
+        fail(EngineError(code::ProtocolError, "The SFTP server at " + m_endpoint + " sent an oversized reply"));
+    }
     for (;;) {
         int n;
         if (block) {
