@@ -24,6 +24,11 @@ namespace accountd::http {
 
 using Clock = std::chrono::steady_clock;
 
+namespace {
+// When the connection a worker is serving was accepted (queued).
+thread_local Clock::time_point t_acceptedAt;
+} // namespace
+
 // cpp-httplib's ThreadPool, plus a count of connections waiting for a thread.
 class WorkerPool final : public httplib::TaskQueue {
 public:
@@ -37,7 +42,7 @@ public:
     {
         {
             std::lock_guard lock(_mutex);
-            _jobs.push_back(std::move(fn));
+            _jobs.emplace_back(Clock::now(), std::move(fn));
             _waiting = _jobs.size();
         }
         _wake.notify_one();
@@ -67,7 +72,8 @@ private:
                 _wake.wait(lock, [this] { return _stopping || !_jobs.empty(); });
                 if (_jobs.empty())
                     return;
-                job = std::move(_jobs.front());
+                t_acceptedAt = _jobs.front().first;
+                job = std::move(_jobs.front().second);
                 _jobs.pop_front();
                 _waiting = _jobs.size();
             }
@@ -76,7 +82,7 @@ private:
     }
 
     std::vector<std::thread> _threads;
-    std::deque<std::function<void()>> _jobs;
+    std::deque<std::pair<Clock::time_point, std::function<void()>>> _jobs;
     std::atomic<std::size_t> _waiting{0};
     bool _stopping = false;
     std::mutex _mutex;
@@ -85,19 +91,22 @@ private:
 
 namespace {
 
+// How long a new connection may stay silent while others wait for a thread.
+constexpr std::chrono::seconds kSilentGrace{2};
+
 // Waits until `fd` is ready for `events` or `deadline` passes; hang-ups and
 // errors count as ready so the following call reports them.
 bool waitFor(int fd, short events, Clock::time_point deadline)
 {
+    // Looks at least once, even past the deadline.
     for (;;) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-        if (left <= 0)
-            return false;
+        const auto left =
+            std::max<long long>(0, std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count());
         pollfd p{fd, events, 0};
         const int rc = ::poll(&p, 1, static_cast<int>(std::min<long long>(left, 1000)));
         if (rc > 0)
             return true;
-        if (rc < 0 && errno != EINTR)
+        if ((rc < 0 && errno != EINTR) || left == 0)
             return false;
     }
 }
@@ -398,20 +407,25 @@ bool BoundedServer::_othersWaiting() const
 
 bool BoundedServer::process_and_close_socket(socket_t sock)
 {
-    const auto accepted = Clock::now();
+    const auto accepted = t_acceptedAt;
+    // The first request counts from the accept, but one that waited long for
+    // a thread still gets a moment once it has one.
+    const auto firstDeadline = std::max(accepted + _limits.requestTimeout, Clock::now() + kSilentGrace);
     Connection connection(sock, _tls, _limits.requestTimeout);
-    if (!connection.handshake(accepted + _limits.requestTimeout, _tls != nullptr))
+    if (!connection.handshake(firstDeadline, _tls != nullptr))
         return false;
     // Chunked bodies are not held to the payload limit by cpp-httplib 0.11,
     // nor is what it skips of an over-long one: the stream is.
     const std::size_t budget = _limits.maxHeaderBytes * 2 + payload_max_length_;
     for (std::size_t served = 0; served < _limits.maxRequestsPerConnection; ++served) {
-        // The first request counts from the accept. Between requests an idle
-        // connection gives its thread up when others wait for one.
+        // The first request counts from the accept. An idle connection gives
+        // its thread up when others wait for one: between requests at once, a
+        // new one that has sent nothing after a grace period.
         const bool first = served == 0;
-        const auto idleUntil = first ? accepted + _limits.requestTimeout : Clock::now() + _limits.keepAliveTimeout;
-        bool ready = false;
-        while (!ready && Clock::now() < idleUntil && _listening() && (first || !_othersWaiting()))
+        const auto idleUntil = first ? firstDeadline : Clock::now() + _limits.keepAliveTimeout;
+        const auto yieldFrom = first ? accepted + kSilentGrace : Clock::now();
+        bool ready = connection.waitForRequest(Clock::now());
+        while (!ready && Clock::now() < idleUntil && _listening() && (Clock::now() < yieldFrom || !_othersWaiting()))
             ready = connection.waitForRequest(std::min(idleUntil, Clock::now() + std::chrono::milliseconds(50)));
         if (!ready)
             break;

@@ -8,7 +8,8 @@
 //    `requestTimeout` of its first byte (for the first request: of the
 //    accept), or the connection is closed;
 //  - an idle keep-alive connection is closed after `keepAliveTimeout`, and at
-//    once when other connections are waiting for a worker;
+//    once when other connections are waiting for a worker (a new connection
+//    that has sent nothing: after a short grace);
 //  - the listen backlog is `backlog`, not the library's 5;
 //  - TLS is done here too, within the same deadlines.
 #include <httplib.h>

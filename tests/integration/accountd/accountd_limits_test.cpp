@@ -248,14 +248,21 @@ TEST(AccountdLimits, FiftySlowAndFiftyIdleConnectionsDoNotDelayOthers)
 
 TEST(AccountdLimits, IdleConnectionsGiveTheirThreadsToWaitingClients)
 {
-    // Two threads, a long keep-alive: only giving idle threads up helps.
-    AccountdProcess service({"--threads", "2", "--keep-alive-timeout", "60s"});
+    // Two threads, long time-outs: only giving idle threads up helps.
+    AccountdProcess service({"--threads", "2", "--keep-alive-timeout", "60s", "--request-timeout", "60s"});
     const auto idle = openIdleConnections(service.port(), 20);
     for (int i = 0; i < 3; ++i) {
         const auto [status, seconds] = timedRequest(service);
         EXPECT_EQ(status, 200);
         EXPECT_LT(seconds, 3.0) << "request " << i;
     }
+    // New connections that say nothing yield after a short grace (2 s).
+    std::vector<std::unique_ptr<RawConnection>> silent;
+    for (int i = 0; i < 20; ++i)
+        silent.push_back(std::make_unique<RawConnection>(service.port()));
+    const auto [status, seconds] = timedRequest(service);
+    EXPECT_EQ(status, 200);
+    EXPECT_LT(seconds, 6.0);
 }
 
 TEST(AccountdLimits, ARequestThatDoesNotArriveInTimeIsCutOff)
