@@ -74,11 +74,30 @@ TEST(Config, ReportsBadValuesByName)
         {{"--smtp-url", "http://mail"}, "--smtp-url must start with"},
         {{"--public-url", "ftp://x"}, "--public-url must start with"},
         {{"--config", "/nonexistent.conf"}, "cannot read config file"},
+        {{"--trust-proxy=proxy.example.com"}, "invalid value for trust-proxy"},
+        {{"--request-timeout", "0"}, "invalid value for request-timeout"},
+        {{"--keep-alive-timeout", "later"}, "invalid value for keep-alive-timeout"},
     };
     for (const auto &c : cases) {
         const std::string error = errorOf(c.args);
         EXPECT_NE(error.find(c.expected), std::string::npos) << "got: " << error;
     }
+}
+
+TEST(Config, TrustProxyNamesTheProxiesWhoseForwardedForCounts)
+{
+    Env env;
+    EXPECT_TRUE(loadConfig({}, env.lookup()).config.trustProxy.empty());
+    const auto alone = loadConfig({"--trust-proxy"}, env.lookup()).config.trustProxy;
+    EXPECT_TRUE(alone.contains("127.0.0.1"));
+    EXPECT_TRUE(alone.contains("::1"));
+    EXPECT_FALSE(alone.contains("10.0.0.1"));
+    const auto listed = loadConfig({"--trust-proxy=10.0.0.1, 192.168.0.0/16"}, env.lookup()).config.trustProxy;
+    EXPECT_TRUE(listed.contains("10.0.0.1"));
+    EXPECT_TRUE(listed.contains("192.168.44.1"));
+    EXPECT_FALSE(listed.contains("127.0.0.1"));
+    env.values["VARNEX_ACCOUNTD_TRUST_PROXY"] = "false";
+    EXPECT_TRUE(loadConfig({}, env.lookup()).config.trustProxy.empty());
 }
 
 TEST(Config, FlagsBeatEnvironmentWhichBeatsTheFile)
