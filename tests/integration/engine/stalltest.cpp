@@ -10,6 +10,7 @@
 
 #include <unistd.h>
 
+#include <atomic>
 #include <csignal>
 #include <chrono>
 #include <cmath>
@@ -263,47 +264,59 @@ pid_t sessionProcess(const FtpServer &server)
 }
 
 // TLS hides the passive replies from the relay, so here the vsftpd process
-// serving the session is stopped (SIGSTOP) once the download is under way.
-TEST_F(Stalls, AnFtpsDownloadWhoseServerFreezesMidwayEndsAfterTheTimeOut)
+// serving the session is stopped (SIGSTOP) once the transfer is under way.
+TEST_F(Stalls, AnFtpsTransferWhoseServerFreezesMidwayEndsAfterTheTimeOut)
 {
     const std::string big = randomBytes(64 * 1024 * 1024, 5);
     const std::string remote = scratch.writeFile("big-ftps", big);
+    const std::string local = localDir() + "/big-ftps-source";
+    writeFile(local, big);
     trust(*ftps);
     const Conn conn = ftpConn(*ftps);
-    std::vector<Entry> entries;
-    ASSERT_TRUE(list(conn, scratch.path(), entries).ok);
-    const pid_t server = sessionProcess(*ftps);
-    ASSERT_GT(server, 0);
+    for (bool upload : {false, true}) {
+        SCOPED_TRACE(upload ? "upload" : "download");
+        rc_shutdown();
+        std::vector<Entry> entries;
+        ASSERT_TRUE(list(conn, scratch.path(), entries).ok);
+        const pid_t server = sessionProcess(*ftps);
+        ASSERT_GT(server, 0);
 
-    Outcome o;
-    std::thread download([&] {
-        rc_connection c = conn.c();
-        uint64_t bytes = 0;
-        o = take(rc_download_file_tracked(&c, remote.c_str(), (localDir() + "/big-ftps").c_str(), 0, "ftps-stall",
-                                          &bytes));
-    });
-    std::optional<std::chrono::steady_clock::time_point> stoppedAt;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (!stoppedAt && std::chrono::steady_clock::now() < deadline) {
-        uint64_t done = 0, total = 0;
-        if (rc_get_transfer_progress("ftps-stall", &done, &total) && done >= (1u << 20)) {
-            ::kill(server, SIGSTOP);
-            stoppedAt = std::chrono::steady_clock::now();
-        } else {
-            std::this_thread::yield();
+        Outcome o;
+        std::atomic<bool> finished{false};
+        const std::string id = upload ? "ftps-up" : "ftps-down";
+        std::thread transfer([&] {
+            rc_connection c = conn.c();
+            uint64_t bytes = 0;
+            o = upload ? take(rc_upload_file_tracked(&c, local.c_str(), (scratch / "up-ftps").c_str(), 0, id.c_str(),
+                                                     &bytes))
+                       : take(rc_download_file_tracked(&c, remote.c_str(), (localDir() + "/down-ftps").c_str(), 0,
+                                                       id.c_str(), &bytes));
+            finished = true;
+        });
+        std::optional<std::chrono::steady_clock::time_point> stoppedAt;
+        while (!stoppedAt && !finished) {
+            uint64_t done = 0, total = 0;
+            if (rc_get_transfer_progress(id.c_str(), &done, &total) && done >= (1u << 20)) {
+                ::kill(server, SIGSTOP);
+                stoppedAt = std::chrono::steady_clock::now();
+            } else {
+                std::this_thread::yield();
+            }
         }
+        transfer.join();
+        const double elapsed =
+            stoppedAt ? std::chrono::duration<double>(std::chrono::steady_clock::now() - *stoppedAt).count() : 0;
+        ::kill(server, SIGCONT);
+        std::printf("ftps %-10s %s %.2f s after the freeze: %s\n", upload ? "upload" : "download", o.code.c_str(),
+                    elapsed, o.message.c_str());
+        ASSERT_TRUE(stoppedAt) << "the transfer ended before the freeze: " << o.message;
+        EXPECT_EQ(o.code, "TIMEOUT") << o.message;
+        EXPECT_GE(elapsed, kTimeout - 0.05);
+        EXPECT_LE(elapsed, kTimeout + 1.5);
+        auto stated = statedWait(o.message);
+        ASSERT_TRUE(stated) << o.message;
+        EXPECT_LE(std::abs(double(*stated) - elapsed), 1.0) << o.message << " after " << elapsed << " s";
     }
-    download.join();
-    const double elapsed =
-        stoppedAt ? std::chrono::duration<double>(std::chrono::steady_clock::now() - *stoppedAt).count() : 0;
-    ::kill(server, SIGCONT);
-    ASSERT_TRUE(stoppedAt) << "the download never got going: " << o.message;
-    EXPECT_EQ(o.code, "TIMEOUT") << o.message;
-    EXPECT_GE(elapsed, kTimeout - 0.05);
-    EXPECT_LE(elapsed, kTimeout + 1.5);
-    auto stated = statedWait(o.message);
-    ASSERT_TRUE(stated) << o.message;
-    EXPECT_LE(std::abs(double(*stated) - elapsed), 1.0) << o.message << " after " << elapsed << " s";
 }
 
 } // namespace
