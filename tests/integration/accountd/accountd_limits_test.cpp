@@ -290,6 +290,25 @@ TEST(AccountdLimits, ARequestThatDoesNotArriveInTimeIsCutOff)
     }
 }
 
+TEST(AccountdLimits, TlsConnectionsKeepAliveAndHaveTheSameDeadline)
+{
+    AccountdProcess service({"--request-timeout", "1s"}, true);
+    httplib::SSLClient client("127.0.0.1", service.port());
+    client.set_ca_cert_path(service.certificate().c_str());
+    client.enable_server_certificate_verification(true);
+    client.set_keep_alive(true);
+    for (int i = 0; i < 3; ++i) {
+        const auto r = client.Post("/api/auth/login-e2ee", "{\"email\":[[[]]]}", "application/json");
+        ASSERT_TRUE(r) << httplib::to_string(r.error());
+        EXPECT_EQ(r->status, 400);
+    }
+    // A connection that never starts its handshake is closed at the deadline.
+    RawConnection silent(service.port());
+    const auto start = SteadyClock::now();
+    EXPECT_TRUE(silent.closedByPeer());
+    EXPECT_LT(secondsSince(start), 4.0);
+}
+
 TEST(AccountdLimits, StopsPromptlyWhileConnectionsAreOpen)
 {
     AccountdProcess service;
