@@ -1,6 +1,6 @@
 #include "scripteddialogpresenter.h"
 
-#include <QCoroSignal>
+#include "core/utils/signalwait.h"
 
 void ScriptedDialogPresenter::answerConfirm(bool confirmed)
 {
@@ -25,7 +25,7 @@ QCoro::Task<bool> ScriptedDialogPresenter::confirm(ConfirmDialogRequest request)
     m_confirmRequests.append(request);
     Q_EMIT requested();
     ++m_waitingConfirms;
-    while (m_confirmAnswers.empty()) co_await qCoro(this, &ScriptedDialogPresenter::scriptChanged);
+    while (m_confirmAnswers.empty()) co_await SignalWait::nextEmission(this, &ScriptedDialogPresenter::scriptChanged);
     --m_waitingConfirms;
     const bool answer = m_confirmAnswers.front();
     m_confirmAnswers.pop_front();
@@ -38,7 +38,7 @@ QCoro::Task<std::optional<QString>> ScriptedDialogPresenter::input(InputDialogRe
     m_inputRecords.append(InputRecord{request, {}, {}, std::nullopt});
     Q_EMIT requested();
     ++m_waitingInputs;
-    while (m_inputAnswers.empty()) co_await qCoro(this, &ScriptedDialogPresenter::scriptChanged);
+    while (m_inputAnswers.empty()) co_await SignalWait::nextEmission(this, &ScriptedDialogPresenter::scriptChanged);
     --m_waitingInputs;
     const std::optional<QStringList> texts = m_inputAnswers.front();
     m_inputAnswers.pop_front();

@@ -1,9 +1,9 @@
 #include "desktopwindow.h"
 
 #include "core/store/box.h"
+#include "core/utils/signalwait.h"
 #include "windowbounds.h"
 
-#include <QCoroSignal>
 #include <QGuiApplication>
 #include <QPointer>
 #include <QQuickWindow>
@@ -33,9 +33,10 @@ QCoro::Task<void> setUpDesktopWindow(QQuickWindow *window, std::shared_ptr<Box> 
     // 4. Show once the first frame is drawn: until then the window is fully
     // transparent, so no half-built screen flashes up.
     window->setOpacity(0.0);
-    auto firstFrame = qCoro(window, &QQuickWindow::frameSwapped, std::chrono::seconds(5));
+    // frameSwapped fires on every frame, from the render thread: waited for once.
+    auto firstFrame = SignalWait::nextEmission(window, &QQuickWindow::frameSwapped, std::chrono::seconds(5));
     window->show();
-    co_await std::move(firstFrame);
+    co_await firstFrame;
     if (!guard) co_return;
     window->setOpacity(1.0);
     if (frame) {

@@ -3,7 +3,7 @@
 #include "deviceinfo.h"
 #include "shared/services/securestore/securestore.h"
 
-#include <QCoroSignal>
+#include "core/utils/signalwait.h"
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -138,8 +138,7 @@ QCoro::Task<ApiService::Response> ApiService::transmit(Method method, QUrl url,
 
     bool finished = raw->isFinished();
     if (!finished) {
-        auto finishedSignal = qCoro(raw, &QNetworkReply::finished, m_timeout);
-        finished = (co_await std::move(finishedSignal)).has_value();
+        finished = (co_await SignalWait::nextEmission(raw, &QNetworkReply::finished, m_timeout)).has_value();
     }
     if (!guard) throw NetworkException(QStringLiteral("No connection to the server: the request was cancelled"));
     if (!finished) {

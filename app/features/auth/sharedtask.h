@@ -2,7 +2,7 @@
 // One asynchronous result that several callers await: the first caller starts
 // the work, later callers wait for the same outcome (value or exception).
 // A QCoro::Task can only be awaited once, hence this wrapper.
-#include <QCoroSignal>
+#include "core/utils/signalwait.h"
 #include <QCoroTask>
 #include <QObject>
 #include <exception>
@@ -37,8 +37,7 @@ public:
     {
         auto state = m_state;
         if (!state->done) {
-            auto finished = qCoro(&state->signal, &SharedTaskSignal::finished);
-            co_await std::move(finished);
+            co_await SignalWait::nextEmission(&state->signal, &SharedTaskSignal::finished);
         }
         if (state->error) std::rethrow_exception(state->error);
         // A copy: QCoro's return_value(U&&) would move out of a non-const lvalue.

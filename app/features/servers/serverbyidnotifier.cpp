@@ -2,7 +2,7 @@
 
 #include "serversnotifier.h"
 
-#include <QCoroSignal>
+#include "core/utils/signalwait.h"
 
 const ProviderFamily<ServerByIdNotifier, QString> serverByIdProvider{
     QStringLiteral("serverByIdProvider"), Lifetime::watched, [](ServiceRegistry &registry, const QString &id) {
@@ -36,6 +36,6 @@ QCoro::Task<std::optional<ServerModel>> ServerByIdNotifier::value()
 {
     auto self = weak_from_this().lock();
     auto servers = m_servers;
-    while (servers->isLoading()) co_await qCoro(servers.get(), &ServersNotifier::changed);
+    while (servers->isLoading()) co_await SignalWait::nextEmission(servers.get(), &ServersNotifier::changed);
     co_return m_server;
 }

@@ -5,7 +5,7 @@
 #include "secretsnotstorednotice.h"
 #include "serversynchooks.h"
 
-#include <QCoroSignal>
+#include "core/utils/signalwait.h"
 #include <QTimer>
 
 const Provider<ServersNotifier> serversProvider{
@@ -57,7 +57,7 @@ void ServersNotifier::reload()
 QCoro::Task<QList<ServerModel>> ServersNotifier::list()
 {
     auto self = weak_from_this().lock();
-    while (m_state.status == Status::loading) co_await qCoro(this, &ServersNotifier::changed);
+    while (m_state.status == Status::loading) co_await SignalWait::nextEmission(this, &ServersNotifier::changed);
     if (m_state.status == Status::error) throw ServersLoadError(m_state.error.toStdString());
     co_return m_state.servers;
 }

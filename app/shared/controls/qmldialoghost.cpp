@@ -1,6 +1,6 @@
 #include "qmldialoghost.h"
 
-#include <QCoroSignal>
+#include "core/utils/signalwait.h"
 #include <QGuiApplication>
 #include <QJSEngine>
 #include <QLoggingCategory>
@@ -124,7 +124,7 @@ QCoro::Task<std::optional<QVariant>> QmlDialogHost::run(QString qmlFile, QVarian
         co_return std::nullopt;
     }
 
-    if (!catcher->done) co_await qCoro(catcher, &AnswerCatcher::finished);
+    if (!catcher->done) co_await SignalWait::nextEmission(catcher, &AnswerCatcher::finished);
     co_return catcher->answer;
 }
 

@@ -4,7 +4,7 @@
 #include "engine/apierror.h"
 
 #include <QClipboard>
-#include <QCoroSignal>
+#include "core/utils/signalwait.h"
 #include <QGuiApplication>
 #include <QPointer>
 
@@ -81,8 +81,8 @@ QCoro::Task<bool> TrustPromptController::result()
 {
     const QPointer<TrustPromptController> guard(this);
     if (!m_answer) {
-        const bool accepted = co_await qCoro(this, &TrustPromptController::finished);
-        co_return guard && accepted;
+        const auto emitted = co_await SignalWait::nextEmission(this, &TrustPromptController::finished);
+        co_return guard && emitted && std::get<0>(*emitted);
     }
     co_return *m_answer;
 }
