@@ -7,7 +7,7 @@
 #     SOURCES foo.cpp foo.h          # C++; QML_ELEMENT types are registered
 #     QML_FILES Foo.qml              # importable as `import Varnex` -> Foo
 #     QML_SINGLETONS Theme.qml       # QML files that declare `pragma Singleton`
-#     RESOURCES logo.png             # qrc:/qt/qml/Varnex/<path below app/>
+#     RESOURCES images/logo.png      # qrc:/qt/qml/Varnex/images/logo.png (path below the folder)
 #     TS_FILES varnex_en.ts)         # catalogues, compiled to qrc:/i18n/<name>.qm
 #
 # app/CMakeLists.txt adds every folder below app/ that has a CMakeLists.txt;
@@ -25,6 +25,11 @@ function(varnex_app_add)
     foreach(f IN LISTS ARG_${kind})
       file(RELATIVE_PATH rel ${VARNEX_APP_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/${f})
       set_property(GLOBAL APPEND PROPERTY VARNEX_APP_${kind} ${rel})
+      if(kind STREQUAL "RESOURCES")
+        # Resources keep their path below the calling folder, so a QML file
+        # of that folder finds them with Qt.resolvedUrl("images/...").
+        set_property(GLOBAL APPEND PROPERTY VARNEX_APP_RESOURCE_ALIASES ${f})
+      endif()
     endforeach()
   endforeach()
 endfunction()

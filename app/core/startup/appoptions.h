@@ -3,7 +3,8 @@
 // development builds accept `--route /path` to open a location directly
 // (screenshots and manual checks) and `--screenshot file.png`: once the first
 // screen has settled, save the window as a PNG plus a JSON report beside it
-// (file.png.json) and quit.
+// (file.png.json) and quit; `--hold-splash`: the sign-in status stays
+// unknown for the run, so the splash stays up (start-up tests).
 #include <QString>
 #include <QStringList>
 
@@ -11,5 +12,6 @@ struct AppOptions
 {
     QString initialRoute = QStringLiteral("/");
     QString screenshotPath;
+    bool holdSplash = false;
     static AppOptions fromArguments(const QStringList &arguments);
 };

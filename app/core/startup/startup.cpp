@@ -79,7 +79,8 @@ QCoro::Task<std::optional<int>> Startup::run()
     AppLocalizations::instance().addEngine(m_engine);
     auto router = registry.get(appRouterProvider);
     registerAppRoutes(*router);
-    connectRouterToSession(*router, registry);
+    if (m_options.holdSplash) router->setSignInStatus([] { return SignInStatus::unknown; });
+    else connectRouterToSession(*router, registry);
     m_engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
     m_engine->load(QUrl(QStringLiteral("qrc:/qt/qml/Varnex/VarnexApp.qml")));
     auto *window = m_engine->rootObjects().isEmpty() ? nullptr

@@ -1,4 +1,4 @@
-// Starts the real application headless, lets its first screen settle and
+// Starts the real application on the test's X server, lets its first screen settle and
 // checks the screenshot and the report it writes (development builds only).
 #include "core/store/boxstore.h"
 #include "testsupport.h"
@@ -30,8 +30,7 @@ AppRun runApp(const QString &program, const QString &name, const QStringList &ex
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("VARNEX_DATA_DIR"), dataDir.isEmpty() ? data.path() : dataDir);
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    env.insert(QStringLiteral("QT_QUICK_BACKEND"), QStringLiteral("software"));
+    env.insert(QStringLiteral("VARNEX_ACCOUNT_URL"), QStringLiteral("http://127.0.0.1:9/api"));
     env.remove(QStringLiteral("LD_LIBRARY_PATH"));
     p.setProcessEnvironment(env);
     p.setProcessChannelMode(QProcess::MergedChannels);
@@ -129,7 +128,7 @@ TEST(ShellScreenshot, ASecondInstanceOnTheSameDataFolderDoesNotStartAnotherWindo
     QProcess first;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("VARNEX_DATA_DIR"), data.path());
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("VARNEX_ACCOUNT_URL"), QStringLiteral("http://127.0.0.1:9/api"));
     first.setProcessEnvironment(env);
     first.start(varnex(), {});
     ASSERT_TRUE(first.waitForStarted());
