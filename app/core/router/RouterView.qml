@@ -4,9 +4,10 @@ import Varnex
 
 // Draws the router's page stack. Pages stay alive while covered; fade pages
 // come in by opacity, slide pages from the right, both over 300 ms.
-// Every routed page declares `property var params` and `property var query`
-// (path and query parameters) and, when its route has a screen wrapper,
-// `property QtObject wrapper`.
+// A routed page receives, when it declares them, `property var params` and
+// `property var query` (path and query parameters), `property QtObject
+// wrapper` (its route's screen wrapper) and, on the error page,
+// `property string error`. Each page sits in a host item the view owns.
 StackView {
     id: view
     objectName: "routerView"
@@ -29,13 +30,28 @@ StackView {
             view.nextTransition = page.transition
             if (operation === "replace") view.transitions = [page.transition]
             else view.transitions.push(page.transition)
-            const component = Qt.createComponent(page.url)
-            if (component.status === Component.Error) {
-                console.warn(component.errorString())
-                return
+            const hostProperties = { url: page.url, pageProperties: page.properties }
+            if (operation === "replace") view.replace(null, pageHost, hostProperties)
+            else view.push(pageHost, hostProperties)
+        }
+    }
+
+    Component {
+        id: pageHost
+        Item {
+            id: host
+            property url url
+            property var pageProperties
+            property Item page: null
+            Component.onCompleted: {
+                const component = Qt.createComponent(url)
+                if (component.status === Component.Error) {
+                    console.warn(component.errorString())
+                    return
+                }
+                page = RoutedPage.create(component, host, pageProperties)
+                if (page) page.anchors.fill = host
             }
-            if (operation === "replace") view.replace(null, component, page.properties)
-            else view.push(component, page.properties)
         }
     }
 
