@@ -497,6 +497,11 @@ If you still know your password, use &quot;Change Password&quot; in the settings
         <extracomment>Title of the registration screen.</extracomment>
         <translation>Create Account</translation>
     </message>
+    <message id="auth_sessionNotRemembered">
+        <source>No secure password store is available on this system, so you will stay signed in only until Varnex is closed. Set up the system's keyring to be remembered next time.</source>
+        <extracomment>Transient message after signing in on a system without a password store (keyring): the session is kept for this run only. &quot;Keyring&quot; is the desktop's password safe.</extracomment>
+        <translation>No secure password store is available on this system, so you will stay signed in only until Varnex is closed. Set up the system's keyring to be remembered next time.</translation>
+    </message>
     <message id="browser_clear">
         <source>Clear</source>
         <extracomment>File browser: link in the search results bar that closes the search.</extracomment>

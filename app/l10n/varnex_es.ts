@@ -497,6 +497,11 @@ Si todavía recuerdas tu contraseña, usa &quot;Cambiar contraseña&quot; en la 
         <extracomment>Title of the registration screen.</extracomment>
         <translation>Crear cuenta</translation>
     </message>
+    <message id="auth_sessionNotRemembered">
+        <source>No secure password store is available on this system, so you will stay signed in only until Varnex is closed. Set up the system's keyring to be remembered next time.</source>
+        <extracomment>Transient message after signing in on a system without a password store (keyring): the session is kept for this run only. &quot;Keyring&quot; is the desktop's password safe.</extracomment>
+        <translation>No hay ningún almacén seguro de contraseñas en este sistema, así que la sesión solo se mantendrá hasta que cierres Varnex. Configura el llavero del sistema para que se recuerde la próxima vez.</translation>
+    </message>
     <message id="browser_clear">
         <source>Clear</source>
         <extracomment>File browser: link in the search results bar that closes the search.</extracomment>

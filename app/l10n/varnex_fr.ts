@@ -497,6 +497,11 @@ Si vous connaissez encore votre mot de passe, utilisez plutôt « Changer le mo
         <extracomment>Title of the registration screen.</extracomment>
         <translation>Créer un compte</translation>
     </message>
+    <message id="auth_sessionNotRemembered">
+        <source>No secure password store is available on this system, so you will stay signed in only until Varnex is closed. Set up the system's keyring to be remembered next time.</source>
+        <extracomment>Transient message after signing in on a system without a password store (keyring): the session is kept for this run only. &quot;Keyring&quot; is the desktop's password safe.</extracomment>
+        <translation>Aucun stockage sécurisé des mots de passe n’est disponible sur ce système : vous resterez connecté seulement jusqu’à la fermeture de Varnex. Configurez le trousseau du système pour que la connexion soit mémorisée la prochaine fois.</translation>
+    </message>
     <message id="browser_clear">
         <source>Clear</source>
         <extracomment>File browser: link in the search results bar that closes the search.</extracomment>

@@ -497,6 +497,11 @@ Se ricordi ancora la password, usa invece “Modifica password” nelle impostaz
         <extracomment>Title of the registration screen.</extracomment>
         <translation>Crea account</translation>
     </message>
+    <message id="auth_sessionNotRemembered">
+        <source>No secure password store is available on this system, so you will stay signed in only until Varnex is closed. Set up the system's keyring to be remembered next time.</source>
+        <extracomment>Transient message after signing in on a system without a password store (keyring): the session is kept for this run only. &quot;Keyring&quot; is the desktop's password safe.</extracomment>
+        <translation>Su questo sistema non è disponibile alcun archivio sicuro per le password, quindi resterai connesso solo fino alla chiusura di Varnex. Configura il portachiavi del sistema per essere ricordato la prossima volta.</translation>
+    </message>
     <message id="browser_clear">
         <source>Clear</source>
         <extracomment>File browser: link in the search results bar that closes the search.</extracomment>

@@ -497,6 +497,11 @@ Weet je je wachtwoord nog? Gebruik dan liever “Wachtwoord wijzigen” in de in
         <extracomment>Title of the registration screen.</extracomment>
         <translation>Account aanmaken</translation>
     </message>
+    <message id="auth_sessionNotRemembered">
+        <source>No secure password store is available on this system, so you will stay signed in only until Varnex is closed. Set up the system's keyring to be remembered next time.</source>
+        <extracomment>Transient message after signing in on a system without a password store (keyring): the session is kept for this run only. &quot;Keyring&quot; is the desktop's password safe.</extracomment>
+        <translation>Er is geen beveiligde wachtwoordopslag beschikbaar op dit systeem, dus je blijft alleen aangemeld tot Varnex wordt gesloten. Stel de sleutelhanger van het systeem in om de volgende keer onthouden te worden.</translation>
+    </message>
     <message id="browser_clear">
         <source>Clear</source>
         <extracomment>File browser: link in the search results bar that closes the search.</extracomment>

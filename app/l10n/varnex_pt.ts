@@ -497,6 +497,11 @@ Se você ainda sabe sua senha, use &quot;Alterar senha&quot; nas configurações
         <extracomment>Title of the registration screen.</extracomment>
         <translation>Criar conta</translation>
     </message>
+    <message id="auth_sessionNotRemembered">
+        <source>No secure password store is available on this system, so you will stay signed in only until Varnex is closed. Set up the system's keyring to be remembered next time.</source>
+        <extracomment>Transient message after signing in on a system without a password store (keyring): the session is kept for this run only. &quot;Keyring&quot; is the desktop's password safe.</extracomment>
+        <translation>Nenhum armazenamento seguro de senhas está disponível neste sistema, então você ficará conectado apenas até fechar o Varnex. Configure o chaveiro do sistema para ser lembrado na próxima vez.</translation>
+    </message>
     <message id="browser_clear">
         <source>Clear</source>
         <extracomment>File browser: link in the search results bar that closes the search.</extracomment>

@@ -1,10 +1,31 @@
 #include "keychainsecurestore.h"
 
-#include <QCoroSignal>
+#include "core/utils/signalwait.h"
 #include <QPointer>
+#if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusReply>
+#endif
 #include <qt6keychain/keychain.h>
 
 namespace {
+
+// QtKeychain reports a session bus without any Secret Service as a generic
+// error carrying the bus's message; the bus itself tells whether one exists.
+bool secretServiceMissing()
+{
+#if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)
+    const QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected() || !bus.interface()) return true;
+    const QString name = QStringLiteral("org.freedesktop.secrets");
+    if (bus.interface()->isServiceRegistered(name).value()) return false;
+    const QDBusReply<QStringList> activatable = bus.interface()->call(QStringLiteral("ListActivatableNames"));
+    return !(activatable.isValid() && activatable.value().contains(name));
+#else
+    return false;
+#endif
+}
 
 SecureStoreError toError(QKeychain::Error error, const QString &text)
 {
@@ -14,7 +35,7 @@ SecureStoreError toError(QKeychain::Error error, const QString &text)
     case QKeychain::NotImplemented: return SecureStoreError(Kind::unavailable, text);
     case QKeychain::AccessDenied:
     case QKeychain::AccessDeniedByUser: return SecureStoreError(Kind::denied, text);
-    default: return SecureStoreError(Kind::other, text);
+    default: return SecureStoreError(secretServiceMissing() ? Kind::unavailable : Kind::other, text);
     }
 }
 
@@ -24,9 +45,9 @@ QCoro::Task<bool> run(QKeychain::Job *job, std::chrono::milliseconds timeout)
 {
     QPointer<QKeychain::Job> guard(job);
     job->setAutoDelete(true);
-    auto finished = qCoro(job, &QKeychain::Job::finished, timeout);
+    auto finished = SignalWait::nextEmission(job, &QKeychain::Job::finished, timeout);
     job->start();
-    const auto result = co_await std::move(finished);
+    const auto result = co_await finished;
     co_return result.has_value() && guard;
 }
 
