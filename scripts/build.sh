@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, then configures and builds into build/ with ccache.
 # Usage: scripts/build.sh [--tests]   (tests are built only when asked)
+# VARNEX_SANITIZE=address,undefined builds with those sanitizers (use its own
+# VARNEX_BUILD_DIR: the flags change every object).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/install-deps.sh"
@@ -14,5 +16,5 @@ export SOURCE_DATE_EPOCH=$(git -C "$root" log -1 --format=%ct 2>/dev/null || ech
 build="${VARNEX_BUILD_DIR:-$root/build}"
 cmake -S "$root" -B "$build" -G Ninja \
   -DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache \
-  -DVARNEX_BUILD_TESTS=$with_tests >/dev/null
+  -DVARNEX_BUILD_TESTS=$with_tests -DVARNEX_SANITIZE="${VARNEX_SANITIZE:-}" >/dev/null
 cmake --build "$build" -j"$(nproc)"
