@@ -27,6 +27,8 @@ using Clock = std::chrono::steady_clock;
 namespace {
 // When the connection a worker is serving was accepted (queued).
 thread_local Clock::time_point t_acceptedAt;
+// Set by a handler of the request this worker is serving.
+thread_local bool t_closeAfterResponse = false;
 } // namespace
 
 // cpp-httplib's ThreadPool, plus a count of connections waiting for a thread.
@@ -93,6 +95,10 @@ namespace {
 
 // How long a new connection may stay silent while others wait for a thread.
 constexpr std::chrono::seconds kSilentGrace{2};
+// What a closing connection still reads so the client sees the answer to a
+// request whose body was refused: bounded in time and bytes.
+constexpr std::chrono::seconds kLingerTime{2};
+constexpr std::size_t kLingerBytes = 32 * 1024 * 1024;
 
 // Waits until `fd` is ready for `events` or `deadline` passes; hang-ups and
 // errors count as ready so the following call reports them.
@@ -149,10 +155,17 @@ public:
             if (_handshakeDone)
                 SSL_shutdown(_ssl); // one try: the socket is non-blocking
             SSL_free(_ssl);
+            _ssl = nullptr;
         }
+        if (_linger)
+            _drain();
         ::shutdown(_fd, SHUT_RDWR);
         ::close(_fd);
     }
+
+    // Close gracefully, reading the rest of an unwanted request first.
+    void lingerOnClose() { _linger = true; }
+    bool overBudget() const { return _received > _budget || _headerBytes > _headerBudget; }
 
     bool handshake(Clock::time_point deadline, bool tls)
     {
@@ -310,6 +323,25 @@ private:
         }
     }
 
+    // Our answer is out; reading on keeps the client's sends from failing
+    // (and its kernel from discarding the answer) until it is done.
+    void _drain()
+    {
+        ::shutdown(_fd, SHUT_WR);
+        const auto until = Clock::now() + kLingerTime;
+        char scratch[16 * 1024];
+        std::size_t drained = 0;
+        while (drained < kLingerBytes && waitFor(_fd, POLLIN, until)) {
+            const ssize_t n = ::recv(_fd, scratch, sizeof scratch, 0);
+            if (n == 0 || (n < 0 && errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK))
+                return;
+            if (n > 0)
+                drained += static_cast<std::size_t>(n);
+            if (Clock::now() >= until)
+                return;
+        }
+    }
+
     // Follows what the parser has taken until the empty line that ends the
     // headers; false once they are over their budget.
     bool _countHeaderBytes(const char *bytes, std::size_t n)
@@ -338,6 +370,7 @@ private:
     int _fd;
     SSL *_ssl = nullptr;
     bool _handshakeDone = false;
+    bool _linger = false;
     std::chrono::milliseconds _requestTimeout;
     Clock::time_point _readDeadline;
     std::optional<Clock::time_point> _writeDeadline;
@@ -392,6 +425,11 @@ int BoundedServer::bindAndListen(const std::string &host, int port)
     return port;
 }
 
+void BoundedServer::closeAfterThisResponse()
+{
+    t_closeAfterResponse = true;
+}
+
 bool BoundedServer::_listening() const
 {
     // is_running() stays true until every worker has finished; stop() closes
@@ -433,7 +471,12 @@ bool BoundedServer::process_and_close_socket(socket_t sock)
         connection.beginRequest(deadline, _limits.maxHeaderBytes, budget);
         const bool last = served + 1 == _limits.maxRequestsPerConnection || !_listening();
         bool closed = false;
+        t_closeAfterResponse = false;
         const bool ok = process_request(connection, last, closed, nullptr);
+        if (t_closeAfterResponse || connection.overBudget()) {
+            connection.lingerOnClose();
+            break;
+        }
         if (connection.timedOut() && connection.startedRequest()) {
             std::string ip;
             int port = 0;

@@ -42,6 +42,11 @@ public:
     // Binds and listens; port 0 picks a free one. Gives the port, or -1.
     int bindAndListen(const std::string &host, int port);
 
+    // From a handler: close the connection once this response is written,
+    // reading what the client still sends for a moment first so that it
+    // gets the answer (for a refused body it has not finished sending).
+    static void closeAfterThisResponse();
+
 private:
     // Called by cpp-httplib on a worker thread for each accepted socket.
     bool process_and_close_socket(socket_t sock) override;

@@ -1,9 +1,12 @@
 // Server-wide behaviour: request log, JSON error pages, limits, routes.
 #include "http/httpsupport.h"
 
+#include "http/boundedserver.h"
 #include "log.h"
 
+#include <cerrno>
 #include <chrono>
+#include <cstdlib>
 
 namespace accountd::http {
 
@@ -18,8 +21,21 @@ void configureServer(httplib::Server &server, AppContext &app)
     server.set_payload_max_length(kMaxBody);
     server.set_default_headers({{"X-Content-Type-Options", "nosniff"}, {"Cache-Control", "no-store"}});
 
-    server.set_pre_routing_handler([](const httplib::Request &, httplib::Response &) {
+    server.set_pre_routing_handler([](const httplib::Request &req, httplib::Response &res) {
         t_started = std::chrono::steady_clock::now();
+        // cpp-httplib would read (and drop) a too large body before answering.
+        if (req.has_header("Content-Length")) {
+            const std::string length = req.get_header_value("Content-Length");
+            char *end = nullptr;
+            errno = 0;
+            const unsigned long long n = std::strtoull(length.c_str(), &end, 10);
+            if (errno == ERANGE || n > kMaxBody) {
+                sendError(res, 413, "Request too large");
+                res.set_header("Connection", "close");
+                BoundedServer::closeAfterThisResponse();
+                return httplib::Server::HandlerResponse::Handled;
+            }
+        }
         return httplib::Server::HandlerResponse::Unhandled;
     });
 

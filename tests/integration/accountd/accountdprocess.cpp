@@ -19,6 +19,13 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// The service may close a connection this test is still writing to (a
+// refused body): that must be a failed write, not the end of the test.
+const bool g_ignoreSigpipe = [] {
+    ::signal(SIGPIPE, SIG_IGN);
+    return true;
+}();
+
 pid_t spawn(const std::vector<std::string> &args, const fs::path &logFile)
 {
     std::vector<char *> argv;
