@@ -41,12 +41,14 @@ void handler(QtMsgType type, const QMessageLogContext &context, const QString &m
 
 bool isQmlMessage(const QString &category, const QString &file, const QString &message)
 {
-    static const QRegularExpression qmlSource(QStringLiteral(R"(\.(qml|js)(:\d+)?(:\d+)?\b)"));
+    // The engine's own errors arrive uncategorised, located in a QML file.
+    static const QRegularExpression qmlLocation(QStringLiteral(R"(\.(qml|js):\d+)"));
     if (category == QLatin1String("qml") || category == QLatin1String("js") ||
         category.startsWith(QLatin1String("qt.qml")) || category.startsWith(QLatin1String("qt.quick")))
         return true;
     if (file.endsWith(QLatin1String(".qml")) || file.endsWith(QLatin1String(".js"))) return true;
-    return qmlSource.match(message).hasMatch();
+    // Our own categories name QML files in their texts; they are not QML's.
+    return (category.isEmpty() || category == QLatin1String("default")) && qmlLocation.match(message).hasMatch();
 }
 
 void failOnQmlWarnings() { previous = qInstallMessageHandler(handler); }
