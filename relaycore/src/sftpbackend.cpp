@@ -149,9 +149,23 @@ public:
                     uint64_t offset, ProgressReporter &progress) override
     {
         LocalFile file = LocalFile::openForUpload(localPath);
-        return withSsh(params, [&](SshConnection &c) {
-            return c.sftp().upload(file.fd(), file.size(), remotePath, offset, progress);
-        });
+        std::optional<uint64_t> unfinishedFrom;
+        try {
+            return withSsh(params, [&](SshConnection &c) {
+                return c.sftp().upload(file.fd(), file.size(), remotePath, offset, progress, &c, &unfinishedFrom);
+            });
+        } catch (const EngineError &) {
+            // Segments beyond a gap may have reached the server while the
+            // connection broke: cut the file at the gap on a new one, so its
+            // size never claims bytes that are missing.
+            if (unfinishedFrom) {
+                try {
+                    withSsh(params, [&](SshConnection &c) { c.sftp().setSize(remotePath, *unfinishedFrom); });
+                } catch (const EngineError &) {
+                }
+            }
+            throw;
+        }
     }
 
     uint64_t download(const ConnectionParams &params, const std::string &remotePath, const std::string &localPath,
@@ -159,7 +173,7 @@ public:
     {
         LocalFile file = LocalFile::openForDownload(localPath);
         uint64_t bytes = withSsh(params, [&](SshConnection &c) {
-            return c.sftp().download(remotePath, file.fd(), offset, progress);
+            return c.sftp().download(remotePath, file.fd(), offset, progress, &c);
         });
         file.close(localPath);
         return bytes;

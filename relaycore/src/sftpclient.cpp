@@ -270,12 +270,17 @@ std::optional<SftpClient::Reply> SftpClient::nextPacket(bool block)
 SftpClient::Reply SftpClient::call(const std::string &packet, uint32_t id)
 {
     startClock();
+    const auto sent = m_lastHeard;
     send(packet);
     for (;;) {
         Reply reply = *nextPacket(true);
         // Replies to requests of an abandoned earlier call are skipped.
-        if (reply.id == id)
+        if (reply.id == id) {
+            auto took = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - sent);
+            if (m_roundTrip.count() == 0 || took < m_roundTrip)
+                m_roundTrip = std::max(took, std::chrono::microseconds(1));
             return reply;
+        }
     }
 }
 
@@ -407,6 +412,14 @@ void SftpClient::truncate(const std::string &handle, uint64_t size, const std::s
     PacketWriter w(FXP_FSETSTAT);
     w.u32(id).str(handle).u32(ATTR_SIZE).u64(size);
     expectOk(call(w.finish(), id), context);
+}
+
+void SftpClient::setSize(const std::string &path, uint64_t size)
+{
+    uint32_t id = nextId();
+    PacketWriter w(FXP_SETSTAT);
+    w.u32(id).str(path).u32(ATTR_SIZE).u64(size);
+    expectOk(call(w.finish(), id), "Cannot change the size of " + path);
 }
 
 std::vector<NameEntry> SftpClient::readDirectory(const std::string &path)

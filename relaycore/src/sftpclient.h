@@ -21,6 +21,17 @@
 namespace relaycore {
 
 class ProgressReporter;
+class SftpClient;
+
+// Further SFTP channels on the same authenticated connection, for transfers
+// split into segments. Returns at most `wanted` clients (fewer, or none, when
+// the server refuses more channels).
+class LaneSource
+{
+public:
+    virtual ~LaneSource() = default;
+    virtual std::vector<SftpClient *> extraLanes(size_t wanted) = 0;
+};
 
 class SftpClient
 {
@@ -46,15 +57,28 @@ public:
     void rename(const std::string &from, const std::string &to);
 
     // Pipelined transfers, see sftptransfer.cpp. Both return the size of the
-    // destination when done.
-    uint64_t download(const std::string &remotePath, int localFd, uint64_t offset, ProgressReporter &progress);
+    // destination when done. With `lanes`, a large file is split into
+    // segments moved at once over several channels.
+    uint64_t download(const std::string &remotePath, int localFd, uint64_t offset, ProgressReporter &progress,
+                      LaneSource *lanes = nullptr);
+    // When a segmented upload fails, *unfinishedFrom says where the bytes the
+    // server holds stop being contiguous, in case this connection could not
+    // cut the file there itself (a resume from the remote size would
+    // otherwise skip a hole).
     uint64_t upload(int localFd, uint64_t localSize, const std::string &remotePath, uint64_t offset,
-                    ProgressReporter &progress);
+                    ProgressReporter &progress, LaneSource *lanes = nullptr,
+                    std::optional<uint64_t> *unfinishedFrom = nullptr);
+    // Cuts (or extends) a remote file to `size`.
+    void setSize(const std::string &path, uint64_t size);
+
+    // The shortest request round trip seen so far (zero before any).
+    std::chrono::microseconds roundTrip() const { return m_roundTrip; }
 
     uint32_t maxReadLength() const { return m_maxRead; }
     uint32_t maxWriteLength() const { return m_maxWrite; }
 
 private:
+    friend struct SegmentedTransfer;
     struct Reply
     {
         uint8_t type = 0;
@@ -101,6 +125,7 @@ private:
     uint32_t m_maxWrite = 32768;
     bool m_hasLimits = false;
     bool m_broken = false;
+    std::chrono::microseconds m_roundTrip{0};
     std::chrono::steady_clock::time_point m_lastHeard;
     std::vector<char> m_buffer;
     size_t m_start = 0;

@@ -8,10 +8,13 @@
 #include "localfile.h"
 #include "progressregistry.h"
 
+#include <poll.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <unordered_map>
 
 namespace relaycore {
@@ -43,9 +46,307 @@ struct HandleGuard
         }
     }
 };
+
+// One channel moves at most its window per round trip (about 4 MiB here,
+// 2 MiB into OpenSSH's sshd): long links need several at once. Small files
+// and short round trips gain nothing from more channels but their set-up.
+constexpr uint64_t kSegmentThreshold = 16ull << 20;
+constexpr uint64_t kMinSegment = 8ull << 20;
+constexpr size_t kMaxLanes = 8;
+
+size_t lanesFor(uint64_t bytes, std::chrono::microseconds roundTrip)
+{
+    // Tests fix the split ("lanes,minimum bytes") so small files segment on loopback.
+    if (const char *forced = std::getenv("RELAYCORE_TEST_SEGMENTS")) {
+        unsigned long lanes = 0;
+        unsigned long long minimum = 0;
+        if (std::sscanf(forced, "%lu,%llu", &lanes, &minimum) == 2)
+            return bytes >= minimum ? std::clamp<size_t>(lanes, 1, kMaxLanes) : 1;
+    }
+    const auto ms = roundTrip.count() / 1000;
+    if (bytes < kSegmentThreshold || ms < 5)
+        return 1;
+    size_t lanes = std::min<size_t>(kMaxLanes, 2 + size_t(ms / 10));
+    return std::max<size_t>(1, std::min<uint64_t>(lanes, bytes / kMinSegment));
+}
+
+void pwriteAll(int fd, const char *data, size_t size, uint64_t at)
+{
+    size_t done = 0;
+    while (done < size) {
+        ssize_t n = ::pwrite(fd, data + done, size - done, off_t(at + done));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            throw localError(errno, "Cannot write the local file");
+        }
+        done += size_t(n);
+    }
+}
+
+void preadAll(int fd, char *data, size_t size, uint64_t at)
+{
+    size_t got = 0;
+    while (got < size) {
+        ssize_t n = ::pread(fd, data + got, size - got, off_t(at + got));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            throw localError(errno, "Cannot read the local file");
+        if (n == 0)
+            throw EngineError(code::IoError, "The local file became shorter during the upload", {}, true);
+        got += size_t(n);
+    }
+}
 } // namespace
 
-uint64_t SftpClient::download(const std::string &remotePath, int localFd, uint64_t offset, ProgressReporter &progress)
+// A transfer split into contiguous segments, one per SFTP channel ("lane"),
+// all on one connection and driven from this thread: each lane keeps its own
+// requests in flight, and data lands in place (pwrite, or WRITE at its
+// offset). The bytes from the start up to the first gap are known complete
+// at any moment; on failure only those count.
+struct SegmentedTransfer
+{
+    struct Lane
+    {
+        SftpClient *client = nullptr;
+        std::string handle;
+        uint64_t next = 0; // first byte not requested yet
+        uint64_t end = 0;
+        std::unordered_map<uint32_t, Range> pending;
+
+        // Every byte of the segment below this has been moved.
+        uint64_t done() const
+        {
+            uint64_t low = next;
+            for (auto &[id, range] : pending)
+                low = std::min(low, range.offset);
+            return low;
+        }
+        bool finished() const { return pending.empty() && next >= end; }
+    };
+
+    std::vector<Lane> lanes;
+    std::vector<SftpClient *> owners; // lanes whose handle we opened (all but the first)
+
+    ~SegmentedTransfer()
+    {
+        for (size_t i = 1; i < lanes.size(); ++i) {
+            if (lanes[i].handle.empty())
+                continue;
+            try {
+                lanes[i].client->closeHandle(lanes[i].handle);
+            } catch (...) {
+            }
+        }
+    }
+
+    SegmentedTransfer(SftpClient &primary, const std::string &handle, const std::vector<SftpClient *> &extra,
+                      const std::string &path, uint32_t flags, const std::string &context)
+    {
+        lanes.push_back(Lane{&primary, handle, 0, 0, {}});
+        for (SftpClient *client : extra) {
+            Lane lane;
+            lane.client = client;
+            lanes.push_back(std::move(lane));
+            lanes.back().handle = client->openHandle(path, flags, context);
+        }
+    }
+
+    // Splits [from, to) into equal segments on request-size boundaries.
+    void split(uint64_t from, uint64_t to, uint32_t unit)
+    {
+        const uint64_t n = lanes.size();
+        uint64_t each = (to - from + n - 1) / n;
+        each = (each + unit - 1) / unit * unit;
+        uint64_t at = from;
+        for (auto &lane : lanes) {
+            lane.next = at;
+            lane.end = std::min(to, at + each);
+            at = lane.end;
+        }
+    }
+
+    uint64_t contiguous() const
+    {
+        for (auto &lane : lanes) {
+            uint64_t d = lane.done();
+            if (d < lane.end)
+                return d;
+        }
+        return lanes.back().end;
+    }
+
+    bool finished() const
+    {
+        return std::all_of(lanes.begin(), lanes.end(), [](const Lane &l) { return l.finished(); });
+    }
+
+    // Waits for the connection to bring something, but no longer than the
+    // lane waiting longest may (its time-out ends the transfer). Short
+    // slices: a reply may already sit in a channel's buffer, where the
+    // socket shows nothing.
+    void wait()
+    {
+        int ms = 2;
+        for (auto &lane : lanes)
+            if (!lane.pending.empty())
+                ms = std::min(ms, lane.client->remainingMs());
+        pollfd p{ssh_get_fd(lanes.front().client->m_session), POLLIN, 0};
+        ::poll(&p, 1, ms);
+    }
+
+    // Takes in every reply that already arrived; true when there was one.
+    template <class OnReply>
+    bool drain(OnReply onReply)
+    {
+        bool any = false;
+        for (auto &lane : lanes) {
+            while (!lane.pending.empty()) {
+                auto reply = lane.client->nextPacket(false);
+                if (!reply)
+                    break;
+                any = true;
+                auto it = lane.pending.find(reply->id);
+                if (it == lane.pending.end())
+                    continue;
+                Range range = it->second;
+                lane.pending.erase(it);
+                onReply(lane, *reply, range);
+            }
+        }
+        return any;
+    }
+
+    uint64_t download(int fd, uint64_t offset, uint64_t size, ProgressReporter &progress, const std::string &context)
+    {
+        split(offset, size, lanes.front().client->m_maxRead);
+        uint64_t received = offset;
+        uint64_t end = size;
+        try {
+            for (;;) {
+                for (auto &lane : lanes) {
+                    const uint32_t chunk = lane.client->m_maxRead;
+                    while (lane.pending.size() < kRequestsInFlight && lane.next < lane.end) {
+                        uint32_t length = uint32_t(std::min<uint64_t>(chunk, lane.end - lane.next));
+                        request(lane, lane.next, length);
+                        lane.next += length;
+                    }
+                }
+                if (finished())
+                    break;
+                bool any = drain([&](Lane &lane, const SftpClient::Reply &reply, Range range) {
+                    if (reply.type == FXP_DATA) {
+                        PacketReader r(reply.body, reply.size);
+                        std::string_view data = r.str();
+                        if (data.size() > range.length)
+                            throw EngineError(code::ProtocolError, context + ": the server sent more data than asked");
+                        pwriteAll(fd, data.data(), data.size(), range.offset);
+                        received += data.size();
+                        progress.set(received, std::max(end, received));
+                        if (data.size() < range.length)
+                            request(lane, range.offset + data.size(), uint32_t(range.length - data.size()));
+                    } else if (reply.type == FXP_STATUS && getU32(reply.body) == FX_EOF) {
+                        // The file became shorter: no lane reads past its new end.
+                        end = std::min(end, range.offset);
+                        for (auto &l : lanes) {
+                            l.end = std::max(std::min(l.end, end), std::min(l.next, end));
+                            l.next = std::min(l.next, l.end);
+                        }
+                    } else if (reply.type == FXP_STATUS) {
+                        lane.client->throwStatus(reply, context);
+                    } else {
+                        lane.client->throwUnexpected(context);
+                    }
+                });
+                if (!any)
+                    wait();
+            }
+        } catch (...) {
+            // Only the unbroken start counts: a resume from the file's size
+            // must not skip a segment that did not finish.
+            const uint64_t keep = std::min(contiguous(), end);
+            if (::ftruncate(fd, off_t(keep)) == 0)
+                progress.set(keep, size);
+            throw;
+        }
+        if (end < size && ::ftruncate(fd, off_t(end)) != 0)
+            throw localError(errno, "Cannot write the local file");
+        return end;
+    }
+
+    void request(Lane &lane, uint64_t at, uint32_t length)
+    {
+        SftpClient &c = *lane.client;
+        uint32_t id = c.nextId();
+        PacketWriter w(FXP_READ);
+        w.u32(id).str(lane.handle).u64(at).u32(length);
+        if (lane.pending.empty())
+            c.startClock();
+        c.send(w.finish());
+        lane.pending.emplace(id, Range{at, length});
+    }
+
+    uint64_t upload(int fd, uint64_t offset, uint64_t localSize, ProgressReporter &progress,
+                    const std::string &context)
+    {
+        uint32_t unit = lanes.front().client->m_maxWrite;
+        for (auto &lane : lanes)
+            unit = std::min(unit, lane.client->m_maxWrite);
+        split(offset, localSize, unit);
+        size_t longestHandle = 0;
+        for (auto &lane : lanes)
+            longestHandle = std::max(longestHandle, lane.handle.size());
+        std::vector<char> packet(4 + 1 + 4 + 4 + longestHandle + 8 + 4 + unit);
+        uint64_t acknowledged = offset;
+        for (;;) {
+            for (auto &lane : lanes) {
+                SftpClient &c = *lane.client;
+                const size_t headerRoom = 4 + 1 + 4 + 4 + lane.handle.size() + 8 + 4;
+                while (lane.pending.size() < kRequestsInFlight && lane.next < lane.end) {
+                    uint32_t length = uint32_t(std::min<uint64_t>(unit, lane.end - lane.next));
+                    // Write only into open window, so one full lane never holds
+                    // up the others; an idle lane may always send.
+                    if (!lane.pending.empty() && ssh_channel_window_size(c.m_channel) < headerRoom + length)
+                        break;
+                    char *p = packet.data();
+                    preadAll(fd, p + headerRoom, length, lane.next);
+                    uint32_t id = c.nextId();
+                    putU32(p, uint32_t(headerRoom - 4 + length));
+                    p[4] = char(FXP_WRITE);
+                    putU32(p + 5, id);
+                    putU32(p + 9, uint32_t(lane.handle.size()));
+                    std::memcpy(p + 13, lane.handle.data(), lane.handle.size());
+                    char *q = p + 13 + lane.handle.size();
+                    putU32(q, uint32_t(lane.next >> 32));
+                    putU32(q + 4, uint32_t(lane.next));
+                    putU32(q + 8, length);
+                    if (lane.pending.empty())
+                        c.startClock();
+                    c.sendRaw(p, headerRoom + length);
+                    lane.pending.emplace(id, Range{lane.next, length});
+                    lane.next += length;
+                }
+            }
+            if (finished())
+                break;
+            bool any = drain([&](Lane &lane, const SftpClient::Reply &reply, Range range) {
+                if (reply.type != FXP_STATUS)
+                    lane.client->throwUnexpected(context);
+                if (getU32(reply.body) != FX_OK)
+                    lane.client->throwStatus(reply, context);
+                acknowledged += range.length;
+                progress.set(acknowledged, localSize);
+            });
+            if (!any)
+                wait();
+        }
+        return localSize;
+    }
+};
+
+uint64_t SftpClient::download(const std::string &remotePath, int localFd, uint64_t offset, ProgressReporter &progress,
+                              LaneSource *lanes)
 {
     const std::string context = "Cannot download " + remotePath;
     std::string handle = openHandle(remotePath, FXF_READ, context);
@@ -57,6 +358,22 @@ uint64_t SftpClient::download(const std::string &remotePath, int localFd, uint64
     offset = prepareLocalForResume(localFd, offset, attrs.size);
     uint64_t written = offset;
     progress.set(offset, attrs.size.value_or(0));
+
+    if (lanes && attrs.size && size > offset) {
+        const size_t wanted = lanesFor(size - offset, m_roundTrip);
+        std::vector<SftpClient *> extra = wanted > 1 ? lanes->extraLanes(wanted - 1) : std::vector<SftpClient *>{};
+        if (!extra.empty()) {
+            uint64_t total;
+            {
+                SegmentedTransfer segments(*this, handle, extra, remotePath, FXF_READ, context);
+                total = segments.download(localFd, offset, size, progress, context);
+            }
+            guard.close = nullptr;
+            closeHandle(handle);
+            progress.set(total, total);
+            return total;
+        }
+    }
 
     std::unordered_map<uint32_t, Range> pending;
     uint64_t next = offset;
@@ -123,7 +440,7 @@ uint64_t SftpClient::download(const std::string &remotePath, int localFd, uint64
 }
 
 uint64_t SftpClient::upload(int localFd, uint64_t localSize, const std::string &remotePath, uint64_t offset,
-                            ProgressReporter &progress)
+                            ProgressReporter &progress, LaneSource *lanes, std::optional<uint64_t> *unfinishedFrom)
 {
     const std::string context = "Cannot upload to " + remotePath;
     uint32_t flags = FXF_WRITE | FXF_CREAT | (offset == 0 ? uint32_t(FXF_TRUNC) : 0u);
@@ -138,6 +455,39 @@ uint64_t SftpClient::upload(int localFd, uint64_t localSize, const std::string &
             offset = 0;
     }
     progress.set(offset, localSize);
+
+    if (lanes && localSize > offset) {
+        const size_t wanted = lanesFor(localSize - offset, m_roundTrip);
+        std::vector<SftpClient *> extra = wanted > 1 ? lanes->extraLanes(wanted - 1) : std::vector<SftpClient *>{};
+        if (!extra.empty()) {
+            std::optional<SegmentedTransfer> segments;
+            try {
+                segments.emplace(*this, handle, extra, remotePath, uint32_t(FXF_WRITE), context);
+                segments->upload(localFd, offset, localSize, progress, context);
+            } catch (...) {
+                // Cut the file after its unbroken start, so its size stays a
+                // safe place to resume from; the caller retries elsewhere
+                // when this connection cannot.
+                const uint64_t keep = segments ? segments->contiguous() : offset;
+                segments.reset();
+                progress.set(keep, localSize);
+                try {
+                    truncate(handle, keep, context);
+                } catch (...) {
+                    if (unfinishedFrom)
+                        *unfinishedFrom = keep;
+                }
+                throw;
+            }
+            segments.reset();
+            if (remoteSize > localSize)
+                truncate(handle, localSize, context);
+            guard.close = nullptr;
+            closeHandle(handle);
+            progress.set(localSize, localSize);
+            return localSize;
+        }
+    }
 
     const uint32_t chunk = m_maxWrite;
     // One packet buffer: header, then the file data read straight behind it.

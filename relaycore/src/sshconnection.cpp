@@ -79,6 +79,7 @@ SshConnection::SshConnection(ssh_session session, std::string endpoint)
 
 SshConnection::~SshConnection()
 {
+    m_lanes.clear();
     m_sftp.reset();
     ssh_disconnect(m_session);
     ssh_free(m_session);
@@ -90,7 +91,29 @@ bool SshConnection::alive()
         return false;
     // Data waiting on an idle SSH connection is normal (window adjustments,
     // keep-alives); the channel check takes it in and sees a disconnect.
+    for (auto &lane : m_lanes)
+        if (!lane->alive())
+            return false;
     return (!m_sftp || m_sftp->alive()) && ssh_is_connected(m_session);
+}
+
+std::vector<SftpClient *> SshConnection::extraLanes(size_t wanted)
+{
+    while (m_lanes.size() < wanted && !m_lanesRefused) {
+        try {
+            m_lanes.push_back(std::make_unique<SftpClient>(m_session, m_endpoint));
+        } catch (const EngineError &e) {
+            // A server limiting sessions per connection (MaxSessions) says no
+            // to the channel; the connection itself is fine.
+            if (e.code() == code::Timeout || !ssh_is_connected(m_session))
+                throw;
+            m_lanesRefused = true;
+        }
+    }
+    std::vector<SftpClient *> out;
+    for (size_t i = 0; i < std::min(wanted, m_lanes.size()); ++i)
+        out.push_back(m_lanes[i].get());
+    return out;
 }
 
 SftpClient &SshConnection::sftp()

@@ -4,17 +4,17 @@
 #pragma once
 
 #include "connectionparams.h"
+#include "sftpclient.h"
 
 #include <libssh/libssh.h>
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace relaycore {
 
-class SftpClient;
-
-class SshConnection
+class SshConnection : public LaneSource
 {
 public:
     // Connects, checks the host key, authenticates; throws EngineError.
@@ -29,6 +29,9 @@ public:
     // the SFTP channel (if any) is still open and has not failed.
     bool alive();
     SftpClient &sftp();
+    // Extra SFTP channels for segmented transfers, kept with the connection
+    // for the next transfer. A server that refused one is not asked again.
+    std::vector<SftpClient *> extraLanes(size_t wanted) override;
 
 private:
     SshConnection(ssh_session session, std::string endpoint);
@@ -36,6 +39,8 @@ private:
     ssh_session m_session;
     std::string m_endpoint;
     std::unique_ptr<SftpClient> m_sftp;
+    std::vector<std::unique_ptr<SftpClient>> m_lanes;
+    bool m_lanesRefused = false;
 };
 
 // The host-key check: fingerprint of the server's key compared with the

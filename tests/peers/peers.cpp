@@ -327,6 +327,9 @@ void SshServer::prepare(bool newHostKeys)
     if (newHostKeys)
         cmd += " --new-host-keys";
     run(cmd);
+    if (m_options.maxSessions > 0)
+        run("sed -i 's/^MaxSessions .*/MaxSessions " + std::to_string(m_options.maxSessions) + "/' "
+            + quote(m_dir + "/sshd_config"));
 }
 
 void SshServer::start()

@@ -90,6 +90,8 @@ struct SshOptions
     bool keyboardInteractive = true;
     // Users allowed besides testAccount() (e.g. shellAccount(...).user).
     std::vector<std::string> extraUsers;
+    // sshd's MaxSessions (channels per connection); 0 keeps its default.
+    int maxSessions = 0;
 };
 
 class SshServer
