@@ -6,6 +6,7 @@
 #include "settings.h"
 #include "sshconnection.h"
 
+#include <sys/ioctl.h>
 #include <sys/select.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -265,10 +266,26 @@ CURLcode FtpSession::perform(const std::string &url, const std::function<void(CU
     return drive();
 }
 
-// curl_easy_perform's loop, with one difference: libcurl (7.88) can be left
-// waiting on no socket (only its 30 s timers) when a passive-mode reply is
-// read right after the request was sent; curl_easy_perform then sleeps a
-// full second before opening the data connection. Here such a wait is short.
+namespace {
+// Bytes waiting on a socket (raw TLS records included); -1 when unknown.
+int pendingBytes(curl_socket_t fd)
+{
+    int n = 0;
+    return ::ioctl(fd, FIONREAD, &n) == 0 ? n : -1;
+}
+} // namespace
+
+// curl_easy_perform's loop, except for what it waits on. libcurl (7.88)
+// starts the TLS handshake of an FTPS data connection as soon as it is
+// connected, but the server only answers it after the transfer command.
+// Meanwhile curl sends TYPE, REST or APPE on the control connection and
+// waits only on the data connection, so the reply wakes nobody: the request
+// went on when a timer ran out (its 200 ms connect timer, or after 1 s).
+// Passive-mode replies read right after the request can leave it waiting on
+// no socket at all. So the control connection is watched too whenever
+// nothing unread is waiting on it; data that curl leaves unread (a transfer's
+// final reply while its data still flows) is not watched again until more
+// arrives, so it cannot spin the loop.
 CURLcode FtpSession::drive()
 {
     using Clock = std::chrono::steady_clock;
@@ -279,7 +296,9 @@ CURLcode FtpSession::drive()
     if (curl_multi_add_handle(m_multi, m_curl) != CURLM_OK)
         return CURLE_FAILED_INIT;
     CURLcode result = CURLE_OK;
-    int idleWaitMs = 1;
+    int idleWaitMs = 0;
+    curl_socket_t leftUnreadOn = CURL_SOCKET_BAD;
+    int leftUnread = 0;
     for (;;) {
         int running = 0;
         CURLMcode mc = curl_multi_perform(m_multi, &running);
@@ -312,21 +331,50 @@ CURLcode FtpSession::drive()
         FD_ZERO(&errorFds);
         int maxFd = -1;
         curl_multi_fdset(m_multi, &readFds, &writeFds, &errorFds, &maxFd);
+
+        // The oldest socket curl holds is the control connection.
+        curl_waitfd control{CURL_SOCKET_BAD, CURL_WAIT_POLLIN, 0};
+        if (!m_sockets.empty() && !(maxFd >= int(m_sockets.front()) && FD_ISSET(m_sockets.front(), &readFds))) {
+            const curl_socket_t fd = m_sockets.front();
+            const int pending = pendingBytes(fd);
+            if (pending == 0) {
+                control.fd = fd;
+                leftUnread = 0;
+            } else if (pending > 0 && (fd != leftUnreadOn || pending != leftUnread)) {
+                // New data, perhaps after curl last looked: let it look again.
+                leftUnreadOn = fd;
+                leftUnread = pending;
+                continue;
+            }
+        }
+
         int waitMs;
         if (maxFd < 0) {
-            // No socket to wake curl, only its (long) timers: check back
-            // soon, backing off in case it really is idle.
+            // Nothing to wait on for curl: after a passive-mode reply it has
+            // moved to the data connection without starting it. Run it again
+            // at once; should it still want nothing, check back soon, backing
+            // off in case it really is idle.
+            if (idleWaitMs == 0) {
+                idleWaitMs = 1;
+                continue;
+            }
             waitMs = timeoutMs < 0 ? idleWaitMs : int(std::min<long>(timeoutMs, idleWaitMs));
             idleWaitMs = std::min(idleWaitMs * 2, 128);
         } else {
             waitMs = timeoutMs < 0 ? 1000 : int(std::min(timeoutMs, 1000L));
-            idleWaitMs = 1;
+            idleWaitMs = 0;
         }
         waitMs = int(std::min<long>(waitMs, untilStalledMs));
-        if (waitMs > 0 && curl_multi_poll(m_multi, nullptr, 0, waitMs, nullptr) != CURLM_OK) {
+        if (waitMs <= 0)
+            continue;
+        int events = 0;
+        if (curl_multi_poll(m_multi, control.fd == CURL_SOCKET_BAD ? nullptr : &control,
+                            control.fd == CURL_SOCKET_BAD ? 0 : 1, waitMs, &events) != CURLM_OK) {
             result = CURLE_RECV_ERROR;
             break;
         }
+        if (events == 0)
+            ++m_timerWakeups;
     }
     curl_multi_remove_handle(m_multi, m_curl);
     if (result == CURLE_OPERATION_TIMEDOUT)

@@ -63,6 +63,9 @@ public:
     bool supportsMlsd() const { return m_mlsd; }
     const std::string &endpoint() const { return m_endpoint; }
     const std::string &user() const { return m_user; }
+    // Waits in drive() that ended with no socket ready (a timer ran out);
+    // a request woken by the server's own answers adds none.
+    uint64_t timerWakeups() const { return m_timerWakeups; }
     // Absolute form of a caller's path (relative ones start at the login folder).
     std::string absolute(const std::string &path) const;
 
@@ -96,6 +99,7 @@ private:
     std::chrono::steady_clock::duration m_waited{};
     curl_off_t m_down = 0;
     curl_off_t m_up = 0;
+    uint64_t m_timerWakeups = 0;
 };
 
 } // namespace relaycore
