@@ -50,6 +50,17 @@ public:
     }
     QByteArray output() { return m_process.readAll(); }
 
+    // Everything SQLite wrote: the database and its write-ahead log.
+    QByteArray storedBytes() const
+    {
+        QByteArray all;
+        for (const QString &suffix : {QString(), QStringLiteral("-wal")}) {
+            QFile f(databasePath() + suffix);
+            if (f.open(QIODevice::ReadOnly)) all += f.readAll();
+        }
+        return all;
+    }
+
 private:
     QTemporaryDir m_dir;
     QProcess m_process;

@@ -2,6 +2,7 @@
 // real account service on a free loopback port with a temporary SQLite file:
 // registration, profile sync with its password, deletion, password change,
 // recovery, what the service's database holds, and working offline.
+#include "accountdaemon.h"
 #include "testsupport.h"
 #include "core/di/coreproviders.h"
 #include "core/logging/logger.h"
@@ -36,67 +37,6 @@ const QString secondPassword = QStringLiteral("second pass phrase 2");
 const QString thirdPassword = QStringLiteral("third pass phrase 3");
 const QString serverHost = QStringLiteral("files.internal.example");
 const QString serverSecret = QStringLiteral("srv-secret-4711");
-
-// The real service, started and stopped by the test.
-class AccountDaemon
-{
-public:
-    AccountDaemon() { m_process.setProcessChannelMode(QProcess::MergedChannels); }
-    ~AccountDaemon() { stop(); }
-
-    static QString binary() { return QStringLiteral(VARNEX_BIN_DIR "/varnex-accountd"); }
-    QString databasePath() const { return m_dir.filePath(QStringLiteral("accountd.sqlite")); }
-    QString url() const { return QStringLiteral("http://127.0.0.1:%1/api").arg(m_port); }
-
-    // Port 0: a free one; later starts reuse the port of the first.
-    bool start()
-    {
-        const QString portFile = m_dir.filePath(QStringLiteral("port"));
-        QFile::remove(portFile);
-        m_process.start(binary(),
-                        {QStringLiteral("--listen"), QStringLiteral("127.0.0.1"), QStringLiteral("--port"),
-                         QString::number(m_port), QStringLiteral("--port-file"), portFile, QStringLiteral("--database"),
-                         databasePath(), QStringLiteral("--outbox"), m_dir.filePath(QStringLiteral("outbox"))});
-        if (!m_process.waitForStarted(10000)) return false;
-        const bool up = waitUntil(
-            [&] {
-                QFile f(portFile);
-                return m_process.state() == QProcess::Running && f.open(QIODevice::ReadOnly) && f.size() > 0;
-            },
-            std::chrono::seconds(30));
-        if (!up) return false;
-        QFile f(portFile);
-        f.open(QIODevice::ReadOnly);
-        m_port = quint16(f.readAll().trimmed().toUInt());
-        return m_port != 0;
-    }
-    void stop()
-    {
-        if (m_process.state() == QProcess::NotRunning) return;
-        m_process.terminate();
-        if (!m_process.waitForFinished(10000)) {
-            m_process.kill();
-            m_process.waitForFinished(5000);
-        }
-    }
-    QByteArray output() { return m_process.readAll(); }
-
-    // Everything SQLite wrote: the database and its write-ahead log.
-    QByteArray storedBytes() const
-    {
-        QByteArray all;
-        for (const QString &suffix : {QString(), QStringLiteral("-wal")}) {
-            QFile f(databasePath() + suffix);
-            if (f.open(QIODevice::ReadOnly)) all += f.readAll();
-        }
-        return all;
-    }
-
-private:
-    QTemporaryDir m_dir;
-    QProcess m_process;
-    quint16 m_port = 0;
-};
 
 // One installation: its own registry, box store and keyring entries.
 class Device
