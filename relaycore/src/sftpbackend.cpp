@@ -10,6 +10,8 @@
 #include "sftpclient.h"
 #include "sshpool.h"
 
+#include <unistd.h>
+
 namespace relaycore {
 
 SessionPool<SshConnection> &sshPool()
@@ -145,26 +147,33 @@ public:
         });
     }
 
+    // A segmented transfer whose connection broke mid-way (closed or cut,
+    // not stalled) goes on over a new connection with only what is left, as
+    // long as each attempt gets further. When it gives up, the destination is
+    // cut after its unbroken start, so its size stays a safe place to resume
+    // from.
     uint64_t upload(const ConnectionParams &params, const std::string &localPath, const std::string &remotePath,
                     uint64_t offset, ProgressReporter &progress) override
     {
         LocalFile file = LocalFile::openForUpload(localPath);
-        std::optional<uint64_t> unfinishedFrom;
-        try {
-            return withSsh(params, [&](SshConnection &c) {
-                return c.sftp().upload(file.fd(), file.size(), remotePath, offset, progress, &c, &unfinishedFrom);
-            });
-        } catch (const EngineError &) {
-            // Segments beyond a gap may have reached the server while the
-            // connection broke: cut the file at the gap on a new one, so its
-            // size never claims bytes that are missing.
-            if (unfinishedFrom) {
-                try {
-                    withSsh(params, [&](SshConnection &c) { c.sftp().setSize(remotePath, *unfinishedFrom); });
-                } catch (const EngineError &) {
+        SegmentState state;
+        for (int attempt = 0;; ++attempt) {
+            const uint64_t before = state.active() ? state.leftBytes() : UINT64_MAX;
+            try {
+                return withSsh(params, [&](SshConnection &c) {
+                    return c.sftp().upload(file.fd(), file.size(), remotePath, offset, progress, &c, &state);
+                });
+            } catch (const EngineError &e) {
+                if (goOn(state, e, attempt, before))
+                    continue;
+                if (state.active()) {
+                    try {
+                        withSsh(params, [&](SshConnection &c) { c.sftp().setSize(remotePath, state.unbroken()); });
+                    } catch (const EngineError &) {
+                    }
                 }
+                throw;
             }
-            throw;
         }
     }
 
@@ -172,9 +181,23 @@ public:
                       uint64_t offset, ProgressReporter &progress) override
     {
         LocalFile file = LocalFile::openForDownload(localPath);
-        uint64_t bytes = withSsh(params, [&](SshConnection &c) {
-            return c.sftp().download(remotePath, file.fd(), offset, progress, &c);
-        });
+        SegmentState state;
+        uint64_t bytes = 0;
+        for (int attempt = 0;; ++attempt) {
+            const uint64_t before = state.active() ? state.leftBytes() : UINT64_MAX;
+            try {
+                bytes = withSsh(params, [&](SshConnection &c) {
+                    return c.sftp().download(remotePath, file.fd(), offset, progress, &c, &state);
+                });
+                break;
+            } catch (const EngineError &e) {
+                if (goOn(state, e, attempt, before))
+                    continue;
+                if (state.active() && ::ftruncate(file.fd(), off_t(state.unbroken())) == 0)
+                    progress.set(state.unbroken(), state.size);
+                throw;
+            }
+        }
         file.close(localPath);
         return bytes;
     }
@@ -192,6 +215,13 @@ public:
     void closeAll() override { sshPool().clear(); }
 
 private:
+    static bool goOn(const SegmentState &state, const EngineError &e, int attempt, uint64_t leftBefore)
+    {
+        constexpr int kMaxRepeats = 3;
+        return state.active() && e.code() == code::ConnectionFailed && attempt < kMaxRepeats
+            && state.leftBytes() < leftBefore;
+    }
+
     static bool hasEntries(SftpClient &sftp, const std::string &path)
     {
         for (auto &e : sftp.readDirectory(path))

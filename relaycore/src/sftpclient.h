@@ -33,6 +33,24 @@ public:
     virtual std::vector<SftpClient *> extraLanes(size_t wanted) = 0;
 };
 
+// Where a segmented transfer stands, kept by the caller across connections:
+// the ranges still to move when a broken connection is replaced.
+struct SegmentState
+{
+    std::vector<std::pair<uint64_t, uint64_t>> left; // [from, to), ascending
+    uint64_t size = 0;                               // of the source when it began
+    bool active() const { return !left.empty(); }
+    uint64_t leftBytes() const
+    {
+        uint64_t n = 0;
+        for (auto &[from, to] : left)
+            n += to - from;
+        return n;
+    }
+    // The destination is complete up to here.
+    uint64_t unbroken() const { return left.empty() ? size : left.front().first; }
+};
+
 class SftpClient
 {
 public:
@@ -58,16 +76,14 @@ public:
 
     // Pipelined transfers, see sftptransfer.cpp. Both return the size of the
     // destination when done. With `lanes`, a large file is split into
-    // segments moved at once over several channels.
+    // segments moved at once over several channels; with `state`, a failed
+    // segmented transfer leaves there what is still to move (and the
+    // destination is then the caller's to cut at state->unbroken()), and a
+    // call with an active state moves only that.
     uint64_t download(const std::string &remotePath, int localFd, uint64_t offset, ProgressReporter &progress,
-                      LaneSource *lanes = nullptr);
-    // When a segmented upload fails, *unfinishedFrom says where the bytes the
-    // server holds stop being contiguous, in case this connection could not
-    // cut the file there itself (a resume from the remote size would
-    // otherwise skip a hole).
+                      LaneSource *lanes = nullptr, SegmentState *state = nullptr);
     uint64_t upload(int localFd, uint64_t localSize, const std::string &remotePath, uint64_t offset,
-                    ProgressReporter &progress, LaneSource *lanes = nullptr,
-                    std::optional<uint64_t> *unfinishedFrom = nullptr);
+                    ProgressReporter &progress, LaneSource *lanes = nullptr, SegmentState *state = nullptr);
     // Cuts (or extends) a remote file to `size`.
     void setSize(const std::string &path, uint64_t size);
 

@@ -100,37 +100,57 @@ void preadAll(int fd, char *data, size_t size, uint64_t at)
 }
 } // namespace
 
-// A transfer split into contiguous segments, one per SFTP channel ("lane"),
-// all on one connection and driven from this thread: each lane keeps its own
-// requests in flight, and data lands in place (pwrite, or WRITE at its
-// offset). The bytes from the start up to the first gap are known complete
-// at any moment; on failure only those count.
+// A transfer split into segments, one set of ranges per SFTP channel
+// ("lane"), all on one connection and driven from this thread: each lane
+// keeps its own requests in flight, and data lands in place (pwrite, or WRITE
+// at its offset). What is left to move is always known exactly (ranges not
+// requested yet plus requests not answered), so after a broken connection
+// only that is moved again, and the destination up to the first byte left is
+// known complete.
 struct SegmentedTransfer
 {
+    using Span = std::pair<uint64_t, uint64_t>; // [from, to)
+
     struct Lane
     {
         SftpClient *client = nullptr;
         std::string handle;
-        uint64_t next = 0; // first byte not requested yet
+        uint64_t next = 0; // first byte of the current range not requested yet
         uint64_t end = 0;
+        std::vector<Span> queue; // further ranges, ascending
         std::unordered_map<uint32_t, Range> pending;
 
-        // Every byte of the segment below this has been moved.
-        uint64_t done() const
+        // Moves on to the next range once this one is all requested.
+        bool advance()
         {
-            uint64_t low = next;
-            for (auto &[id, range] : pending)
-                low = std::min(low, range.offset);
-            return low;
+            while (next >= end && !queue.empty()) {
+                next = queue.front().first;
+                end = queue.front().second;
+                queue.erase(queue.begin());
+            }
+            return next < end;
         }
-        bool finished() const { return pending.empty() && next >= end; }
+        bool finished() const { return pending.empty() && next >= end && queue.empty(); }
     };
 
     std::vector<Lane> lanes;
-    std::vector<SftpClient *> owners; // lanes whose handle we opened (all but the first)
+
+    SegmentedTransfer(SftpClient &primary, const std::string &handle, const std::vector<SftpClient *> &extra,
+                      const std::string &path, uint32_t flags, const std::string &context)
+    {
+        lanes.push_back(Lane{&primary, handle, 0, 0, {}, {}});
+        for (SftpClient *client : extra) {
+            Lane lane;
+            lane.client = client;
+            lanes.push_back(std::move(lane));
+            lanes.back().handle = client->openHandle(path, flags, context);
+        }
+    }
 
     ~SegmentedTransfer()
     {
+        // Closing waits for the channel's earlier requests: nothing of this
+        // transfer reaches the file afterwards.
         for (size_t i = 1; i < lanes.size(); ++i) {
             if (lanes[i].handle.empty())
                 continue;
@@ -141,40 +161,58 @@ struct SegmentedTransfer
         }
     }
 
-    SegmentedTransfer(SftpClient &primary, const std::string &handle, const std::vector<SftpClient *> &extra,
-                      const std::string &path, uint32_t flags, const std::string &context)
+    // Deals the ranges out: cut into as many equal pieces (on request-size
+    // boundaries) as there are lanes, in order.
+    void assign(const std::vector<Span> &left, uint32_t unit)
     {
-        lanes.push_back(Lane{&primary, handle, 0, 0, {}});
-        for (SftpClient *client : extra) {
-            Lane lane;
-            lane.client = client;
-            lanes.push_back(std::move(lane));
-            lanes.back().handle = client->openHandle(path, flags, context);
-        }
-    }
-
-    // Splits [from, to) into equal segments on request-size boundaries.
-    void split(uint64_t from, uint64_t to, uint32_t unit)
-    {
+        uint64_t total = 0;
+        for (auto &[from, to] : left)
+            total += to - from;
         const uint64_t n = lanes.size();
-        uint64_t each = (to - from + n - 1) / n;
-        each = (each + unit - 1) / unit * unit;
-        uint64_t at = from;
-        for (auto &lane : lanes) {
-            lane.next = at;
-            lane.end = std::min(to, at + each);
-            at = lane.end;
+        uint64_t each = (total + n - 1) / n;
+        each = std::max<uint64_t>(unit, (each + unit - 1) / unit * unit);
+        size_t lane = 0;
+        uint64_t room = each;
+        for (auto [from, to] : left) {
+            while (from < to) {
+                uint64_t take = std::min(room, to - from);
+                lanes[lane].queue.push_back({from, from + take});
+                from += take;
+                room -= take;
+                if (room == 0 && lane + 1 < lanes.size()) {
+                    ++lane;
+                    room = each;
+                } else if (room == 0) {
+                    room = UINT64_MAX;
+                }
+            }
         }
+        for (auto &l : lanes)
+            l.advance();
     }
 
-    uint64_t contiguous() const
+    // Everything not moved yet, ascending and merged.
+    std::vector<Span> left() const
     {
+        std::vector<Span> spans;
         for (auto &lane : lanes) {
-            uint64_t d = lane.done();
-            if (d < lane.end)
-                return d;
+            for (auto &[id, range] : lane.pending)
+                spans.push_back({range.offset, range.offset + range.length});
+            if (lane.next < lane.end)
+                spans.push_back({lane.next, lane.end});
+            spans.insert(spans.end(), lane.queue.begin(), lane.queue.end());
         }
-        return lanes.back().end;
+        std::sort(spans.begin(), spans.end());
+        std::vector<Span> merged;
+        for (auto &span : spans) {
+            if (span.first >= span.second)
+                continue;
+            if (!merged.empty() && span.first <= merged.back().second)
+                merged.back().second = std::max(merged.back().second, span.second);
+            else
+                merged.push_back(span);
+        }
+        return merged;
     }
 
     bool finished() const
@@ -218,63 +256,6 @@ struct SegmentedTransfer
         return any;
     }
 
-    uint64_t download(int fd, uint64_t offset, uint64_t size, ProgressReporter &progress, const std::string &context)
-    {
-        split(offset, size, lanes.front().client->m_maxRead);
-        uint64_t received = offset;
-        uint64_t end = size;
-        try {
-            for (;;) {
-                for (auto &lane : lanes) {
-                    const uint32_t chunk = lane.client->m_maxRead;
-                    while (lane.pending.size() < kRequestsInFlight && lane.next < lane.end) {
-                        uint32_t length = uint32_t(std::min<uint64_t>(chunk, lane.end - lane.next));
-                        request(lane, lane.next, length);
-                        lane.next += length;
-                    }
-                }
-                if (finished())
-                    break;
-                bool any = drain([&](Lane &lane, const SftpClient::Reply &reply, Range range) {
-                    if (reply.type == FXP_DATA) {
-                        PacketReader r(reply.body, reply.size);
-                        std::string_view data = r.str();
-                        if (data.size() > range.length)
-                            throw EngineError(code::ProtocolError, context + ": the server sent more data than asked");
-                        pwriteAll(fd, data.data(), data.size(), range.offset);
-                        received += data.size();
-                        progress.set(received, std::max(end, received));
-                        if (data.size() < range.length)
-                            request(lane, range.offset + data.size(), uint32_t(range.length - data.size()));
-                    } else if (reply.type == FXP_STATUS && getU32(reply.body) == FX_EOF) {
-                        // The file became shorter: no lane reads past its new end.
-                        end = std::min(end, range.offset);
-                        for (auto &l : lanes) {
-                            l.end = std::max(std::min(l.end, end), std::min(l.next, end));
-                            l.next = std::min(l.next, l.end);
-                        }
-                    } else if (reply.type == FXP_STATUS) {
-                        lane.client->throwStatus(reply, context);
-                    } else {
-                        lane.client->throwUnexpected(context);
-                    }
-                });
-                if (!any)
-                    wait();
-            }
-        } catch (...) {
-            // Only the unbroken start counts: a resume from the file's size
-            // must not skip a segment that did not finish.
-            const uint64_t keep = std::min(contiguous(), end);
-            if (::ftruncate(fd, off_t(keep)) == 0)
-                progress.set(keep, size);
-            throw;
-        }
-        if (end < size && ::ftruncate(fd, off_t(end)) != 0)
-            throw localError(errno, "Cannot write the local file");
-        return end;
-    }
-
     void request(Lane &lane, uint64_t at, uint32_t length)
     {
         SftpClient &c = *lane.client;
@@ -287,23 +268,78 @@ struct SegmentedTransfer
         lane.pending.emplace(id, Range{at, length});
     }
 
-    uint64_t upload(int fd, uint64_t offset, uint64_t localSize, ProgressReporter &progress,
-                    const std::string &context)
+    // Returns the size of the file (lower than `size` if it shrank meanwhile).
+    uint64_t download(int fd, const std::vector<Span> &todo, uint64_t size, uint64_t done, ProgressReporter &progress,
+                      const std::string &context)
+    {
+        assign(todo, lanes.front().client->m_maxRead);
+        uint64_t received = done;
+        uint64_t end = size;
+        progress.set(received, size);
+        for (;;) {
+            for (auto &lane : lanes) {
+                const uint32_t chunk = lane.client->m_maxRead;
+                while (lane.pending.size() < kRequestsInFlight && lane.advance()) {
+                    uint32_t length = uint32_t(std::min<uint64_t>(chunk, lane.end - lane.next));
+                    request(lane, lane.next, length);
+                    lane.next += length;
+                }
+            }
+            if (finished())
+                break;
+            bool any = drain([&](Lane &lane, const SftpClient::Reply &reply, Range range) {
+                if (reply.type == FXP_DATA) {
+                    PacketReader r(reply.body, reply.size);
+                    std::string_view data = r.str();
+                    if (data.size() > range.length)
+                        throw EngineError(code::ProtocolError, context + ": the server sent more data than asked");
+                    pwriteAll(fd, data.data(), data.size(), range.offset);
+                    received += data.size();
+                    progress.set(received, std::max(end, received));
+                    if (data.size() < range.length)
+                        request(lane, range.offset + data.size(), uint32_t(range.length - data.size()));
+                } else if (reply.type == FXP_STATUS && getU32(reply.body) == FX_EOF) {
+                    // The file became shorter: no lane reads past its new end.
+                    end = std::min(end, range.offset);
+                    for (auto &l : lanes) {
+                        l.end = std::min(l.end, std::max(end, l.next));
+                        l.next = std::min(l.next, l.end);
+                        std::erase_if(l.queue, [&](const Span &q) { return q.first >= end; });
+                        for (auto &q : l.queue)
+                            q.second = std::min(q.second, end);
+                    }
+                } else if (reply.type == FXP_STATUS) {
+                    lane.client->throwStatus(reply, context);
+                } else {
+                    lane.client->throwUnexpected(context);
+                }
+            });
+            if (!any)
+                wait();
+        }
+        if (end < size && ::ftruncate(fd, off_t(end)) != 0)
+            throw localError(errno, "Cannot write the local file");
+        return end;
+    }
+
+    void upload(int fd, const std::vector<Span> &todo, uint64_t localSize, uint64_t done, ProgressReporter &progress,
+                const std::string &context)
     {
         uint32_t unit = lanes.front().client->m_maxWrite;
         for (auto &lane : lanes)
             unit = std::min(unit, lane.client->m_maxWrite);
-        split(offset, localSize, unit);
+        assign(todo, unit);
         size_t longestHandle = 0;
         for (auto &lane : lanes)
             longestHandle = std::max(longestHandle, lane.handle.size());
         std::vector<char> packet(4 + 1 + 4 + 4 + longestHandle + 8 + 4 + unit);
-        uint64_t acknowledged = offset;
+        uint64_t acknowledged = done;
+        progress.set(acknowledged, localSize);
         for (;;) {
             for (auto &lane : lanes) {
                 SftpClient &c = *lane.client;
                 const size_t headerRoom = 4 + 1 + 4 + 4 + lane.handle.size() + 8 + 4;
-                while (lane.pending.size() < kRequestsInFlight && lane.next < lane.end) {
+                while (lane.pending.size() < kRequestsInFlight && lane.advance()) {
                     uint32_t length = uint32_t(std::min<uint64_t>(unit, lane.end - lane.next));
                     // Write only into open window, so one full lane never holds
                     // up the others; an idle lane may always send.
@@ -341,12 +377,12 @@ struct SegmentedTransfer
             if (!any)
                 wait();
         }
-        return localSize;
     }
 };
 
+
 uint64_t SftpClient::download(const std::string &remotePath, int localFd, uint64_t offset, ProgressReporter &progress,
-                              LaneSource *lanes)
+                              LaneSource *lanes, SegmentState *state)
 {
     const std::string context = "Cannot download " + remotePath;
     std::string handle = openHandle(remotePath, FXF_READ, context);
@@ -355,6 +391,49 @@ uint64_t SftpClient::download(const std::string &remotePath, int localFd, uint64
     if (attrs.isDirectory())
         throw EngineError(code::InvalidArgument, context + ": it is a folder", {}, true);
     const uint64_t size = attrs.size.value_or(UINT64_MAX);
+
+    auto segmented = [&](const std::vector<SftpClient *> &extra, const std::vector<SegmentedTransfer::Span> &todo) {
+        uint64_t total = 0;
+        std::optional<SegmentedTransfer> segments;
+        try {
+            segments.emplace(*this, handle, extra, remotePath, uint32_t(FXF_READ), context);
+            uint64_t left = 0;
+            for (auto &[from, to] : todo)
+                left += to - from;
+            total = segments->download(localFd, todo, size, size - left, progress, context);
+        } catch (...) {
+            auto left = segments ? segments->left() : todo;
+            segments.reset();
+            if (state) {
+                state->left = left;
+                state->size = size;
+            } else {
+                // Only the unbroken start counts: a resume from the file's
+                // size must not skip a segment that did not finish.
+                const uint64_t keep = left.empty() ? size : left.front().first;
+                if (::ftruncate(localFd, off_t(keep)) == 0)
+                    progress.set(keep, size);
+            }
+            throw;
+        }
+        segments.reset();
+        if (state)
+            state->left.clear();
+        guard.close = nullptr;
+        closeHandle(handle);
+        progress.set(total, total);
+        return total;
+    };
+
+    if (state && state->active()) {
+        // A repeat after a broken connection: the file must be the same one.
+        if (!attrs.size || *attrs.size != state->size)
+            throw EngineError(code::IoError, context + ": the file changed while it was being downloaded", {}, true);
+        const size_t wanted = std::min(lanesFor(state->leftBytes(), m_roundTrip), kMaxLanes);
+        auto extra = wanted > 1 && lanes ? lanes->extraLanes(wanted - 1) : std::vector<SftpClient *>{};
+        return segmented(extra, state->left);
+    }
+
     offset = prepareLocalForResume(localFd, offset, attrs.size);
     uint64_t written = offset;
     progress.set(offset, attrs.size.value_or(0));
@@ -362,17 +441,8 @@ uint64_t SftpClient::download(const std::string &remotePath, int localFd, uint64
     if (lanes && attrs.size && size > offset) {
         const size_t wanted = lanesFor(size - offset, m_roundTrip);
         std::vector<SftpClient *> extra = wanted > 1 ? lanes->extraLanes(wanted - 1) : std::vector<SftpClient *>{};
-        if (!extra.empty()) {
-            uint64_t total;
-            {
-                SegmentedTransfer segments(*this, handle, extra, remotePath, FXF_READ, context);
-                total = segments.download(localFd, offset, size, progress, context);
-            }
-            guard.close = nullptr;
-            closeHandle(handle);
-            progress.set(total, total);
-            return total;
-        }
+        if (!extra.empty())
+            return segmented(extra, {{offset, size}});
     }
 
     std::unordered_map<uint32_t, Range> pending;
@@ -440,53 +510,73 @@ uint64_t SftpClient::download(const std::string &remotePath, int localFd, uint64
 }
 
 uint64_t SftpClient::upload(int localFd, uint64_t localSize, const std::string &remotePath, uint64_t offset,
-                            ProgressReporter &progress, LaneSource *lanes, std::optional<uint64_t> *unfinishedFrom)
+                            ProgressReporter &progress, LaneSource *lanes, SegmentState *state)
 {
     const std::string context = "Cannot upload to " + remotePath;
-    uint32_t flags = FXF_WRITE | FXF_CREAT | (offset == 0 ? uint32_t(FXF_TRUNC) : 0u);
+    const bool repeat = state && state->active();
+    if (repeat && localSize != state->size)
+        throw EngineError(code::IoError, "The local file changed during the upload", {}, true);
+    uint32_t flags = repeat ? uint32_t(FXF_WRITE)
+                            : FXF_WRITE | FXF_CREAT | (offset == 0 ? uint32_t(FXF_TRUNC) : 0u);
     std::string handle = openHandle(remotePath, flags, context);
     HandleGuard guard{[&] { closeHandle(handle); }};
     uint64_t remoteSize = 0;
-    if (offset > 0) {
+    if (offset > 0 || repeat) {
         Attributes attrs = fstat(handle, context);
         remoteSize = attrs.size.value_or(0);
         // Resume only over bytes the server really has; otherwise start over.
-        if (remoteSize < offset || offset > localSize)
+        if (!repeat && (remoteSize < offset || offset > localSize))
             offset = 0;
     }
-    progress.set(offset, localSize);
+    if (!repeat)
+        progress.set(offset, localSize);
 
-    if (lanes && localSize > offset) {
-        const size_t wanted = lanesFor(localSize - offset, m_roundTrip);
-        std::vector<SftpClient *> extra = wanted > 1 ? lanes->extraLanes(wanted - 1) : std::vector<SftpClient *>{};
-        if (!extra.empty()) {
-            std::optional<SegmentedTransfer> segments;
-            try {
-                segments.emplace(*this, handle, extra, remotePath, uint32_t(FXF_WRITE), context);
-                segments->upload(localFd, offset, localSize, progress, context);
-            } catch (...) {
-                // Cut the file after its unbroken start, so its size stays a
-                // safe place to resume from; the caller retries elsewhere
-                // when this connection cannot.
-                const uint64_t keep = segments ? segments->contiguous() : offset;
-                segments.reset();
-                progress.set(keep, localSize);
+    auto segmented = [&](const std::vector<SftpClient *> &extra, const std::vector<SegmentedTransfer::Span> &todo) {
+        std::optional<SegmentedTransfer> segments;
+        try {
+            segments.emplace(*this, handle, extra, remotePath, uint32_t(FXF_WRITE), context);
+            uint64_t left = 0;
+            for (auto &[from, to] : todo)
+                left += to - from;
+            segments->upload(localFd, todo, localSize, localSize - left, progress, context);
+        } catch (...) {
+            auto left = segments ? segments->left() : todo;
+            // Closing the handles first: no write of this transfer lands later.
+            segments.reset();
+            const uint64_t keep = left.empty() ? localSize : left.front().first;
+            progress.set(keep, localSize);
+            if (state) {
+                state->left = left;
+                state->size = localSize;
+            } else {
                 try {
                     truncate(handle, keep, context);
                 } catch (...) {
-                    if (unfinishedFrom)
-                        *unfinishedFrom = keep;
                 }
-                throw;
             }
-            segments.reset();
-            if (remoteSize > localSize)
-                truncate(handle, localSize, context);
-            guard.close = nullptr;
-            closeHandle(handle);
-            progress.set(localSize, localSize);
-            return localSize;
+            throw;
         }
+        segments.reset();
+        if (state)
+            state->left.clear();
+        if (remoteSize > localSize)
+            truncate(handle, localSize, context);
+        guard.close = nullptr;
+        closeHandle(handle);
+        progress.set(localSize, localSize);
+        return localSize;
+    };
+
+    if (repeat) {
+        const size_t wanted = std::min(lanesFor(state->leftBytes(), m_roundTrip), kMaxLanes);
+        auto extra = wanted > 1 && lanes ? lanes->extraLanes(wanted - 1) : std::vector<SftpClient *>{};
+        return segmented(extra, state->left);
+    }
+    if (lanes && localSize > offset) {
+        const size_t wanted = lanesFor(localSize - offset, m_roundTrip);
+        std::vector<SftpClient *> extra = wanted > 1 ? lanes->extraLanes(wanted - 1) : std::vector<SftpClient *>{};
+        if (!extra.empty())
+            return segmented(extra, {{offset, localSize}});
     }
 
     const uint32_t chunk = m_maxWrite;

@@ -201,4 +201,48 @@ TEST_F(Segments, AFailedSegmentedTransferResumesFromItsUnbrokenStart)
     }
 }
 
+// The connection drops while segments are in flight: the call goes on over
+// a new connection with only what was left, and the result is whole.
+TEST_F(Segments, ACutConnectionIsReplacedAndTheTransferCompletes)
+{
+    const std::string data = randomBytes(6 * 1024 * 1024 + 4321, 44);
+    const std::string source = scratch.writeFile("cut-source", data);
+    const std::string local = localDir() + "/cut-source";
+    writeFile(local, data);
+    struct Case
+    {
+        const char *name;
+        bool upload;
+        Direction direction;
+    };
+    const Case cases[] = {{"download", false, Direction::ToClient}, {"upload", true, Direction::ToServer}};
+    for (const auto &tc : cases) {
+        SCOPED_TRACE(tc.name);
+        rc_shutdown();
+        StallRelay relay(ssh->port(), false);
+        Conn conn = sshConn(*ssh);
+        conn.port = relay.port();
+        rc_error_free(rc_trust_host("127.0.0.1", relay.port(), RC_KIND_HOST_KEY, ssh->hostKeyFingerprint().c_str()));
+        std::vector<Entry> entries;
+        ASSERT_TRUE(list(conn, scratch.path(), entries).ok);
+        relay.cutAfter(Stream::Control, tc.direction, 3 * 1024 * 1024);
+
+        rc_connection c = conn.c();
+        const std::string target = tc.upload ? scratch / "cut-up" : localDir() + "/cut-down";
+        uint64_t bytes = 0;
+        Outcome o = tc.upload
+            ? take(rc_upload_file_tracked(&c, local.c_str(), target.c_str(), 0, "seg-cut", &bytes))
+            : take(rc_download_file_tracked(&c, source.c_str(), target.c_str(), 0, "seg-cut", &bytes));
+        EXPECT_TRUE(relay.fired());
+        ASSERT_TRUE(o.ok) << o.code << ": " << o.message;
+        EXPECT_EQ(bytes, data.size());
+        EXPECT_EQ(sha256(readFile(target)), sha256(data));
+        EXPECT_EQ(relay.connectionsAccepted(Stream::Control), 2u);
+        uint64_t done = 0, total = 0;
+        ASSERT_TRUE(rc_get_transfer_progress("seg-cut", &done, &total));
+        EXPECT_EQ(done, data.size());
+        EXPECT_EQ(total, data.size());
+    }
+}
+
 } // namespace

@@ -123,6 +123,12 @@ void StallRelay::freezeAfter(Stream stream, Direction direction, uint64_t bytes)
     m_freeze = FreezeRule{true, stream, direction, bytes};
 }
 
+void StallRelay::cutAfter(Stream stream, Direction direction, uint64_t bytes)
+{
+    std::lock_guard lock(m_mutex);
+    m_freeze = FreezeRule{true, stream, direction, bytes, true};
+}
+
 void StallRelay::freezeOnReply(const std::string &code, int skip)
 {
     std::lock_guard lock(m_mutex);
@@ -346,12 +352,14 @@ void StallRelay::pump(Pair &pair, Direction d)
     }
     std::string data(buf, size_t(n));
     bool freezeNow = false;
+    bool cutNow = false;
     if (m_freeze.armed && m_freeze.stream == pair.stream && m_freeze.direction == d) {
         if (data.size() > m_freeze.remaining) {
             data.resize(size_t(m_freeze.remaining));
+            cutNow = m_freeze.cut;
+            freezeNow = !cutNow;
             m_freeze = {};
             fire();
-            freezeNow = true;
         } else {
             m_freeze.remaining -= data.size();
         }
@@ -384,6 +392,8 @@ void StallRelay::pump(Pair &pair, Direction d)
     }
     if (freezeNow)
         pair.frozen = true;
+    if (cutNow)
+        pair.closeWhenFlushed = true;
     if (m_closeNextChunk && pair.stream == Stream::Control && d == Direction::ToServer) {
         m_closeNextChunk = false;
         fire();

@@ -34,6 +34,9 @@ public:
     // of `stream`, the connection that would pass the next byte stops
     // forwarding both ways; its sockets stay open, like a frozen server.
     void freezeAfter(Stream stream, Direction direction, uint64_t bytes);
+    // One shot: as freezeAfter, but that connection is closed on both sides
+    // instead, like a link that drops.
+    void cutAfter(Stream stream, Direction direction, uint64_t bytes);
     // One shot (FTP mode): the control connection freezes when a reply
     // beginning with `code` arrives after `skip` such replies passed; that
     // reply is not forwarded.
@@ -82,6 +85,7 @@ private:
         Stream stream = Stream::Control;
         Direction direction = Direction::ToServer;
         uint64_t remaining = 0;
+        bool cut = false;
     } m_freeze;
     std::string m_closeVerb;
     std::string m_freezeReply;
