@@ -4,11 +4,17 @@
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 mapfile -t wanted < <(sed -e 's/#.*//' "$here/packages.txt" | tr -s ' \t' '\n' | sed '/^$/d')
+# proftpd for the FTP resume tests: unpacked, not installed (it conflicts
+# with vsftpd); needs its libraries from the list first.
+unpack_proftpd() {
+  if [ "$(id -u)" -eq 0 ]; then bash "$here/../tests/peers/scripts/proftpd-unpack.sh"; fi
+}
 missing=()
 for p in "${wanted[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
 done
 if [ ${#missing[@]} -eq 0 ]; then
+  unpack_proftpd
   exit 0
 fi
 if [ "$(id -u)" -ne 0 ]; then
@@ -25,4 +31,5 @@ restore_policy=0
 if [ ! -e "$policy" ]; then printf '#!/bin/sh\nexit 101\n' > "$policy"; chmod +x "$policy"; restore_policy=1; fi
 apt-get install -y -qq --no-install-recommends "${missing[@]}"
 [ "$restore_policy" = 1 ] && rm -f "$policy"
+unpack_proftpd
 exit 0

@@ -188,6 +188,15 @@ RC_API rc_error *rc_download_file_tracked(const rc_connection *conn, const char 
                                           const char *local_path, uint64_t offset, const char *transfer_id,
                                           uint64_t *bytes);
 
+/* rc_upload_file_tracked that also tells how it started: *restarted (may be
+ * NULL) is 1 when the server refused to resume (FTP servers that answer
+ * APPE with "451 Append/Restart not permitted") and the upload began again
+ * at byte 0 on this call, else 0. rc_upload_file_tracked restarts the same
+ * way without saying so. */
+RC_API rc_error *rc_upload_file_tracked_ex(const rc_connection *conn, const char *local_path,
+                                           const char *remote_path, uint64_t offset, const char *transfer_id,
+                                           uint64_t *bytes, int *restarted);
+
 /* *exists is 0 when the file does not exist (then no error is returned). */
 RC_API rc_error *rc_get_remote_file_size(const rc_connection *conn, const char *path, int *exists,
                                          uint64_t *size);

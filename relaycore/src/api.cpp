@@ -261,8 +261,10 @@ rc_error *rc_rename_item(const rc_connection *conn, const char *old_path, const 
 }
 
 static rc_error *upload(const rc_connection *conn, const char *local_path, const char *remote_path, uint64_t offset,
-                        const char *transfer_id, uint64_t *bytes)
+                        const char *transfer_id, uint64_t *bytes, int *restarted = nullptr)
 {
+    if (restarted)
+        *restarted = 0;
     return guarded([&] {
         checkRemotePath(remote_path, "remote path");
         if (!local_path || !*local_path)
@@ -272,6 +274,8 @@ static rc_error *upload(const rc_connection *conn, const char *local_path, const
         uint64_t n = backendFor(params).upload(params, local_path, remote_path, offset, progress);
         if (bytes)
             *bytes = n;
+        if (restarted)
+            *restarted = progress.restartedFromZero ? 1 : 0;
     });
 }
 
@@ -323,6 +327,12 @@ rc_error *rc_upload_file_tracked(const rc_connection *conn, const char *local_pa
                                  uint64_t offset, const char *transfer_id, uint64_t *bytes)
 {
     return upload(conn, local_path, remote_path, offset, transfer_id, bytes);
+}
+
+rc_error *rc_upload_file_tracked_ex(const rc_connection *conn, const char *local_path, const char *remote_path,
+                                    uint64_t offset, const char *transfer_id, uint64_t *bytes, int *restarted)
+{
+    return upload(conn, local_path, remote_path, offset, transfer_id, bytes, restarted);
 }
 
 rc_error *rc_download_file_tracked(const rc_connection *conn, const char *remote_path, const char *local_path,

@@ -404,15 +404,27 @@ public:
                     start = offset;
             }
             UploadSource source{file.fd(), start, start, file.size(), &progress};
-            progress.set(start, file.size());
-            CURLcode rc = s.perform(s.url(target, false), [&](CURL *c) {
-                curl_easy_setopt(c, CURLOPT_UPLOAD, 1L);
-                curl_easy_setopt(c, CURLOPT_READFUNCTION, &readUpload);
-                curl_easy_setopt(c, CURLOPT_READDATA, &source);
-                curl_easy_setopt(c, CURLOPT_INFILESIZE_LARGE, curl_off_t(file.size() - start));
-                if (start > 0)
-                    curl_easy_setopt(c, CURLOPT_APPEND, 1L);
-            });
+            auto send = [&] {
+                source.position = source.offsetBase = start;
+                progress.set(start, file.size());
+                return s.perform(s.url(target, false), [&](CURL *c) {
+                    curl_easy_setopt(c, CURLOPT_UPLOAD, 1L);
+                    curl_easy_setopt(c, CURLOPT_READFUNCTION, &readUpload);
+                    curl_easy_setopt(c, CURLOPT_READDATA, &source);
+                    curl_easy_setopt(c, CURLOPT_INFILESIZE_LARGE, curl_off_t(file.size() - start));
+                    if (start > 0)
+                        curl_easy_setopt(c, CURLOPT_APPEND, 1L);
+                });
+            };
+            CURLcode rc = send();
+            if (rc != CURLE_OK && start > 0 && !source.error && s.transferRefused()) {
+                // The server will not append (proftpd by default: "451
+                // Append/Restart not permitted"); every later attempt would
+                // be refused the same way, so send the whole file now.
+                start = 0;
+                progress.restartedFromZero = true;
+                rc = send();
+            }
             if (rc != CURLE_OK) {
                 if (source.error)
                     throw EngineError(code::IoError, "Cannot read the local file " + localPath + ": "

@@ -379,7 +379,50 @@ CURLcode FtpSession::drive()
     curl_multi_remove_handle(m_multi, m_curl);
     if (result == CURLE_OPERATION_TIMEDOUT)
         m_waited = Clock::now() - m_lastActivity;
+    // Over FTPS a refused transfer command also breaks the data connection's
+    // TLS handshake; curl then sends PASV and takes the refusal for its
+    // reply, so PASV's own reply is still unread: the connection is out of step.
+    if (result == CURLE_FTP_WEIRD_PASV_REPLY)
+        dropConnection();
     return result;
+}
+
+void FtpSession::dropConnection()
+{
+    // The multi handle owns the connection cache: a new one starts empty.
+    curl_multi_cleanup(m_multi);
+    m_multi = curl_multi_init();
+    m_sockets.clear();
+}
+
+namespace {
+// The code of a server reply line ("451 ..." or "451-..."), else 0.
+int replyCode(const std::string &line)
+{
+    if (line.size() < 4 || !std::isdigit(static_cast<unsigned char>(line[0]))
+        || !std::isdigit(static_cast<unsigned char>(line[1])) || !std::isdigit(static_cast<unsigned char>(line[2]))
+        || (line[3] != ' ' && line[3] != '-'))
+        return 0;
+    return std::stoi(line.substr(0, 3));
+}
+} // namespace
+
+bool FtpSession::transferRefused() const
+{
+    bool passive = false;
+    int last = 0;
+    for (const auto &line : m_replies) {
+        int code = replyCode(line);
+        if (code == 227 || code == 229) {
+            passive = true;
+            last = 0;
+        } else if (passive && code >= 100 && code < 200) {
+            return false; // the transfer had begun
+        } else if (passive && code) {
+            last = code;
+        }
+    }
+    return passive && last >= 400;
 }
 
 long FtpSession::responseCode() const
@@ -417,6 +460,12 @@ EngineError FtpSession::failure(CURLcode rc, const std::string &context) const
         return EngineError(code::ConnectionFailed, context + ": the TLS handshake with " + m_endpoint + " failed: " + detail);
     case CURLE_REMOTE_FILE_NOT_FOUND:
         return EngineError(code::NotFound, withServer(context + ": not found"), {}, true);
+    case CURLE_FTP_WEIRD_PASV_REPLY:
+        // Over FTPS curl reports a refused transfer command as a bad
+        // passive-mode reply (see drive()); over FTP it says UPLOAD_FAILED.
+        if (!transferRefused())
+            return EngineError(code::ProtocolError, withServer(context + ": " + detail));
+        [[fallthrough]];
     case CURLE_REMOTE_ACCESS_DENIED:
     case CURLE_QUOTE_ERROR:
     case CURLE_UPLOAD_FAILED:

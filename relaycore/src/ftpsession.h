@@ -63,6 +63,9 @@ public:
     bool supportsMlsd() const { return m_mlsd; }
     const std::string &endpoint() const { return m_endpoint; }
     const std::string &user() const { return m_user; }
+    // The server refused the transfer command itself (STOR, APPE, RETR ...):
+    // an error reply after the passive-mode reply, before any data moved.
+    bool transferRefused() const;
     // Waits in drive() that ended with no socket ready (a timer ran out);
     // a request woken by the server's own answers adds none.
     uint64_t timerWakeups() const { return m_timerWakeups; }
@@ -75,6 +78,8 @@ private:
     static size_t onHeader(char *data, size_t size, size_t count, void *self);
 
     CURLcode drive();
+    // Closes the control connection; the next request logs in again.
+    void dropConnection();
     static int onProgress(void *self, curl_off_t dlTotal, curl_off_t dlNow, curl_off_t ulTotal, curl_off_t ulNow);
     static curl_socket_t onOpenSocket(void *self, curlsocktype purpose, curl_sockaddr *address);
     static int onCloseSocket(void *self, curl_socket_t fd);

@@ -64,6 +64,9 @@ class ProgressReporter
 public:
     ProgressReporter() = default;
     ProgressReporter(const char *transferId);
+    // Set by an upload asked to resume that had to begin again at byte 0
+    // because the server refused to resume it.
+    bool restartedFromZero = false;
     ~ProgressReporter();
     ProgressReporter(const ProgressReporter &) = delete;
     ProgressReporter &operator=(const ProgressReporter &) = delete;

@@ -426,6 +426,55 @@ std::string FtpServer::log() const
     return readText(m_dir + "/vsftpd.log");
 }
 
+// ---- ProftpdServer
+
+ProftpdServer::ProftpdServer(FtpServer::Mode mode, bool allowStoreRestart) : m_mode(mode)
+{
+    testAccount();
+    m_dir = makeTempDir("varnex-proftpd.");
+    m_port = freePort();
+    std::mt19937 rng(std::random_device{}());
+    uint16_t pasvMin = 0;
+    for (int attempt = 0; attempt < 50 && !pasvMin; ++attempt) {
+        uint16_t base = uint16_t(30000 + rng() % 25000);
+        bool ok = true;
+        for (uint16_t p = base; p < base + 40 && ok; ++p)
+            ok = portFree(p);
+        if (ok)
+            pasvMin = base;
+    }
+    if (!pasvMin)
+        throw std::runtime_error("no free passive port range");
+    std::string binary = trimmed(run("bash " + quote(script("proftpd-prepare.sh")) + " " + quote(m_dir) + " "
+                                     + std::to_string(m_port) + " " + std::to_string(pasvMin) + " "
+                                     + std::to_string(pasvMin + 39) + " " + (tls() ? "tls" : "plain") + " "
+                                     + (allowStoreRestart ? "restart" : "norestart")));
+    std::string errlog = m_dir + "/startup.log";
+    // -n: stays in the foreground; -q: no per-session chatter on stderr.
+    m_pid = spawn({binary, "-n", "-q", "-c", m_dir + "/proftpd.conf"}, errlog);
+    waitUntilListening(m_pid, m_port, "proftpd", errlog);
+}
+
+ProftpdServer::~ProftpdServer()
+{
+    terminate(m_pid);
+    run("rm -rf " + quote(m_dir));
+}
+
+std::string ProftpdServer::certificateFingerprint() const
+{
+    if (!tls())
+        return {};
+    std::string out = trimmed(run("openssl x509 -noout -fingerprint -sha256 -in " + quote(m_dir + "/cert.pem")));
+    auto eq = out.find('=');
+    return eq == std::string::npos ? out : out.substr(eq + 1);
+}
+
+std::string ProftpdServer::log() const
+{
+    return readText(m_dir + "/commands.log");
+}
+
 // ---- BlackHole / SilentServer
 
 namespace {

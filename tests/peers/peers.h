@@ -153,6 +153,33 @@ private:
     pid_t m_pid = -1;
 };
 
+// proftpd on 127.0.0.1 (plain FTP or explicit FTPS), unpacked once per machine
+// beside the other peers' state (its Debian package conflicts with vsftpd).
+// By default it refuses to resume uploads ("451 Append/Restart not
+// permitted"); allowStoreRestart sets AllowStoreRestart on.
+class ProftpdServer
+{
+public:
+    explicit ProftpdServer(FtpServer::Mode mode = FtpServer::Mode::Plain, bool allowStoreRestart = false);
+    ~ProftpdServer();
+    ProftpdServer(const ProftpdServer &) = delete;
+    ProftpdServer &operator=(const ProftpdServer &) = delete;
+
+    std::string host() const { return "127.0.0.1"; }
+    uint16_t port() const { return m_port; }
+    bool tls() const { return m_mode == FtpServer::Mode::Tls; }
+    // As FtpServer::certificateFingerprint(); empty for plain FTP.
+    std::string certificateFingerprint() const;
+    // Every command received with its reply code, one per line.
+    std::string log() const;
+
+private:
+    FtpServer::Mode m_mode;
+    std::string m_dir;
+    uint16_t m_port = 0;
+    pid_t m_pid = -1;
+};
+
 // A port that accepts no connection: SYNs are dropped because the listen
 // backlog is full, so connecting hangs like a black-holed address.
 class BlackHole
