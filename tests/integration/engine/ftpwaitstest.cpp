@@ -1,7 +1,7 @@
-// The FTP session's request loop against a real vsftpd, plain and explicit
-// FTPS: every step of a request is woken by the server's answer, never by a
-// timer running out. Counts the loop's waits that end with nothing to read
-// or write (FtpSession::timerWakeups), not durations.
+// The FTP session's request loop against real vsftpd and proftpd, plain and
+// explicit FTPS: every step of a request is woken by the server's answer,
+// never by a timer running out. Counts the loop's waits that end with nothing
+// to read or write (FtpSession::timerWakeups), not durations.
 #include "connectionparams.h"
 #include "ftpsession.h"
 #include "peers.h"
@@ -47,19 +47,38 @@ std::string content(size_t size, char seed)
     return s;
 }
 
-class FtpWaits : public ::testing::TestWithParam<FtpServer::Mode>
+struct Case
+{
+    const char *name;
+    bool proftpd;
+    FtpServer::Mode mode;
+};
+
+class FtpWaits : public ::testing::TestWithParam<Case>
 {
 protected:
     void SetUp() override
     {
-        server = std::make_unique<FtpServer>(GetParam());
-        if (server->tls())
-            TrustStore::instance().trust(
-                {server->host(), server->port(), TrustKind::Certificate, server->certificateFingerprint()});
+        std::string host, fingerprint;
+        uint16_t port = 0;
+        if (GetParam().proftpd) {
+            proftpd = std::make_unique<ProftpdServer>(GetParam().mode);
+            host = proftpd->host();
+            port = proftpd->port();
+            fingerprint = proftpd->certificateFingerprint();
+        } else {
+            vsftpd = std::make_unique<FtpServer>(GetParam().mode);
+            host = vsftpd->host();
+            port = vsftpd->port();
+            fingerprint = vsftpd->certificateFingerprint();
+        }
+        const bool tls = GetParam().mode == FtpServer::Mode::Tls;
+        if (tls)
+            TrustStore::instance().trust({host, port, TrustKind::Certificate, fingerprint});
         const auto &acc = testAccount();
-        params.protocol = server->tls() ? Protocol::Ftps : Protocol::Ftp;
-        params.host = server->host();
-        params.port = server->port();
+        params.protocol = tls ? Protocol::Ftps : Protocol::Ftp;
+        params.host = host;
+        params.port = port;
         params.user = acc.user;
         params.password = acc.password;
         session = FtpSession::open(params);
@@ -86,7 +105,8 @@ protected:
         });
     }
 
-    std::unique_ptr<FtpServer> server;
+    std::unique_ptr<FtpServer> vsftpd;
+    std::unique_ptr<ProftpdServer> proftpd;
     ConnectionParams params;
     std::unique_ptr<FtpSession> session;
     ScratchDir scratch;
@@ -111,7 +131,11 @@ TEST_P(FtpWaits, UploadsAndDownloadsAreWokenByTheServerNotByTimers)
     EXPECT_LE(session->timerWakeups() - before, 3u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Modes, FtpWaits, ::testing::Values(FtpServer::Mode::Plain, FtpServer::Mode::Tls),
-                         [](const auto &info) { return info.param == FtpServer::Mode::Tls ? "Ftps" : "Ftp"; });
+INSTANTIATE_TEST_SUITE_P(Servers, FtpWaits,
+                         ::testing::Values(Case{"VsftpdFtp", false, FtpServer::Mode::Plain},
+                                           Case{"VsftpdFtps", false, FtpServer::Mode::Tls},
+                                           Case{"ProftpdFtp", true, FtpServer::Mode::Plain},
+                                           Case{"ProftpdFtps", true, FtpServer::Mode::Tls}),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 } // namespace
