@@ -1,6 +1,8 @@
 // Benchmark driver: calls the engine through its C interface.
 //   relaycore_bench upload|download PROTO HOST PORT USER LOCAL REMOTE
 //   relaycore_bench many PROTO HOST PORT USER LOCALDIR REMOTEDIR THREADS
+//   relaycore_bench many-down PROTO HOST PORT USER LOCALDIR REMOTEDIR THREADS
+//     (downloads REMOTEDIR/<each name in LOCALDIR> into LOCALDIR.down/)
 // The password comes from RELAYCORE_BENCH_PASSWORD (never printed); the
 // identity to trust from RELAYCORE_BENCH_TRUST ("ssh:SHA256:..." or "tls:AB:..").
 // Prints one line: "seconds=<s> bytes=<n> mib_per_s=<x> peak_rss_kib=<k>".
@@ -45,7 +47,8 @@ int main(int argc, char **argv)
                                        : rc_download_file(&conn, argv[6 + 1], argv[6], &total);
         if (e)
             fail(e);
-    } else if (mode == "many") {
+    } else if (mode == "many" || mode == "many-down") {
+        const bool down = mode == "many-down";
         const int threads = argc > 8 ? std::atoi(argv[8]) : 3;
         std::vector<std::string> files;
         if (DIR *d = opendir(argv[6])) {
@@ -61,10 +64,11 @@ int main(int argc, char **argv)
         for (int t = 0; t < threads; ++t) {
             workers.emplace_back([&] {
                 for (size_t i = next++; i < files.size(); i = next++) {
-                    std::string local = std::string(argv[6]) + "/" + files[i];
+                    std::string local = std::string(argv[6]) + (down ? ".down/" : "/") + files[i];
                     std::string remote = std::string(argv[7]) + "/" + files[i];
                     uint64_t n = 0;
-                    rc_error *e = rc_upload_file(&conn, local.c_str(), remote.c_str(), &n);
+                    rc_error *e = down ? rc_download_file(&conn, remote.c_str(), local.c_str(), &n)
+                                       : rc_upload_file(&conn, local.c_str(), remote.c_str(), &n);
                     if (e) {
                         std::fprintf(stderr, "failed: %s %s\n", e->code, e->message);
                         rc_error_free(e);

@@ -3,7 +3,8 @@
 # the same files. Run as root (starts sshd/vsftpd, creates network namespaces).
 #   bench/run-bench.sh [BUILD_DIR]
 # Environment: SIZE_MB (default 1024), RUNS (default 3), SMALL_FILES (1000),
-#   RTT_MS (default 50; 0 skips the delayed-link part), RTT_SIZE_MB (default 256).
+#   RTT_MS (default 50; 0 skips the delayed-link part), RTT_SIZE_MB (default 256),
+#   FTPS_SMALL_FILES (300); ONLY=ftps-small runs just the FTPS-against-FTP case.
 # Prints ratios (engine / peer tool; > 1 means the engine is faster).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -40,6 +41,51 @@ freeport() { python3 -c 'import socket;s=socket.socket();s.bind(("127.0.0.1",0))
 now() { date +%s.%N; }
 median() { sort -g | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN {printf "%.2f", a / b}'; }
+
+# The engine over FTPS against itself over plain FTP, two vsftpd set up alike:
+# many 4 KiB files up, then down, 3 calls at a time. The ratio is what TLS
+# costs per file (handshakes, and any wait on a timer).
+ftps_small() {
+  local n=${FTPS_SMALL_FILES:-300} mode d p r proto port trust rdir fp t
+  echo "== $n files of 4 KiB over FTPS and plain FTP, 3 at a time (engine both; $runs runs, median)"
+  rm -rf "$work/fs" "$work/fs.down"; mkdir -p "$work/fs" "$work/fs.down"
+  for i in $(seq "$n"); do head -c 4096 /dev/urandom > "$work/fs/f$i"; done
+  for mode in plain tls; do
+    d="$work/vsftpd-$mode"; p=$(freeport)
+    if [ $mode = plain ]; then r=41040; else r=41080; fi
+    bash "$peers/vsftpd-prepare.sh" "$d" "$p" "$r" $((r + 39)) "$mode"
+    /usr/sbin/vsftpd "$d/vsftpd.conf" 0<>"$d/err" &
+    pids+=($!)
+    echo "$p" > "$d/port"
+  done
+  sleep 0.3
+  fp=$(openssl x509 -in "$work/vsftpd-tls/cert.pem" -noout -fingerprint -sha256 | cut -d= -f2)
+  for dir in up down; do
+    : > "$work/t-ftp"; : > "$work/t-ftps"
+    for r in $(seq "$runs"); do
+      for proto in ftp ftps; do
+        if [ $proto = ftp ]; then port=$(cat "$work/vsftpd-plain/port"); trust=; else port=$(cat "$work/vsftpd-tls/port"); trust="tls:$fp"; fi
+        rdir="$remote/fs-$proto$r"
+        install -d -o "$user" -g "$user" "$rdir"
+        if [ $dir = up ]; then
+          t=$(RELAYCORE_BENCH_TRUST="$trust" "$driver" many "$proto" 127.0.0.1 "$port" "$user" "$work/fs" "$rdir" 3)
+          [ "$(ls "$rdir" | wc -l)" = "$n" ] || echo "engine ($proto) uploaded $(ls "$rdir" | wc -l) files" >&2
+        else
+          t=$(RELAYCORE_BENCH_TRUST="$trust" "$driver" many-down "$proto" 127.0.0.1 "$port" "$user" "$work/fs" "$rdir" 3)
+          [ "$(ls "$work/fs.down" | wc -l)" = "$n" ] || echo "engine ($proto) downloaded $(ls "$work/fs.down" | wc -l) files" >&2
+          rm -f "$work/fs.down"/*
+        fi
+        echo "$t" | sed 's/.*seconds=\([0-9.]*\).*/\1/' >> "$work/t-$proto"
+      done
+    done
+    e=$(median < "$work/t-ftps"); o=$(median < "$work/t-ftp")
+    printf '%-28s %-5s FTPS %6.2f s   FTP %6.2f s   FTPS/FTP %s\n' "$n x 4 KiB" "$dir" "$e" "$o" "$(ratio "$e" "$o")"
+  done
+}
+if [ "${ONLY:-}" = ftps-small ]; then
+  ftps_small
+  exit 0
+fi
 
 echo "== preparing ${size} MiB test file"
 head -c "${size}M" /dev/urandom > "$work/src.bin"
@@ -176,3 +222,5 @@ print("measured TCP connect + banner: %.1f ms (about two round trips)" % ((time.
   bytes=$(stat -c %s "$work/src.bin")
   sftp_round "SFTP ${rtt} ms RTT, $((bytes >> 20)) MiB" "ip netns exec rcbench-client" 10.201.0.2 2222 "$fp2"
 fi
+
+ftps_small
