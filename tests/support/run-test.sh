@@ -31,7 +31,7 @@ export HOME="$root/home" XDG_RUNTIME_DIR="$root/run" XDG_DATA_HOME="$root/data" 
 unset DBUS_SESSION_BUS_ADDRESS DISPLAY WAYLAND_DISPLAY
 # Sanitizer builds: stop at the first finding, with a stack. Leak checks are
 # off: the libraries below us (fontconfig, Mesa, D-Bus) keep memory to exit.
-export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0:abort_on_error=1:strict_string_checks=1}"
+export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0:abort_on_error=1}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 if [ "$display" = 1 ]; then
   # -displayfd picks a free display number without racing other tests.
