@@ -249,7 +249,7 @@ void FtpSession::applyCommon()
         // handshake; an upload never reads them, so closing its data
         // connection resets it and the server loses the upload's tail
         // (vsftpd answers 426). 1.2 sends tickets inside the handshake.
-        curl_easy_setopt(c, CURLOPT_SSLVERSION, long(CURL_SSLVERSION_TLSv1_2 | CURL_SSLVERSION_MAX_TLSv1_2));
+        curl_easy_setopt(c, CURLOPT_SSLVERSION, long(CURL_SSLVERSION_TLSv1_2) | long(CURL_SSLVERSION_MAX_TLSv1_2));
     }
 }
 
