@@ -477,16 +477,7 @@ uint64_t SftpClient::download(const std::string &remotePath, int localFd, uint64
             std::string_view data = r.str();
             if (data.size() > range.length)
                 throw EngineError(code::ProtocolError, context + ": the server sent more data than asked");
-            size_t done = 0;
-            while (done < data.size()) {
-                ssize_t n = ::pwrite(localFd, data.data() + done, data.size() - done, off_t(range.offset + done));
-                if (n < 0) {
-                    if (errno == EINTR)
-                        continue;
-                    throw localError(errno, "Cannot write the local file");
-                }
-                done += size_t(n);
-            }
+            pwriteAll(localFd, data.data(), data.size(), range.offset);
             written += data.size();
             progress.set(written, end == UINT64_MAX ? written : std::max(end, written));
             if (data.size() < range.length) {
@@ -605,17 +596,7 @@ uint64_t SftpClient::upload(int localFd, uint64_t localSize, const std::string &
         while (pending.size() < kRequestsInFlight && next < localSize) {
             uint32_t length = uint32_t(std::min<uint64_t>(chunk, localSize - next));
             char *data = packet.data() + headerRoom;
-            size_t got = 0;
-            while (got < length) {
-                ssize_t n = ::pread(localFd, data + got, length - got, off_t(next + got));
-                if (n < 0 && errno == EINTR)
-                    continue;
-                if (n < 0)
-                    throw localError(errno, "Cannot read the local file");
-                if (n == 0)
-                    throw EngineError(code::IoError, "The local file became shorter during the upload", {}, true);
-                got += size_t(n);
-            }
+            preadAll(localFd, data, length, next);
             uint32_t id = nextId();
             char *p = packet.data();
             putU32(p, uint32_t(headerRoom - 4 + length));

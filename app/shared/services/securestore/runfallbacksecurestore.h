@@ -22,7 +22,6 @@ public:
         m_told = true;
         if (m_tell) m_tell();
     }
-    bool told() const { return m_told; }
 
 private:
     std::function<void()> m_tell;
