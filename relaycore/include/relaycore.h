@@ -132,6 +132,23 @@ typedef struct rc_trusted_host {
     const char *fingerprint;
 } rc_trusted_host;
 
+/* Diagnostics: what the engine meets on the way (refused connections, failed
+ * log-ins, libssh's warnings, broken pooled connections it replaces, clean-up
+ * that failed) as single lines of text for the host's log. Without a callback
+ * they are dropped. Lines never contain passwords, pass phrases or key
+ * material. */
+typedef enum rc_log_level {
+    RC_LOG_DEBUG = 0,
+    RC_LOG_INFO = 1,
+    RC_LOG_WARNING = 2,
+    RC_LOG_ERROR = 3
+} rc_log_level;
+
+/* message: one line, UTF-8, valid only during the call. Called on whichever
+ * thread the engine works on, possibly on several at once. Lines the engine
+ * would log while the callback runs on the same thread are dropped. */
+typedef void (*rc_log_fn)(rc_log_level level, const char *message, void *user);
+
 /* Stable forever: the loader calls this first. */
 RC_API const char *relaycore_interface_fingerprint(void);
 
@@ -144,6 +161,12 @@ RC_API void rc_extract_result_free(rc_extract_result *result);
 
 /* Closes every pooled session. Optional; safe to call more than once. */
 RC_API void rc_shutdown(void);
+
+/* Registers the log callback; fn NULL unregisters. Callable at any time
+ * from any thread. When it returns, the previous callback is not running and
+ * is never called again (it waits for a call under way). Has no effect when
+ * called from inside the callback. */
+RC_API void rc_set_log_callback(rc_log_fn fn, void *user);
 
 /* Seconds allowed for connecting and for a stalled read. Returns at once. */
 RC_API void rc_set_connection_timeout(uint32_t seconds);

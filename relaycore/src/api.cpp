@@ -5,6 +5,7 @@
 #include "backend.h"
 #include "cresults.h"
 #include "engineerror.h"
+#include "enginelog.h"
 #include "extract.h"
 #include "pathcheck.h"
 #include "localfile.h"
@@ -37,8 +38,10 @@ rc_error *guarded(Body body) noexcept
     } catch (const std::bad_alloc &) {
         return makeError(code::IoError, "The engine ran out of memory");
     } catch (const std::exception &e) {
+        logLine(LogLevel::Error, std::string("Unexpected engine failure: ") + e.what());
         return makeError(code::IoError, std::string("Unexpected engine failure: ") + e.what());
     } catch (...) {
+        logLine(LogLevel::Error, "Unexpected engine failure");
         return makeError(code::IoError, "Unexpected engine failure");
     }
 }
@@ -154,6 +157,11 @@ void rc_shutdown(void)
 {
     sftpBackend().closeAll();
     ftpBackend().closeAll();
+}
+
+void rc_set_log_callback(rc_log_fn fn, void *user)
+{
+    setLogCallback(fn, user);
 }
 
 void rc_set_connection_timeout(uint32_t seconds)

@@ -1,5 +1,6 @@
 #include "ftpsession.h"
 
+#include "enginelog.h"
 #include "errormap.h"
 #include "ftptls.h"
 #include "sessionpool.h"
@@ -86,6 +87,17 @@ FtpSession::~FtpSession()
 std::unique_ptr<FtpSession> FtpSession::open(const ConnectionParams &params)
 {
     ensureLibrariesInitialised();
+    SecretMask mask({&params.password});
+    try {
+        return connect(params);
+    } catch (const EngineError &e) {
+        logFailure("No FTP session with " + params.endpoint(), e);
+        throw;
+    }
+}
+
+std::unique_ptr<FtpSession> FtpSession::connect(const ConnectionParams &params)
+{
     std::unique_ptr<FtpSession> session(new FtpSession(params));
     session->m_curl = curl_easy_init();
     session->m_multi = curl_multi_init();

@@ -74,6 +74,7 @@ public:
 
 private:
     explicit FtpSession(const ConnectionParams &params);
+    static std::unique_ptr<FtpSession> connect(const ConnectionParams &params);
     void applyCommon();
     static size_t onHeader(char *data, size_t size, size_t count, void *self);
 

@@ -17,6 +17,7 @@
 
 #include "connectionparams.h"
 #include "engineerror.h"
+#include "enginelog.h"
 #include "settings.h"
 #include "truststore.h"
 
@@ -71,6 +72,9 @@ public:
             if (!found || found->alive())
                 return found;
             // Dead while idle: closed here, outside the lock.
+            if (logEnabled())
+                logLine(LogLevel::Info, "A pooled connection to " + found->endpoint()
+                                            + " was closed while idle; it is not reused");
             found.reset();
             if (!more)
                 return nullptr;
@@ -160,9 +164,12 @@ public:
                 if (e.sessionUsable()) {
                     give(key, std::move(session), generation);
                 } else {
+                    const std::string endpoint = session->endpoint();
                     session.reset();
-                    if (repeat == Repeat::Harmless && reused && attempt == 0 && e.code() == code::ConnectionFailed)
+                    if (repeat == Repeat::Harmless && reused && attempt == 0 && e.code() == code::ConnectionFailed) {
+                        logFailure("A pooled connection to " + endpoint + " broke; trying once more on a new one", e);
                         continue;
+                    }
                 }
                 throw;
             }

@@ -4,6 +4,7 @@
 #include "backend.h"
 
 #include "engineerror.h"
+#include "enginelog.h"
 #include "localfile.h"
 #include "pathcheck.h"
 #include "progressregistry.h"
@@ -11,6 +12,9 @@
 #include "sshpool.h"
 
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 
 namespace relaycore {
 
@@ -170,6 +174,7 @@ public:
                     try {
                         withSsh(params, [&](SshConnection &c) { c.sftp().setSize(remotePath, state.unbroken()); });
                     } catch (const EngineError &) {
+                        logPassedOver("Cutting " + remotePath + " back to what arrived whole");
                     }
                 }
                 throw;
@@ -193,8 +198,13 @@ public:
             } catch (const EngineError &e) {
                 if (goOn(state, e, attempt, before))
                     continue;
-                if (state.active() && ::ftruncate(file.fd(), off_t(state.unbroken())) == 0)
-                    progress.set(state.unbroken(), state.size);
+                if (state.active()) {
+                    if (::ftruncate(file.fd(), off_t(state.unbroken())) == 0)
+                        progress.set(state.unbroken(), state.size);
+                    else
+                        logLine(LogLevel::Warning, "Cutting " + localPath + " back to what arrived whole failed: "
+                                                       + std::strerror(errno));
+                }
                 throw;
             }
         }
@@ -218,8 +228,13 @@ private:
     static bool goOn(const SegmentState &state, const EngineError &e, int attempt, uint64_t leftBefore)
     {
         constexpr int kMaxRepeats = 3;
-        return state.active() && e.code() == code::ConnectionFailed && attempt < kMaxRepeats
+        const bool again = state.active() && e.code() == code::ConnectionFailed && attempt < kMaxRepeats
             && state.leftBytes() < leftBefore;
+        if (again && logEnabled())
+            logFailure("A segmented transfer goes on over a new connection with " + std::to_string(state.leftBytes())
+                           + " bytes left",
+                       e);
+        return again;
     }
 
     static bool hasEntries(SftpClient &sftp, const std::string &path)

@@ -4,6 +4,7 @@
 #include "sftpclient.h"
 
 #include "engineerror.h"
+#include "enginelog.h"
 #include "errormap.h"
 #include "localfile.h"
 #include "progressregistry.h"
@@ -42,6 +43,7 @@ struct HandleGuard
             try {
                 close();
             } catch (...) {
+                logPassedOver("Closing a remote file after a failed transfer");
             }
         }
     }
@@ -157,6 +159,7 @@ struct SegmentedTransfer
             try {
                 lanes[i].client->closeHandle(lanes[i].handle);
             } catch (...) {
+                logPassedOver("Closing a remote file on an extra SFTP channel");
             }
         }
     }
@@ -543,6 +546,7 @@ uint64_t SftpClient::upload(int localFd, uint64_t localSize, const std::string &
                 try {
                     truncate(handle, keep, context);
                 } catch (...) {
+                    logPassedOver("Cutting " + remotePath + " back to what arrived whole");
                 }
             }
             throw;

@@ -1,6 +1,7 @@
 #include "sshconnection.h"
 
 #include "engineerror.h"
+#include "enginelog.h"
 #include "errormap.h"
 #include "json.h"
 #include "sessionpool.h"
@@ -27,8 +28,6 @@ constexpr const char *kHostKeyOrder = "ssh-ed25519,ecdsa-sha2-nistp256,ecdsa-sha
 // AES-GCM first: with AES instructions it is the cheapest per byte.
 constexpr const char *kCiphers = "aes128-gcm@openssh.com,aes256-gcm@openssh.com,chacha20-poly1305@openssh.com,"
                                  "aes128-ctr,aes192-ctr,aes256-ctr";
-
-void discardLog(int, const char *, const char *, void *) {}
 
 struct SessionGuard
 {
@@ -66,10 +65,10 @@ void ensureLibrariesInitialised()
     static std::once_flag once;
     std::call_once(once, [] {
         ssh_init();
-        // libssh would otherwise print its diagnostics on the host's stderr.
-        ssh_set_log_callback(discardLog);
         curl_global_init(CURL_GLOBAL_DEFAULT);
     });
+    // libssh's log settings are per thread; unset, it prints on stderr.
+    routeLibsshLogOnThisThread();
 }
 
 SshConnection::SshConnection(ssh_session session, std::string endpoint)
@@ -108,6 +107,9 @@ std::vector<SftpClient *> SshConnection::extraLanes(size_t wanted)
             if (e.code() == code::Timeout || !ssh_is_connected(m_session))
                 throw;
             m_lanesRefused = true;
+            logFailure("No further SFTP channel on " + m_endpoint + " (transfers use "
+                           + std::to_string(m_lanes.size() + 1) + ")",
+                       e);
         }
     }
     std::vector<SftpClient *> out;
@@ -126,6 +128,18 @@ SftpClient &SshConnection::sftp()
 std::unique_ptr<SshConnection> SshConnection::open(const ConnectionParams &params)
 {
     ensureLibrariesInitialised();
+    // Nothing libssh logs during the log-in may show the credentials.
+    SecretMask mask({&params.password, &params.keyPassphrase});
+    try {
+        return connect(params);
+    } catch (const EngineError &e) {
+        logFailure("No SSH session with " + params.endpoint(), e);
+        throw;
+    }
+}
+
+std::unique_ptr<SshConnection> SshConnection::connect(const ConnectionParams &params)
+{
     const std::string endpoint = params.endpoint();
     SessionGuard guard{ssh_new()};
     ssh_session s = guard.s;

@@ -35,6 +35,7 @@ public:
 
 private:
     SshConnection(ssh_session session, std::string endpoint);
+    static std::unique_ptr<SshConnection> connect(const ConnectionParams &params);
 
     ssh_session m_session;
     std::string m_endpoint;
@@ -50,7 +51,8 @@ void verifyHostKey(ssh_session session, const ConnectionParams &params);
 // Password, keyboard-interactive or private-key authentication.
 void authenticate(ssh_session session, const ConnectionParams &params);
 
-// Both libraries start once per process.
+// Both libraries start once per process; libssh's log goes to the engine's
+// on every thread that calls this.
 void ensureLibrariesInitialised();
 
 } // namespace relaycore

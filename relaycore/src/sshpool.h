@@ -14,6 +14,8 @@ SessionPool<SshConnection> &sshPool();
 template <class Fn>
 auto withSsh(const ConnectionParams &params, Fn fn, Repeat repeat = Repeat::Never)
 {
+    // A pooled session may be driven from a thread that never opened one.
+    ensureLibrariesInitialised();
     return sshPool().run(params, &SshConnection::open, fn, repeat);
 }
 
