@@ -385,8 +385,7 @@ int rc_get_transfer_progress(const char *transfer_id, uint64_t *transferred, uin
 
 int rc_is_extract_supported(const char *protocol)
 {
-    auto p = parseProtocol(protocol);
-    return p && *p == Protocol::Sftp ? 1 : 0;
+    return extractSupported(protocol) ? 1 : 0;
 }
 
 rc_error *rc_extract_archive(const rc_connection *conn, const char *archive_path, const char *destination,
@@ -395,37 +394,13 @@ rc_error *rc_extract_archive(const rc_connection *conn, const char *archive_path
     return guarded([&] {
         requireOut(out);
         *out = nullptr;
-        auto params = ConnectionParams::from(conn);
-        if (!params.isSsh())
-            throw EngineError(code::NotSupported, "Archives can only be extracted on SFTP servers");
-        checkRemotePath(archive_path, "archive path");
-        auto plan = planExtraction(archive_path, text(destination));
-        if (!plan)
-            throw EngineError(code::InvalidArgument,
-                              std::string("Unknown archive type: ") + remoteBaseName(archive_path));
-        auto output = withSsh(params, [&](SshConnection &c) { return runScript(c, plan->script, plan->args); });
-        std::string combined = output.out + output.err;
-        if (output.exitCode == 127 && output.err.find(kToolMissing) != std::string::npos) {
-            std::string line = output.err.substr(0, output.err.find('\n'));
-            throw EngineError(code::NotFound, line);
-        }
+        auto outcome = extractArchive(ConnectionParams::from(conn), archive_path, text(destination));
         auto *r = static_cast<rc_extract_result *>(std::calloc(1, sizeof(rc_extract_result)));
         if (!r)
             throw std::bad_alloc();
-        std::string destinationText = destination && *destination ? destination : remoteParent(archive_path);
-        if (output.exitCode == 0) {
-            r->success = 1;
-            r->message = copyText("Extracted " + remoteBaseName(archive_path) + " into " + destinationText);
-        } else {
-            std::string err = output.err;
-            while (!err.empty() && (err.back() == '\n' || err.back() == '\r'))
-                err.pop_back();
-            auto lastLine = err.substr(err.rfind('\n') == std::string::npos ? 0 : err.rfind('\n') + 1);
-            r->success = 0;
-            r->message = copyText("Extraction of " + remoteBaseName(archive_path) + " failed (exit status "
-                                  + std::to_string(output.exitCode) + ")" + (lastLine.empty() ? "" : ": " + lastLine));
-        }
-        r->output = copyText(combined);
+        r->success = outcome.success ? 1 : 0;
+        r->message = copyText(outcome.message);
+        r->output = copyText(outcome.output);
         *out = r;
     });
 }

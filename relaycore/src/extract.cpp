@@ -1,7 +1,10 @@
 #include "extract.h"
 
+#include "engineerror.h"
 #include "pathcheck.h"
+#include "remotescript.h"
 #include "shellquote.h"
+#include "sshpool.h"
 
 #include <algorithm>
 #include <cctype>
@@ -96,6 +99,43 @@ std::optional<ExtractPlan> planExtraction(const std::string &archivePath, const 
     script += "mkdir -p -- \"$2\" && " + command + "\n";
     plan.script = script;
     return plan;
+}
+
+bool extractSupported(const char *protocol)
+{
+    auto p = parseProtocol(protocol);
+    return p && *p == Protocol::Sftp;
+}
+
+ExtractOutcome extractArchive(const ConnectionParams &params, const char *archivePath, const std::string &destination)
+{
+    if (!params.isSsh())
+        throw EngineError(code::NotSupported, "Archives can only be extracted on SFTP servers");
+    checkRemotePath(archivePath, "archive path");
+    const std::string archive = archivePath;
+    auto plan = planExtraction(archive, destination);
+    if (!plan)
+        throw EngineError(code::InvalidArgument, "Unknown archive type: " + remoteBaseName(archive));
+    auto output = withSsh(params, [&](SshConnection &c) { return runScript(c, plan->script, plan->args); });
+    if (output.exitCode == 127 && output.err.find(kToolMissing) != std::string::npos)
+        throw EngineError(code::NotFound, output.err.substr(0, output.err.find('\n')));
+
+    ExtractOutcome outcome;
+    outcome.output = output.out + output.err;
+    const std::string name = remoteBaseName(archive);
+    if (output.exitCode == 0) {
+        outcome.success = true;
+        outcome.message = "Extracted " + name + " into " + (destination.empty() ? remoteParent(archive) : destination);
+        return outcome;
+    }
+    // The tool's last line of complaint says most.
+    std::string err = output.err;
+    while (!err.empty() && (err.back() == '\n' || err.back() == '\r'))
+        err.pop_back();
+    const auto lastLine = err.substr(err.rfind('\n') == std::string::npos ? 0 : err.rfind('\n') + 1);
+    outcome.message = "Extraction of " + name + " failed (exit status " + std::to_string(output.exitCode) + ")"
+        + (lastLine.empty() ? "" : ": " + lastLine);
+    return outcome;
 }
 
 } // namespace relaycore
