@@ -178,6 +178,23 @@ EngineError refusal(FtpSession &s, const CommandReplies &r, const std::string &c
     return EngineError(code::PermissionDenied, context + " (" + text + ")", {}, true);
 }
 
+// Sends one command on target (MKD, DELE, RMD). When the server refuses it,
+// `explain` is told what the parent's listing shows at target and returns
+// the precise error, or nullopt for the server's own words.
+template <class Explain>
+void runOnPath(FtpSession &s, const char *verb, const std::string &target, const std::string &context,
+               Explain explain)
+{
+    CommandReplies r = runCommands(s, {quoted(verb, target)});
+    if (r.ok())
+        return;
+    if (r.rc != CURLE_OK)
+        throw s.failure(r.rc, context);
+    if (std::optional<EngineError> precise = explain(lookUp(s, target)))
+        throw *precise;
+    throw refusal(s, r, context);
+}
+
 // Size by SIZE; nullopt when the server has no such file.
 std::optional<uint64_t> sizeOf(FtpSession &s, const std::string &path)
 {
@@ -300,18 +317,14 @@ public:
         checkPath(path);
         withFtp(params, [&](FtpSession &s) {
             std::string target = s.absolute(path);
-            CommandReplies r = runCommands(s, {quoted("MKD", target)});
-            if (r.ok())
-                return;
             const std::string context = "Cannot create the folder " + target;
-            if (r.rc != CURLE_OK)
-                throw s.failure(r.rc, context);
-            Kind kind = lookUp(s, target);
-            if (kind == Kind::File || kind == Kind::Directory)
-                throw EngineError(code::AlreadyExists, context + ": it already exists", {}, true);
-            if (lookUp(s, remoteParent(target)) == Kind::Missing)
-                throw EngineError(code::NotFound, context + ": the parent folder does not exist", {}, true);
-            throw refusal(s, r, context);
+            runOnPath(s, "MKD", target, context, [&](Kind kind) -> std::optional<EngineError> {
+                if (kind == Kind::File || kind == Kind::Directory)
+                    return EngineError(code::AlreadyExists, context + ": it already exists", {}, true);
+                if (lookUp(s, remoteParent(target)) == Kind::Missing)
+                    return EngineError(code::NotFound, context + ": the parent folder does not exist", {}, true);
+                return std::nullopt;
+            });
         }, Repeat::Harmless);
     }
 
@@ -320,20 +333,14 @@ public:
         checkPath(path);
         withFtp(params, [&](FtpSession &s) {
             std::string target = s.absolute(path);
-            CommandReplies r = runCommands(s, {quoted("DELE", target)});
-            if (r.ok())
-                return;
             const std::string context = "Cannot delete " + target;
-            if (r.rc != CURLE_OK)
-                throw s.failure(r.rc, context);
-            switch (lookUp(s, target)) {
-            case Kind::Missing:
-                throw EngineError(code::NotFound, context + ": no such file", {}, true);
-            case Kind::Directory:
-                throw EngineError(code::InvalidArgument, context + ": it is a folder", {}, true);
-            default:
-                throw refusal(s, r, context);
-            }
+            runOnPath(s, "DELE", target, context, [&](Kind kind) -> std::optional<EngineError> {
+                if (kind == Kind::Missing)
+                    return EngineError(code::NotFound, context + ": no such file", {}, true);
+                if (kind == Kind::Directory)
+                    return EngineError(code::InvalidArgument, context + ": it is a folder", {}, true);
+                return std::nullopt;
+            });
         });
     }
 
@@ -342,26 +349,19 @@ public:
         checkPath(path);
         withFtp(params, [&](FtpSession &s) {
             std::string target = s.absolute(path);
-            CommandReplies r = runCommands(s, {quoted("RMD", target)});
-            if (r.ok())
-                return;
             const std::string context = "Cannot delete the folder " + target;
-            if (r.rc != CURLE_OK)
-                throw s.failure(r.rc, context);
-            switch (lookUp(s, target)) {
-            case Kind::Missing:
-                throw EngineError(code::NotFound, context + ": no such folder", {}, true);
-            case Kind::File:
-                throw EngineError(code::InvalidArgument, context + ": it is a file", {}, true);
-            case Kind::Directory: {
-                Listing inside = fetchListing(s, target);
-                if (inside.rc == CURLE_OK && !inside.entries.empty())
-                    throw EngineError(code::NotEmpty, context + ": it is not empty", {}, true);
-                throw refusal(s, r, context);
-            }
-            default:
-                throw refusal(s, r, context);
-            }
+            runOnPath(s, "RMD", target, context, [&](Kind kind) -> std::optional<EngineError> {
+                if (kind == Kind::Missing)
+                    return EngineError(code::NotFound, context + ": no such folder", {}, true);
+                if (kind == Kind::File)
+                    return EngineError(code::InvalidArgument, context + ": it is a file", {}, true);
+                if (kind == Kind::Directory) {
+                    Listing inside = fetchListing(s, target);
+                    if (inside.rc == CURLE_OK && !inside.entries.empty())
+                        return EngineError(code::NotEmpty, context + ": it is not empty", {}, true);
+                }
+                return std::nullopt;
+            });
         });
     }
 
