@@ -53,7 +53,7 @@ std::string masked(std::string_view message)
     return out;
 }
 
-void fromLibssh(int priority, const char *, const char *buffer, void *)
+void fromLibssh(int, const char *, const char *buffer, void *)
 {
     if (!buffer || !logEnabled())
         return;
@@ -61,13 +61,13 @@ void fromLibssh(int priority, const char *, const char *buffer, void *)
     // (trust is its own); libssh says so on every connection.
     if (std::strstr(buffer, "/dev/null"))
         return;
-    // libssh's lowest level holds its noteworthy events (a refused socket, a
-    // key that would not decrypt); the engine's own line says what failed.
-    LogLevel level = priority <= SSH_LOG_WARNING ? LogLevel::Info : LogLevel::Debug;
+    // Detail: libssh's lowest level mixes real faults (a refused socket, a key
+    // that would not decrypt) with every log-in's routine ("Access denied for
+    // 'none'"), and the engine's own line already says what failed.
     // libssh starts its text with the function's name. Nothing may unwind
     // through libssh's C frames.
     try {
-        logLine(level, std::string("libssh: ") + buffer);
+        logLine(LogLevel::Debug, std::string("libssh: ") + buffer);
     } catch (...) {
     }
 }

@@ -99,10 +99,10 @@ TEST_F(LogCallback, RefusedConnectionsAreLoggedUntilTheCallbackIsRemoved)
         ASSERT_EQ(lines.size(), 1u) << log.all();
         EXPECT_EQ(lines[0].level, RC_LOG_WARNING);
     }
-    // libssh's own note about the refusal comes through as well.
+    // libssh's own note about the refusal comes through as detail.
     auto libssh = log.with({"libssh:", "Connection refused"});
     ASSERT_FALSE(libssh.empty()) << log.all();
-    EXPECT_EQ(libssh[0].level, RC_LOG_INFO);
+    EXPECT_EQ(libssh[0].level, RC_LOG_DEBUG);
     EXPECT_TRUE(log.with({"irrelevant-Secret-42"}).empty());
 
     rc_set_log_callback(nullptr, nullptr);
