@@ -1,6 +1,7 @@
 #include "localfile.h"
 
 #include "engineerror.h"
+#include "enginelog.h"
 #include "errormap.h"
 
 #include <fcntl.h>
@@ -10,6 +11,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 namespace relaycore {
@@ -109,8 +111,13 @@ ReplacementFile::ReplacementFile(const std::string &target) : m_target(target)
 
 ReplacementFile::~ReplacementFile()
 {
-    if (!m_committed && !m_path.empty())
-        ::unlink(m_path.c_str());
+    if (m_committed || m_path.empty() || ::unlink(m_path.c_str()) == 0 || errno == ENOENT)
+        return;
+    const int err = errno;
+    try {
+        logLine(LogLevel::Warning, "Removing the temporary file " + m_path + " failed: " + std::strerror(err));
+    } catch (...) {
+    }
 }
 
 void ReplacementFile::commit()
