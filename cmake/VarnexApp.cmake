@@ -1,35 +1,55 @@
-# Each folder of app/ hands its C++ sources, QML files and resources to the one
-# `app` library and its QML module "Varnex" through varnex_app_add(). Paths
-# are relative to the calling folder. The module itself is declared once, in
-# app/CMakeLists.txt, after every folder has been added.
+# The application is built floor by floor (see app/CMakeLists.txt). Each floor
+# and each feature is a static library that links only the floors below it, so
+# a wrong dependency fails the build; one with QML is also its own QML module.
 #
-#   varnex_app_add(
-#     SOURCES foo.cpp foo.h          # C++; QML_ELEMENT types are registered
-#     QML_FILES Foo.qml              # importable as `import Varnex` -> Foo
-#     QML_SINGLETONS Theme.qml       # QML files that declare `pragma Singleton`
-#     RESOURCES images/logo.png      # qrc:/qt/qml/Varnex/images/logo.png (path below the folder)
-#     TS_FILES varnex_en.ts)         # catalogues, compiled to qrc:/i18n/<name>.qm
+#   varnex_floor(<target>
+#     [URI Varnex.Core]           QML module of the floor (C++ QML types and QML files)
+#     [DEPENDS <targets...>]      floors below that it may use
+#     [SOURCES ...]               C++, relative to the calling folder
+#     [QML_FILES ...]             registered by base name: sub/Foo.qml -> Foo
+#     [QML_SINGLETONS ...]        QML files that declare `pragma Singleton`
+#     [RESOURCES ...]             served at their path below the calling folder
+#     [IMPORTS <uris...>])        modules imported along with this one
 #
-# app/CMakeLists.txt adds every folder below app/ that has a CMakeLists.txt;
-# folders never call add_subdirectory themselves.
-function(varnex_app_add)
-  cmake_parse_arguments(ARG "" "" "SOURCES;QML_FILES;QML_SINGLETONS;RESOURCES;TS_FILES" ${ARGN})
+# The `app` shared library links every floor whole, so the types and resources
+# of each registers even when nothing references them by name.
+function(varnex_floor target)
+  cmake_parse_arguments(ARG "" "URI" "DEPENDS;SOURCES;QML_FILES;QML_SINGLETONS;RESOURCES;IMPORTS" ${ARGN})
+  qt_add_library(${target} STATIC ${ARG_SOURCES})
+  target_link_libraries(${target} PUBLIC varnex_app_common ${ARG_DEPENDS})
+  target_link_libraries(${target} PRIVATE varnex_warnings)
+  set(header_dirs)
   foreach(f IN LISTS ARG_SOURCES)
-    target_sources(app PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/${f})
+    get_filename_component(dir ${CMAKE_CURRENT_SOURCE_DIR}/${f} DIRECTORY)
+    list(APPEND header_dirs ${dir})
   endforeach()
-  if(ARG_SOURCES)
-    # The generated QML type registration includes headers by file name.
-    target_include_directories(app PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+  list(REMOVE_DUPLICATES header_dirs)
+  # The generated QML type registration includes headers by file name.
+  target_include_directories(${target} PRIVATE ${header_dirs})
+  set_property(GLOBAL APPEND PROPERTY VARNEX_FLOORS ${target})
+  set_property(TARGET ${target} PROPERTY VARNEX_FLOOR_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+  if(NOT ARG_URI)
+    return()
   endif()
-  foreach(kind QML_FILES QML_SINGLETONS RESOURCES TS_FILES)
-    foreach(f IN LISTS ARG_${kind})
-      file(RELATIVE_PATH rel ${VARNEX_APP_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/${f})
-      set_property(GLOBAL APPEND PROPERTY VARNEX_APP_${kind} ${rel})
-      if(kind STREQUAL "RESOURCES")
-        # Resources keep their path below the calling folder, so a QML file
-        # of that folder finds them with Qt.resolvedUrl("images/...").
-        set_property(GLOBAL APPEND PROPERTY VARNEX_APP_RESOURCE_ALIASES ${f})
-      endif()
-    endforeach()
+  foreach(f IN LISTS ARG_QML_SINGLETONS)
+    set_source_files_properties(${f} PROPERTIES QT_QML_SINGLETON_TYPE TRUE)
   endforeach()
+  foreach(f IN LISTS ARG_QML_FILES ARG_QML_SINGLETONS)
+    get_filename_component(base ${f} NAME)
+    set_source_files_properties(${f} PROPERTIES QT_RESOURCE_ALIAS ${base})
+  endforeach()
+  string(REPLACE "." "/" uri_path ${ARG_URI})
+  set(imports)
+  if(ARG_IMPORTS)
+    set(imports IMPORTS ${ARG_IMPORTS})
+  endif()
+  qt_add_qml_module(${target}
+    URI ${ARG_URI}
+    VERSION 1.0
+    RESOURCE_PREFIX /qt/qml
+    OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/qml/${uri_path}
+    NO_PLUGIN
+    ${imports}
+    QML_FILES ${ARG_QML_FILES} ${ARG_QML_SINGLETONS}
+    RESOURCES ${ARG_RESOURCES})
 endfunction()

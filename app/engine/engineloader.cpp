@@ -1,7 +1,7 @@
 #include "engineloader.h"
 
-#include "core/di/coreproviders.h"
-#include "core/logging/debugline.h"
+#include "base/lifetimes/coreproviders.h"
+#include "base/logging/debugline.h"
 #include "relaycoreengine.h"
 #include "transferengine.h"
 #include "unavailableengine.h"

@@ -5,7 +5,7 @@
 // RelayCoreEngine implements it over the loaded library; tests use fakes.
 #include "apierror.h"
 #include "enginerecords.h"
-#include "core/di/serviceregistry.h"
+#include "base/lifetimes/serviceregistry.h"
 
 #include <QCoroTask>
 #include <QStringList>

@@ -1,6 +1,6 @@
 #include "languagecatalogue.h"
 
-#include "core/logging/debugline.h"
+#include "base/logging/debugline.h"
 
 #include <QTranslator>
 

@@ -1,6 +1,6 @@
 #pragma once
 // An in-memory SecureStore for unit tests of logic; it can be told to fail.
-#include "shared/services/securestore/securestore.h"
+#include "core/secrets/securestore.h"
 
 #include <QHash>
 

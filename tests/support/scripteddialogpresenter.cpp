@@ -1,6 +1,6 @@
 #include "scripteddialogpresenter.h"
 
-#include "core/utils/signalwait.h"
+#include "base/utils/signalwait.h"
 
 void ScriptedDialogPresenter::answerConfirm(bool confirmed)
 {

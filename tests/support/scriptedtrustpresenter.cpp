@@ -1,6 +1,6 @@
 #include "scriptedtrustpresenter.h"
 
-#include "shared/controls/trust/trustpromptcontroller.h"
+#include "shared/trust/trustpromptcontroller.h"
 
 QCoro::Task<bool> ScriptedTrustPresenter::show(QPointer<QObject> context, TrustChallenge challenge)
 {

@@ -4,7 +4,7 @@
 // (TrustPromptController), so the identity is really recorded; when recording
 // fails it takes the dialog's way out (Close) and notes the failure text.
 // Install with registry.set(trustPromptPresenterProvider, presenter).
-#include "core/services/trustpromptpresenter.h"
+#include "core/trust/trustpromptpresenter.h"
 
 #include <QStringList>
 #include <deque>

@@ -1,6 +1,6 @@
 #include "desktopnotifications.h"
 
-#include "core/logging/debugline.h"
+#include "base/logging/debugline.h"
 #include "freedesktopnotifications.h"
 
 #include <QCoroFuture>

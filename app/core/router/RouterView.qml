@@ -1,6 +1,8 @@
 import QtQuick
 import QtQuick.Controls.Basic
-import Varnex
+import Varnex.Base
+import Varnex.L10n
+import Varnex.Core
 
 // Draws the router's page stack. Pages stay alive while covered; fade pages
 // come in by opacity, slide pages from the right, both over 300 ms.

@@ -3,7 +3,7 @@
 // stack), push and pop. Every navigation passes the redirect rules (at most 5
 // redirects); they are evaluated again whenever the sign-in status changes.
 // Unknown locations show the error page. RouterView.qml draws the stack.
-#include "core/di/serviceregistry.h"
+#include "base/lifetimes/serviceregistry.h"
 #include "redirect.h"
 #include "routetable.h"
 

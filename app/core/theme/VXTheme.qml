@@ -1,5 +1,6 @@
 pragma Singleton
 import QtQuick
+import Varnex.Core
 
 // The look every screen reads by meaning: VXTheme.accentColor,
 // VXTheme.surfaceColor, VXTheme.bodyFont ... The application root sets

@@ -2,7 +2,7 @@
 // The account side of ServerSyncHooks: "signed in" is isLoggedInProvider, and
 // single profile changes go to SyncService. Installed for the whole program
 // when the library loads, so every registry's serverSyncHooksProvider uses it.
-#include "features/servers/serversynchooks.h"
+#include "core/servers/serversynchooks.h"
 
 class AccountServerSyncHooks : public ServerSyncHooks
 {

@@ -1,6 +1,6 @@
 #include "accountserviceconfig.h"
 
-#include "core/logging/debugline.h"
+#include "base/logging/debugline.h"
 
 #include <QHostAddress>
 

@@ -7,7 +7,7 @@
 // (127.0.0.0/8, ::1, "localhost"), which is what the local service started by
 // the run script speaks. Anything else is refused: the client then sends
 // nothing and every request fails with `error`.
-#include "core/di/serviceregistry.h"
+#include "base/lifetimes/serviceregistry.h"
 
 #include <QString>
 #include <QUrl>

@@ -1,9 +1,9 @@
 #include "apiservice.h"
 
 #include "deviceinfo.h"
-#include "shared/services/securestore/securestore.h"
+#include "core/secrets/securestore.h"
 
-#include "core/utils/signalwait.h"
+#include "base/utils/signalwait.h"
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>

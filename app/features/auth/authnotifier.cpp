@@ -1,12 +1,12 @@
 #include "authnotifier.h"
 
 #include "apiservice.h"
-#include "core/logging/debugline.h"
-#include "features/servers/serverconnectionstates.h"
+#include "base/logging/debugline.h"
+#include "core/servers/serverconnectionstates.h"
 #include "features/servers/serversnotifier.h"
-#include "features/settings/settingsnotifier.h"
-#include "shared/services/encryption/encryptionservice.h"
-#include "shared/services/securestore/securestore.h"
+#include "core/settings/settingsnotifier.h"
+#include "shared/encryption/encryptionservice.h"
+#include "core/secrets/securestore.h"
 #include "syncservice.h"
 
 #include <QJSEngine>

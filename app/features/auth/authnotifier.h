@@ -9,7 +9,7 @@
 // change). Flows never throw: they give false (or none) and put the failure's
 // text into the state's error.
 #include "authstate.h"
-#include "core/di/serviceregistry.h"
+#include "base/lifetimes/serviceregistry.h"
 #include "sharedtask.h"
 #include "syncrecords.h"
 

@@ -1,7 +1,7 @@
 #include "serverconversion.h"
 
-#include "core/logging/debugline.h"
-#include "shared/services/encryption/encryptionservice.h"
+#include "base/logging/debugline.h"
+#include "shared/encryption/encryptionservice.h"
 
 #include <QHash>
 #include <cmath>

@@ -3,7 +3,7 @@
 // fields go in the clear; host, port, user, key path, notes and the secrets
 // travel inside "encrypted_data", sealed under the vault key with the
 // profile's UUID as associated data.
-#include "features/servers/servermodel.h"
+#include "core/servers/servermodel.h"
 
 #include <QJsonObject>
 #include <QList>

@@ -2,7 +2,7 @@
 // One asynchronous result that several callers await: the first caller starts
 // the work, later callers wait for the same outcome (value or exception).
 // A QCoro::Task can only be awaited once, hence this wrapper.
-#include "core/utils/signalwait.h"
+#include "base/utils/signalwait.h"
 #include <QCoroTask>
 #include <QObject>
 #include <exception>

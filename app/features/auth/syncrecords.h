@@ -1,6 +1,6 @@
 #pragma once
 // Records of the server sync: the queued operations and the outcome of a run.
-#include "core/utils/time/isodatetime.h"
+#include "base/utils/time/isodatetime.h"
 
 #include <QDateTime>
 #include <QJsonObject>

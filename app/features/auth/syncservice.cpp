@@ -1,11 +1,11 @@
 #include "syncservice.h"
 
 #include "apiservice.h"
-#include "core/logging/debugline.h"
-#include "features/servers/serversrepository.h"
-#include "shared/services/encryption/encryptionservice.h"
-#include "shared/services/keychain/keychainservice.h"
-#include "shared/services/securestore/securestore.h"
+#include "base/logging/debugline.h"
+#include "core/servers/serversrepository.h"
+#include "shared/encryption/encryptionservice.h"
+#include "core/secrets/keychainservice.h"
+#include "core/secrets/securestore.h"
 
 #include <QCoroFuture>
 #include <QHostAddress>

@@ -5,7 +5,7 @@
 // elsewhere. Single changes made while signed in are pushed at once and queued
 // ("pending_sync_operations", one per server, kept across restarts) when they
 // cannot reach the service. Outcomes are reported only through SyncResult.
-#include "core/di/serviceregistry.h"
+#include "base/lifetimes/serviceregistry.h"
 #include "serverconversion.h"
 #include "syncrecords.h"
 

@@ -1,7 +1,7 @@
 #include "fileitemmodel.h"
 
-#include "core/utils/time/isodatetime.h"
-#include "core/utils/json/orderedjson.h"
+#include "base/utils/time/isodatetime.h"
+#include "base/utils/json/orderedjson.h"
 
 #include <QHash>
 

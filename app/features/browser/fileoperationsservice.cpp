@@ -1,10 +1,10 @@
 #include "fileoperationsservice.h"
 
-#include "core/di/coreproviders.h"
-#include "core/logging/logger.h"
+#include "base/lifetimes/coreproviders.h"
+#include "base/logging/logger.h"
 #include "engine/transferengine.h"
-#include "features/servers/notconnectederror.h"
-#include "features/servers/serverconnectionmanager.h"
+#include "core/servers/notconnectederror.h"
+#include "core/servers/serverconnectionmanager.h"
 
 #include <QHash>
 #include <limits>

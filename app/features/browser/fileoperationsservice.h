@@ -6,7 +6,7 @@
 // the parameters it started with. Without an open server the operations fail
 // with NotConnectedError ("Bad state: Not connected to any server"), except
 // createDirectory, deleteItem and rename (false) and getCurrentDirectory ("/").
-#include "core/di/serviceregistry.h"
+#include "base/lifetimes/serviceregistry.h"
 #include "engine/enginerecords.h"
 #include "fileitemmodel.h"
 

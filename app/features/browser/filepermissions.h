@@ -1,6 +1,6 @@
 #pragma once
 // The nine permission bits of a remote entry.
-#include "core/utils/json/orderedjson.h"
+#include "base/utils/json/orderedjson.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,12 +1,12 @@
 #include "connectionservice.h"
 
-#include "core/di/coreproviders.h"
-#include "core/logging/logger.h"
-#include "core/services/runwithtrustprompt.h"
-#include "core/services/trustchallengeexception.h"
+#include "base/lifetimes/coreproviders.h"
+#include "base/logging/logger.h"
+#include "core/trust/runwithtrustprompt.h"
+#include "core/trust/trustchallengeexception.h"
 #include "engine/transferengine.h"
-#include "serverconnectionmanager.h"
-#include "serverconnectionstates.h"
+#include "core/servers/serverconnectionmanager.h"
+#include "core/servers/serverconnectionstates.h"
 #include "serversnotifier.h"
 
 const Provider<ConnectionService> connectionServiceProvider{

@@ -12,8 +12,8 @@
 // decision; run them inside runWithTrustPrompt.
 #include "connectionevent.h"
 #include "connectiontestresult.h"
-#include "core/di/serviceregistry.h"
-#include "servermodel.h"
+#include "base/lifetimes/serviceregistry.h"
+#include "core/servers/servermodel.h"
 
 #include <QCoroTask>
 #include <QObject>

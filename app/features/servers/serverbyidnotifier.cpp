@@ -2,7 +2,7 @@
 
 #include "serversnotifier.h"
 
-#include "core/utils/signalwait.h"
+#include "base/utils/signalwait.h"
 
 const ProviderFamily<ServerByIdNotifier, QString> serverByIdProvider{
     QStringLiteral("serverByIdProvider"), Lifetime::watched, [](ServiceRegistry &registry, const QString &id) {

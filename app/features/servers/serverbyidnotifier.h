@@ -2,8 +2,8 @@
 // One profile of the list by id: loading until the list is there, then the
 // first profile with that id, or none (also none when the list failed).
 // Follows every change of the list.
-#include "core/di/serviceregistry.h"
-#include "servermodel.h"
+#include "base/lifetimes/serviceregistry.h"
+#include "core/servers/servermodel.h"
 
 #include <QCoroTask>
 #include <QObject>

@@ -1,11 +1,11 @@
 #include "serversnotifier.h"
 
-#include "core/di/coreproviders.h"
-#include "core/logging/logger.h"
+#include "base/lifetimes/coreproviders.h"
+#include "base/logging/logger.h"
 #include "secretsnotstorednotice.h"
-#include "serversynchooks.h"
+#include "core/servers/serversynchooks.h"
 
-#include "core/utils/signalwait.h"
+#include "base/utils/signalwait.h"
 #include <QTimer>
 
 const Provider<ServersNotifier> serversProvider{

@@ -4,8 +4,8 @@
 // account sync when a user is signed in (ServerSyncHooks). Each step is
 // awaited before the next. When a secret the user gave could not be stored,
 // secretsNotStored() is emitted so the screen can say so.
-#include "core/di/serviceregistry.h"
-#include "serversrepository.h"
+#include "base/lifetimes/serviceregistry.h"
+#include "core/servers/serversrepository.h"
 
 #include <QCoroTask>
 #include <QObject>

@@ -1,7 +1,10 @@
 import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
-import Varnex
+import Varnex.Base
+import Varnex.L10n
+import Varnex.Core
+import Varnex.Shared
 
 // Development page that shows every control of the kit in its states, in
 // the theme in force (the switch at the top flips it). Reached through the

@@ -1,6 +1,9 @@
 import QtQuick
 import QtQuick.Controls.Basic
-import Varnex
+import Varnex.Base
+import Varnex.L10n
+import Varnex.Core
+import Varnex.Shared
 
 // The single prominent action of a screen ("Get started", "Sign in"): a tall
 // filled button, usually as wide as its column, whose trailing arrow moves

@@ -1,5 +1,8 @@
 import QtQuick
-import Varnex
+import Varnex.Base
+import Varnex.L10n
+import Varnex.Core
+import Varnex.Shared
 
 // The main call to action of a form or card: a primary VXButton that
 // sinks slightly while pressed.

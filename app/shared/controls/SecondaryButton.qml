@@ -1,5 +1,8 @@
 import QtQuick
-import Varnex
+import Varnex.Base
+import Varnex.L10n
+import Varnex.Core
+import Varnex.Shared
 
 // The alternative to a PrimaryButton beside it: an outlined VXButton that
 // sinks slightly while pressed.

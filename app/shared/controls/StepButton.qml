@@ -1,6 +1,9 @@
 import QtQuick
 import QtQuick.Controls.Basic
-import Varnex
+import Varnex.Base
+import Varnex.L10n
+import Varnex.Core
+import Varnex.Shared
 
 // The minus and plus buttons of a number stepper ("Maximum concurrent
 // transfers"). Holding it down repeats the step.

@@ -1,6 +1,9 @@
 import QtQuick
 import QtQuick.Controls.Basic
-import Varnex
+import Varnex.Base
+import Varnex.L10n
+import Varnex.Core
+import Varnex.Shared
 
 // The kit's text button: four variants (primary filled, secondary outlined,
 // ghost text-only, danger filled in the error colour), three sizes, an

@@ -1,6 +1,9 @@
 import QtQuick
 import QtQuick.Controls.Basic
-import Varnex
+import Varnex.Base
+import Varnex.L10n
+import Varnex.Core
+import Varnex.Shared
 
 // A rounded container. Outlined: surface with a border; elevated: raised
 // surface with a soft shadow; interactive: surface that answers the pointer

@@ -1,5 +1,8 @@
 import QtQuick
-import Varnex
+import Varnex.Base
+import Varnex.L10n
+import Varnex.Core
+import Varnex.Shared
 
 // Asks the user to confirm a (usually destructive) action.
 // show(icon, title, message, confirmLabel) opens it and returns a Promise of

@@ -2,7 +2,10 @@ import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Templates as T
 import QtQuick.Layouts
-import Varnex
+import Varnex.Base
+import Varnex.L10n
+import Varnex.Core
+import Varnex.Shared
 
 // The kit's modal dialog: a title with an optional icon, the content (this
 // item's children) and a row of actions at the bottom right. Escape closes

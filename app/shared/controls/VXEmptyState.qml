@@ -1,5 +1,8 @@
 import QtQuick
-import Varnex
+import Varnex.Base
+import Varnex.L10n
+import Varnex.Core
+import Varnex.Shared
 
 // What a list or screen shows when it has nothing to show: a softly floating
 // icon, a title, a description and an optional action button.

@@ -1,5 +1,8 @@
 import QtQuick
-import Varnex
+import Varnex.Base
+import Varnex.L10n
+import Varnex.Core
+import Varnex.Shared
 
 // An icon centred in a rounded square (radius 6). Sizes (icon/box): small
 // 16/24, medium 20/32, large 24/40, extraLarge 32/56. Variants: plain (no

@@ -1,6 +1,9 @@
 import QtQuick
 import QtQuick.Controls.Basic
-import Varnex
+import Varnex.Base
+import Varnex.L10n
+import Varnex.Core
+import Varnex.Shared
 
 // An icon-only button in the roles of VXButton (ghost by default), with a
 // tooltip naming its action.

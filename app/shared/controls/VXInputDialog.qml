@@ -1,5 +1,8 @@
 import QtQuick
-import Varnex
+import Varnex.Base
+import Varnex.L10n
+import Varnex.Core
+import Varnex.Shared
 
 // Asks for one line of text.
 // show(title, label, hint, confirmLabel, validator, initialValue, message,

@@ -1,5 +1,8 @@
 import QtQuick
-import Varnex
+import Varnex.Base
+import Varnex.L10n
+import Varnex.Core
+import Varnex.Shared
 
 // A password: lock icon, obscured with a visibility toggle, single line,
 // Return means done, no capitalisation, autocorrect or suggestions.

@@ -1,6 +1,9 @@
 import QtQuick
 import QtQuick.Controls.Basic
-import Varnex
+import Varnex.Base
+import Varnex.L10n
+import Varnex.Core
+import Varnex.Shared
 
 // A thin rounded progress bar (value 0..1 by default). The tone colours the
 // fill: accent while running, success, warning or error for the outcomes.

@@ -1,6 +1,9 @@
 import QtQuick
 import QtQuick.Controls.Basic
-import Varnex
+import Varnex.Base
+import Varnex.L10n
+import Varnex.Core
+import Varnex.Shared
 
 // The navigation column of the main layout: an optional header, scrolling
 // sections (this item's children: VXSidebarSection) and an optional footer,

@@ -1,6 +1,9 @@
 import QtQuick
 import QtQuick.Controls.Basic
-import Varnex
+import Varnex.Base
+import Varnex.L10n
+import Varnex.Core
+import Varnex.Shared
 
 // One entry of the sidebar: icon, one-line label (cut with an ellipsis,
 // hidden while the sidebar is collapsed, then shown as a tooltip), an

@@ -1,5 +1,8 @@
 import QtQuick
-import Varnex
+import Varnex.Base
+import Varnex.L10n
+import Varnex.Core
+import Varnex.Shared
 
 // A titled group of sidebar items. The title (and its optional trailing
 // element, e.g. an add button) hides while the sidebar is collapsed; a thin

@@ -1,6 +1,9 @@
 import QtQuick
 import QtQuick.Layouts
-import Varnex
+import Varnex.Base
+import Varnex.L10n
+import Varnex.Core
+import Varnex.Shared
 
 // Shows the messages posted to VXSnackbar at the bottom centre of whatever
 // it fills (the window root puts one over everything). One at a time: a new

@@ -1,6 +1,9 @@
 import QtQuick
 import QtQuick.Shapes
-import Varnex
+import Varnex.Base
+import Varnex.L10n
+import Varnex.Core
+import Varnex.Shared
 
 // A turning three-quarter ring: the busy state of buttons and screens.
 Item {

@@ -1,6 +1,9 @@
 import QtQuick
 import QtQuick.Controls.Basic
-import Varnex
+import Varnex.Base
+import Varnex.L10n
+import Varnex.Core
+import Varnex.Shared
 
 // An on/off switch with an optional label on its left.
 Switch {

@@ -1,5 +1,8 @@
 import QtQuick
-import Varnex
+import Varnex.Base
+import Varnex.L10n
+import Varnex.Core
+import Varnex.Shared
 
 // One Material icon drawn from the icon font, by name ("folder", "delete")
 // or by code point (0xe2c7). 20 pixels unless told.

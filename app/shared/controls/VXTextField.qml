@@ -1,6 +1,9 @@
 import QtQuick
 import QtQuick.Controls.Basic
-import Varnex
+import Varnex.Base
+import Varnex.L10n
+import Varnex.Core
+import Varnex.Shared
 
 // A labelled single-line text field: label above, hint inside, optional
 // leading icon, optional visibility toggle for obscured text, and a helper

@@ -1,5 +1,8 @@
 import QtQuick
-import Varnex
+import Varnex.Base
+import Varnex.L10n
+import Varnex.Core
+import Varnex.Shared
 
 // A transfer's speed ("1.2 MB/s") with an arrow for its direction.
 Row {

@@ -1,6 +1,6 @@
 #include "qmldialoghost.h"
 
-#include "core/utils/signalwait.h"
+#include "base/utils/signalwait.h"
 #include <QGuiApplication>
 #include <QJSEngine>
 #include <QLoggingCategory>
@@ -85,7 +85,7 @@ QCoro::Task<std::optional<QVariant>> QmlDialogHost::run(QString qmlFile, QVarian
         co_return std::nullopt;
     }
 
-    QQmlComponent component(engine, QUrl(QStringLiteral("qrc:/qt/qml/Varnex/") + qmlFile));
+    QQmlComponent component(engine, QUrl(QStringLiteral("qrc:/qt/qml/Varnex/Shared/") + qmlFile));
     QObject *dialog = component.createWithInitialProperties(initialProperties, engine->rootContext());
     if (!dialog) {
         qCWarning(lcDialogs) << "cannot create" << qmlFile << component.errorString();

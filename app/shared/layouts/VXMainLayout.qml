@@ -1,6 +1,9 @@
 import QtQuick
 import QtQuick.Layouts
-import Varnex
+import Varnex.Base
+import Varnex.L10n
+import Varnex.Core
+import Varnex.Shared
 
 // The desktop browser's frame: the sidebar on the left; on the right the
 // toolbar on top, the content on the canvas colour, and, while

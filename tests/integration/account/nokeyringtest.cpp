@@ -2,9 +2,9 @@
 // on it): signing up and in still work against the real account service, the
 // session lasts for the run only, and the user is told so once.
 #include "accountdaemon.h"
-#include "core/di/coreproviders.h"
-#include "core/logging/logger.h"
-#include "core/store/boxstore.h"
+#include "base/lifetimes/coreproviders.h"
+#include "base/logging/logger.h"
+#include "base/store/boxstore.h"
 #include "features/auth/accountserviceconfig.h"
 #include "features/auth/authnotifier.h"
 #include "l10n/l10n.h"

@@ -1,7 +1,7 @@
 // Prints how start-up's engine loading went for an executable folder:
 //   engine_load_probe <folder>  ->  "available <candidate>" or "unavailable <error>",
 // then the outcome of one engine call.
-#include "core/di/coreproviders.h"
+#include "base/lifetimes/coreproviders.h"
 #include "engine/engineloader.h"
 #include "engine/transferengine.h"
 

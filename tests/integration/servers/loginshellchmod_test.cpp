@@ -1,11 +1,11 @@
 // The browser's chmod with the real engine against a real sshd whose user's
 // login shell is dash, bash, fish or tcsh: hostile names get the mode asked
 // for, and nothing in a name ever runs.
-#include "core/di/coreproviders.h"
+#include "base/lifetimes/coreproviders.h"
 #include "engine/engineloader.h"
 #include "engine/transferengine.h"
 #include "features/browser/fileoperationsservice.h"
-#include "features/servers/serverconnectionmanager.h"
+#include "core/servers/serverconnectionmanager.h"
 #include "peers.h"
 #include "serverstestfixture.h"
 

@@ -3,22 +3,22 @@
 // vsftpd (FTPS) on 127.0.0.1, the real keyring (private D-Bus session), and
 // a real box store file. Only the user's answers to the trust prompt are
 // scripted.
-#include "core/di/coreproviders.h"
-#include "core/logging/logger.h"
-#include "core/services/runwithtrustprompt.h"
-#include "core/services/trustchallengeexception.h"
-#include "core/services/trustedhostsservice.h"
-#include "core/store/box.h"
-#include "core/store/boxstore.h"
+#include "base/lifetimes/coreproviders.h"
+#include "base/logging/logger.h"
+#include "core/trust/runwithtrustprompt.h"
+#include "core/trust/trustchallengeexception.h"
+#include "core/trust/trustedhostsservice.h"
+#include "base/store/box.h"
+#include "base/store/boxstore.h"
 #include "engine/engineloader.h"
 #include "engine/transferengine.h"
 #include "features/browser/fileoperationsservice.h"
 #include "features/servers/connectionservice.h"
-#include "features/servers/serverconnectionstates.h"
+#include "core/servers/serverconnectionstates.h"
 #include "features/servers/serversnotifier.h"
 #include "peers.h"
 #include "scriptedtrustpresenter.h"
-#include "shared/services/keychain/keychainservice.h"
+#include "core/secrets/keychainservice.h"
 #include "testsupport.h"
 
 #include <QDir>

@@ -2,7 +2,7 @@
 // disabled states, tappable cards, text-field input actions, and the
 // transient messages.
 #include "quickscene.h"
-#include "core/utils/byteformat.h"
+#include "base/utils/byteformat.h"
 #include "shared/controls/vxsnackbar.h"
 #include "testsupport.h"
 

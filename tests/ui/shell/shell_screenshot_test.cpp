@@ -1,6 +1,6 @@
 // Starts the real application on the test's X server, lets its first screen settle and
 // checks the screenshot and the report it writes (development builds only).
-#include "core/store/boxstore.h"
+#include "base/store/boxstore.h"
 #include "testsupport.h"
 
 #include <QDir>

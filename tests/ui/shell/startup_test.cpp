@@ -79,7 +79,7 @@ QImage renderedLogo(QRgb background)
 {
     QImage logo(logoSize, logoSize, QImage::Format_RGB32);
     logo.fill(background);
-    QSvgRenderer svg(QStringLiteral(VARNEX_SOURCE_DIR "/app/core/shell/images/varnex-logo.svg"));
+    QSvgRenderer svg(QStringLiteral(VARNEX_SOURCE_DIR "/app/shell/images/varnex-logo.svg"));
     QPainter painter(&logo);
     painter.setRenderHint(QPainter::Antialiasing);
     svg.render(&painter, QRectF(0, 0, logoSize, logoSize));

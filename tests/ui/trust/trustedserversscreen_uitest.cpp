@@ -1,10 +1,10 @@
 // TrustedServersScreen in an offscreen window: entries with their icons and
 // labels, forgetting through the (scripted) confirmation, the empty text.
-#include "core/services/trustedhostsservice.h"
+#include "core/trust/trustedhostsservice.h"
 #include "core/theme/vxfonts.h"
 #include "engine/transferengine.h"
 #include "fakeengine.h"
-#include "features/settings/trustedservers/trustedserverscontroller.h"
+#include "features/settings/trustedserverscontroller.h"
 #include "l10n/applocalizations.h"
 #include "scripteddialogpresenter.h"
 #include "serverstestfixture.h"

@@ -2,14 +2,14 @@
 // buttons, accept / decline / failed recording through the real dialog, and
 // screenshots of an unknown and a changed host key in both themes (saved as
 // artefacts and checked not to be blank).
-#include "core/services/trustchallenge.h"
-#include "core/store/box.h"
+#include "core/trust/trustchallenge.h"
+#include "base/store/box.h"
 #include "core/theme/vxfonts.h"
 #include "engine/transferengine.h"
 #include "fakeengine.h"
 #include "l10n/applocalizations.h"
 #include "serverstestfixture.h"
-#include "shared/controls/trust/qmltrustpromptpresenter.h"
+#include "shared/trust/qmltrustpromptpresenter.h"
 
 #include <QDir>
 #include <QImage>

@@ -3,18 +3,18 @@
 // temporary folder, in-memory secure-store groups, the real client, vault and
 // sync services, all pointed at a FakeAccountService on loopback.
 #include "testsupport.h"
-#include "core/di/coreproviders.h"
-#include "core/logging/logger.h"
-#include "core/store/boxstore.h"
+#include "base/lifetimes/coreproviders.h"
+#include "base/logging/logger.h"
+#include "base/store/boxstore.h"
 #include "fakeaccountservice.h"
 #include "features/auth/accountserviceconfig.h"
 #include "features/auth/apiservice.h"
 #include "features/auth/syncservice.h"
-#include "features/servers/serversrepository.h"
+#include "core/servers/serversrepository.h"
 #include "memorysecurestore.h"
-#include "shared/services/encryption/encryptionservice.h"
-#include "shared/services/keychain/keychainservice.h"
-#include "shared/services/securestore/securestore.h"
+#include "shared/encryption/encryptionservice.h"
+#include "core/secrets/keychainservice.h"
+#include "core/secrets/securestore.h"
 #include "testsupport.h"
 
 #include <QTemporaryDir>

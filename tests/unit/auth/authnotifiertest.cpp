@@ -3,7 +3,7 @@
 #include "accountfixture.h"
 #include "features/auth/authnotifier.h"
 #include "features/servers/serversnotifier.h"
-#include "shared/services/encryption/cryptoprimitives.h"
+#include "shared/encryption/cryptoprimitives.h"
 
 #include <QQmlComponent>
 #include <QQmlEngine>

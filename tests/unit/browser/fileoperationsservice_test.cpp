@@ -3,8 +3,8 @@
 #include "engine/transferengine.h"
 #include "fakeengine.h"
 #include "features/browser/fileoperationsservice.h"
-#include "features/servers/notconnectederror.h"
-#include "features/servers/serverconnectionmanager.h"
+#include "core/servers/notconnectederror.h"
+#include "core/servers/serverconnectionmanager.h"
 #include "serverstestfixture.h"
 
 #include <limits>

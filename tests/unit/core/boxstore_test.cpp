@@ -1,5 +1,5 @@
-#include "core/store/boxstore.h"
-#include "core/store/instancelock.h"
+#include "base/store/boxstore.h"
+#include "base/store/instancelock.h"
 #include "testsupport.h"
 
 #include <QProcess>

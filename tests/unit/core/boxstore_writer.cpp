@@ -2,7 +2,7 @@
 //   boxstore_writer <folder> once <value>   write "key" = value, then exit normally
 //   boxstore_writer <folder> forever        write ever larger values until killed;
 //                                           prints "written N" after each commit
-#include "core/store/boxstore.h"
+#include "base/store/boxstore.h"
 
 #include <QCoreApplication>
 #include <cstdio>

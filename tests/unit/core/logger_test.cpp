@@ -1,4 +1,4 @@
-#include "core/logging/logger.h"
+#include "base/logging/logger.h"
 
 #include <QStringList>
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "core/di/serviceregistry.h"
+#include "base/lifetimes/serviceregistry.h"
 
 #include <gtest/gtest.h>
 

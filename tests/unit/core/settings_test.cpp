@@ -1,9 +1,9 @@
-#include "core/di/coreproviders.h"
-#include "core/logging/logger.h"
-#include "core/store/boxstore.h"
+#include "base/lifetimes/coreproviders.h"
+#include "base/logging/logger.h"
+#include "base/store/boxstore.h"
 #include "engine/transferengine.h"
 #include "engine/unavailableengine.h"
-#include "features/settings/settingsnotifier.h"
+#include "core/settings/settingsnotifier.h"
 #include "testsupport.h"
 
 #include <QJsonDocument>

@@ -1,6 +1,6 @@
 // Waiting for one emission of a signal: the outcomes, and that emissions after
 // the wait (or queued twice before it resumed) never reach a finished waiter.
-#include "core/utils/signalwait.h"
+#include "base/utils/signalwait.h"
 #include "testsupport.h"
 
 #include <QObject>

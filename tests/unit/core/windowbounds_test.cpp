@@ -1,6 +1,6 @@
-#include "core/startup/windowbounds.h"
-#include "core/store/boxstore.h"
-#include "features/settings/settingsmodel.h"
+#include "shell/windowbounds.h"
+#include "base/store/boxstore.h"
+#include "core/settings/settingsmodel.h"
 #include "testsupport.h"
 
 #include <QJsonDocument>

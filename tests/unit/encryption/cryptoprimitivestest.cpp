@@ -4,10 +4,10 @@
 // the RFC 7914 errata discussions and every PBKDF2 test suite). The vectors for
 // our own parameters were computed with Debian's `argon2` command and Python's
 // hashlib/hmac/cryptography, independently of this code.
-#include "shared/services/encryption/cryptoprimitives.h"
-#include "shared/services/encryption/encryptionservice.h"
-#include "shared/services/encryption/recoverykey.h"
-#include "shared/services/encryption/encryptionexception.h"
+#include "shared/encryption/cryptoprimitives.h"
+#include "shared/encryption/encryptionservice.h"
+#include "shared/encryption/recoverykey.h"
+#include "shared/encryption/encryptionexception.h"
 #include "testsupport.h"
 #include "testsupport.h"
 

@@ -1,4 +1,4 @@
-#include "core/utils/byteformat.h"
+#include "base/utils/byteformat.h"
 
 #include <QSignalSpy>
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // Without any system secure store the session lives in memory for the run and
 // the user is told once; every other failure still reaches the caller.
 #include "memorysecurestore.h"
-#include "shared/services/securestore/runfallbacksecurestore.h"
+#include "core/secrets/runfallbacksecurestore.h"
 #include "testsupport.h"
 
 #include <gtest/gtest.h>

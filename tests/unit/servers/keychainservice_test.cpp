@@ -1,6 +1,6 @@
 // KeychainService: key names, pass-phrase resolution, failures turned into results.
 #include "serverstestfixture.h"
-#include "shared/services/keychain/keychainservice.h"
+#include "core/secrets/keychainservice.h"
 
 
 namespace {

@@ -1,5 +1,5 @@
 // ServerModel: JSON form, reading rules and ISO-8601 date-times.
-#include "features/servers/servermodel.h"
+#include "core/servers/servermodel.h"
 
 #include <QJsonDocument>
 #include <QTimeZone>

@@ -1,8 +1,8 @@
 // ServersNotifier: loading, reloads, secrets, sync hooks; ServerConnectionStates; serverByIdProvider.
 #include "features/servers/serverbyidnotifier.h"
-#include "features/servers/serverconnectionstates.h"
+#include "core/servers/serverconnectionstates.h"
 #include "features/servers/serversnotifier.h"
-#include "features/servers/serversynchooks.h"
+#include "core/servers/serversynchooks.h"
 #include "l10n/l10n.h"
 #include "serverstestfixture.h"
 #include "shared/controls/vxsnackbar.h"

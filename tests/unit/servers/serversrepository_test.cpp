@@ -1,6 +1,6 @@
 // ServersRepository over a real box store file and an in-memory secure store.
-#include "core/store/box.h"
-#include "features/servers/serversrepository.h"
+#include "base/store/box.h"
+#include "core/servers/serversrepository.h"
 #include "serverstestfixture.h"
 
 

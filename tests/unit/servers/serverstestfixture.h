@@ -1,11 +1,11 @@
 #pragma once
 // A private registry per test: a real box store in a temporary folder, an
 // in-memory secure store, and a logger whose lines the test can read.
-#include "core/di/coreproviders.h"
-#include "core/logging/logger.h"
-#include "core/store/boxstore.h"
+#include "base/lifetimes/coreproviders.h"
+#include "base/logging/logger.h"
+#include "base/store/boxstore.h"
 #include "memorysecurestore.h"
-#include "shared/services/securestore/securestore.h"
+#include "core/secrets/securestore.h"
 #include "testsupport.h"
 
 #include <QTemporaryDir>

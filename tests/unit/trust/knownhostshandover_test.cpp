@@ -1,7 +1,7 @@
 // The start-up step that hands the accepted identities to the engine.
-#include "core/services/trustedhostsservice.h"
-#include "core/startup/knownhostshandover.h"
-#include "core/store/box.h"
+#include "core/trust/trustedhostsservice.h"
+#include "shell/knownhostshandover.h"
+#include "base/store/box.h"
 #include "trusttestfixture.h"
 
 namespace {

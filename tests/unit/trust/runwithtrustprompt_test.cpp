@@ -1,9 +1,9 @@
 // runWithTrustPrompt with the fake engine's server identities and a scripted presenter.
-#include "core/services/runwithtrustprompt.h"
-#include "core/services/trustchallengeexception.h"
-#include "core/services/trustedhostsservice.h"
-#include "core/store/box.h"
-#include "shared/controls/trust/trustpromptcontroller.h"
+#include "core/trust/runwithtrustprompt.h"
+#include "core/trust/trustchallengeexception.h"
+#include "core/trust/trustedhostsservice.h"
+#include "base/store/box.h"
+#include "shared/trust/trustpromptcontroller.h"
 #include "trusttestfixture.h"
 
 #include <QSignalSpy>

@@ -1,6 +1,6 @@
 // TrustChallenge: reading the engine's challenge codes and details.
-#include "core/services/trustchallenge.h"
-#include "core/services/trustchallengeexception.h"
+#include "core/trust/trustchallenge.h"
+#include "core/trust/trustchallengeexception.h"
 #include "engine/apierror.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 // TrustedHostsService over a real box store file and the fake engine.
-#include "core/services/trustedhostsservice.h"
-#include "core/store/box.h"
+#include "core/trust/trustedhostsservice.h"
+#include "base/store/box.h"
 #include "trusttestfixture.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // TrustedServersController without a window: list, forget one, forget all, confirmations.
-#include "core/services/trustedhostsservice.h"
-#include "core/store/box.h"
-#include "features/settings/trustedservers/trustedserverscontroller.h"
+#include "core/trust/trustedhostsservice.h"
+#include "base/store/box.h"
+#include "features/settings/trustedserverscontroller.h"
 #include "l10n/applocalizations.h"
 #include "scripteddialogpresenter.h"
 #include "trusttestfixture.h"

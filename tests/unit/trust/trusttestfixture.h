@@ -1,6 +1,6 @@
 #pragma once
 // Registry test with a fake engine and a scripted trust presenter.
-#include "core/services/trustpromptpresenter.h"
+#include "core/trust/trustpromptpresenter.h"
 #include "engine/transferengine.h"
 #include "fakeengine.h"
 #include "scriptedtrustpresenter.h"

@@ -1,0 +1,127 @@
+#include "keychainservice.h"
+
+#include "base/lifetimes/coreproviders.h"
+#include "base/logging/logger.h"
+#include "securestore.h"
+
+const Provider<KeychainService> keychainServiceProvider{
+    QStringLiteral("keychainServiceProvider"), Lifetime::run, [](ServiceRegistry &registry) {
+        return std::make_shared<KeychainService>(registry.get(secureStoreProvider, SecureStoreGroups::credentials),
+                                                 registry.get(loggerProvider));
+    }};
+
+namespace {
+SecretWriteOutcome outcomeOf(const SecureStoreError &error)
+{
+    return error.isUnavailable() ? SecretWriteOutcome::storeUnavailable : SecretWriteOutcome::failed;
+}
+} // namespace
+
+KeychainService::KeychainService(std::shared_ptr<SecureStore> store, std::shared_ptr<Logger> logger)
+    : m_store(std::move(store)), m_logger(std::move(logger))
+{
+}
+
+QString KeychainService::passwordKey(const QString &serverId) { return QStringLiteral("varnex_server_") + serverId; }
+
+QString KeychainService::passphraseKey(const QString &serverId)
+{
+    return QStringLiteral("varnex_server_") + serverId + QStringLiteral("_keypass");
+}
+
+QCoro::Task<std::optional<QString>> KeychainService::read(QString key)
+{
+    try {
+        co_return co_await m_store->read(key);
+    } catch (const std::exception &e) {
+        m_logger->w(QStringLiteral("Could not read ") + key + QStringLiteral(" from the secure store"),
+                    QString::fromUtf8(e.what()));
+        co_return std::nullopt;
+    }
+}
+
+QCoro::Task<bool> KeychainService::remove(QString key)
+{
+    try {
+        co_await m_store->remove(key);
+        co_return true;
+    } catch (const std::exception &e) {
+        m_logger->w(QStringLiteral("Could not delete ") + key + QStringLiteral(" from the secure store"),
+                    QString::fromUtf8(e.what()));
+        co_return false;
+    }
+}
+
+QCoro::Task<std::optional<QString>> KeychainService::getPassword(QString serverId)
+{
+    co_return co_await read(passwordKey(serverId));
+}
+
+QCoro::Task<std::optional<QString>> KeychainService::getKeyPassphrase(QString serverId)
+{
+    co_return co_await read(passphraseKey(serverId));
+}
+
+QCoro::Task<std::optional<QString>> KeychainService::resolveKeyPassphrase(QString serverId)
+{
+    const std::optional<QString> passphrase = co_await getKeyPassphrase(serverId);
+    if (passphrase && !passphrase->isEmpty()) co_return passphrase;
+    const std::optional<QString> password = co_await getPassword(serverId);
+    if (password && !password->isEmpty()) co_return password;
+    co_return std::nullopt;
+}
+
+QCoro::Task<SecretWriteOutcome> KeychainService::storePasswordChecked(QString serverId, QString password)
+{
+    const QString key = passwordKey(serverId);
+    try {
+        co_await m_store->write(key, password);
+        co_await m_store->read(key);
+        co_return SecretWriteOutcome::stored;
+    } catch (const SecureStoreError &e) {
+        m_logger->w(QStringLiteral("Could not store the password of server ") + serverId, QString::fromUtf8(e.what()));
+        co_return outcomeOf(e);
+    } catch (const std::exception &e) {
+        m_logger->w(QStringLiteral("Could not store the password of server ") + serverId, QString::fromUtf8(e.what()));
+        co_return SecretWriteOutcome::failed;
+    }
+}
+
+QCoro::Task<SecretWriteOutcome> KeychainService::storeKeyPassphraseChecked(QString serverId, QString passphrase)
+{
+    try {
+        co_await m_store->write(passphraseKey(serverId), passphrase);
+        co_return SecretWriteOutcome::stored;
+    } catch (const SecureStoreError &e) {
+        m_logger->w(QStringLiteral("Could not store the key pass phrase of server ") + serverId,
+                    QString::fromUtf8(e.what()));
+        co_return outcomeOf(e);
+    } catch (const std::exception &e) {
+        m_logger->w(QStringLiteral("Could not store the key pass phrase of server ") + serverId,
+                    QString::fromUtf8(e.what()));
+        co_return SecretWriteOutcome::failed;
+    }
+}
+
+QCoro::Task<bool> KeychainService::storePassword(QString serverId, QString password)
+{
+    co_return co_await storePasswordChecked(serverId, password) == SecretWriteOutcome::stored;
+}
+
+QCoro::Task<bool> KeychainService::storeKeyPassphrase(QString serverId, QString passphrase)
+{
+    co_return co_await storeKeyPassphraseChecked(serverId, passphrase) == SecretWriteOutcome::stored;
+}
+
+QCoro::Task<bool> KeychainService::deletePassword(QString serverId) { co_return co_await remove(passwordKey(serverId)); }
+
+QCoro::Task<bool> KeychainService::deleteKeyPassphrase(QString serverId)
+{
+    co_return co_await remove(passphraseKey(serverId));
+}
+
+QCoro::Task<void> KeychainService::deleteAllCredentials(QString serverId)
+{
+    co_await deletePassword(serverId);
+    co_await deleteKeyPassphrase(serverId);
+}

@@ -1,0 +1,103 @@
+#include "trustedserverscontroller.h"
+
+#include "core/trust/trustedhostsservice.h"
+#include "engine/apierror.h"
+#include "l10n/l10n.h"
+#include "shared/controls/qmldialogpresenter.h"
+#include "shared/controls/vxsnackbar.h"
+
+#include <QPointer>
+
+TrustedServersController::TrustedServersController(QObject *parent) : QObject(parent) { reload(); }
+
+TrustedServersController::~TrustedServersController() = default;
+
+void TrustedServersController::setDialogPresenter(std::shared_ptr<DialogPresenter> presenter)
+{
+    m_dialogs = std::move(presenter);
+}
+
+DialogPresenter &TrustedServersController::dialogs()
+{
+    if (!m_dialogs) m_dialogs = std::make_shared<QmlDialogPresenter>();
+    return *m_dialogs;
+}
+
+QVariantList TrustedServersController::entries() const
+{
+    QVariantList list;
+    if (!m_hosts) return list;
+    for (const TrustedHost &h : *m_hosts) {
+        list.append(QVariantMap{
+            {QStringLiteral("host"), h.host},
+            {QStringLiteral("port"), h.port},
+            {QStringLiteral("kind"), trustKindWireName(h.kind)},
+            {QStringLiteral("isCertificate"), h.kind == TrustKind::certificate},
+            {QStringLiteral("title"), h.host + QLatin1Char(':') + QString::number(h.port)},
+            {QStringLiteral("label"), h.label.value_or(QString())},
+            {QStringLiteral("fingerprint"), h.fingerprint},
+        });
+    }
+    return list;
+}
+
+QCoro::Task<void> TrustedServersController::reloadNow()
+{
+    const QPointer<TrustedServersController> guard(this);
+    const QList<TrustedHost> hosts = co_await TrustedHostsService::instance().all();
+    if (!guard) co_return;
+    m_hosts = hosts;
+    Q_EMIT changed();
+}
+
+void TrustedServersController::reload() { reloadNow(); }
+
+QCoro::Task<bool> TrustedServersController::forgetHost(TrustedHost host)
+{
+    const QPointer<TrustedServersController> guard(this);
+    ConfirmDialogRequest request;
+    request.icon = QStringLiteral("delete");
+    request.title = qtTrId("trust_forget");
+    request.message = l10n::text(
+        "trust_forgetConfirm", {{QStringLiteral("host"), host.host + QLatin1Char(':') + QString::number(host.port)}});
+    const bool confirmed = co_await dialogs().confirm(request);
+    if (!confirmed) co_return false;
+    co_await TrustedHostsService::instance().forget(host.host, host.kind, host.port);
+    if (guard) co_await reloadNow();
+    co_return true;
+}
+
+QCoro::Task<bool> TrustedServersController::forgetEveryHost()
+{
+    const QPointer<TrustedServersController> guard(this);
+    ConfirmDialogRequest request;
+    request.icon = QStringLiteral("cleaning_services");
+    request.title = qtTrId("trust_forgetAll");
+    request.message = qtTrId("trust_forgetAllConfirm");
+    const bool confirmed = co_await dialogs().confirm(request);
+    if (!confirmed) co_return false;
+    co_await TrustedHostsService::instance().forgetAll();
+    if (guard) co_await reloadNow();
+    co_return true;
+}
+
+QCoro::Task<void> TrustedServersController::report(QCoro::Task<bool> action)
+{
+    try {
+        co_await std::move(action);
+    } catch (const std::exception &e) {
+        // The list stays as it was read last; the user learns why.
+        const auto *api = dynamic_cast<const ApiError *>(&e);
+        const QString text = api ? api->text() : QString::fromUtf8(e.what());
+        VXSnackbar::instance()->show(l10n::text("router_error", {{QStringLiteral("message"), text}}),
+                                     VXSnackbar::Error);
+    }
+}
+
+void TrustedServersController::forget(int index)
+{
+    if (!m_hosts || index < 0 || index >= m_hosts->size()) return;
+    report(forgetHost(m_hosts->at(index)));
+}
+
+void TrustedServersController::forgetAll() { report(forgetEveryHost()); }

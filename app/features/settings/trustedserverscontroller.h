@@ -1,0 +1,57 @@
+#pragma once
+// The logic of TrustedServersScreen: the accepted identities (newest first),
+// forgetting one or all of them after a confirmation, and reloading the list.
+// Usable without a window: tests hand it a scripted DialogPresenter.
+#include "core/trust/trustedhost.h"
+
+#include <QCoroTask>
+#include <QObject>
+#include <QVariantList>
+#include <QtQml/qqmlregistration.h>
+#include <memory>
+
+class DialogPresenter;
+
+class TrustedServersController : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    // True until the first list has been read.
+    Q_PROPERTY(bool loading READ isLoading NOTIFY changed)
+    // One map per identity: host, port, kind ("ssh"/"tls"), isCertificate,
+    // title (host:port), label ("" when none), fingerprint.
+    Q_PROPERTY(QVariantList entries READ entries NOTIFY changed)
+    Q_PROPERTY(bool empty READ isEmpty NOTIFY changed)
+
+public:
+    explicit TrustedServersController(QObject *parent = nullptr);
+    ~TrustedServersController() override;
+
+    // Replaces the dialogs (tests); the default shows the kit's dialogs.
+    void setDialogPresenter(std::shared_ptr<DialogPresenter> presenter);
+
+    bool isLoading() const { return !m_hosts.has_value(); }
+    bool isEmpty() const { return m_hosts && m_hosts->isEmpty(); }
+    QVariantList entries() const;
+    const std::optional<QList<TrustedHost>> &hosts() const { return m_hosts; }
+
+    Q_INVOKABLE void reload();
+    Q_INVOKABLE void forget(int index);
+    Q_INVOKABLE void forgetAll();
+
+    QCoro::Task<void> reloadNow();
+    // After a confirmation: forget, then reload. False when dismissed. An
+    // error of the service propagates; the list then stays as it was.
+    QCoro::Task<bool> forgetHost(TrustedHost host);
+    QCoro::Task<bool> forgetEveryHost();
+
+Q_SIGNALS:
+    void changed();
+
+private:
+    QCoro::Task<void> report(QCoro::Task<bool> action);
+    DialogPresenter &dialogs();
+
+    std::optional<QList<TrustedHost>> m_hosts;
+    std::shared_ptr<DialogPresenter> m_dialogs;
+};

@@ -1,0 +1,87 @@
+#pragma once
+// The logic behind TrustPromptDialog, one per shown challenge: what the
+// dialog shows and what accepting does. accept() records the identity
+// (TrustedHostsService::trust) and then answers true; if recording fails the
+// dialog shows failureText and offers only Close, which answers false, so
+// the caller receives the first run's error. decline() answers false. The
+// answer is given once. Texts are chosen by the QML file from the catalogue.
+#include "core/trust/trustchallenge.h"
+
+#include <QCoroTask>
+#include <QObject>
+#include <QPointer>
+#include <QtQml/qqmlregistration.h>
+
+class TrustPromptController : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Created by the trust prompt presenter")
+    Q_PROPERTY(Kind kind READ kind CONSTANT)
+    // A changed host key or certificate (rather than an unknown one).
+    Q_PROPERTY(bool isChange READ isChange CONSTANT)
+    // host + ":" + port
+    Q_PROPERTY(QString hostPort READ hostPort CONSTANT)
+    Q_PROPERTY(QString fingerprint READ fingerprint CONSTANT)
+    // The fingerprint accepted before; "" when none.
+    Q_PROPERTY(QString expected READ expected CONSTANT)
+    Q_PROPERTY(QString keyType READ keyType CONSTANT)
+    Q_PROPERTY(QString subject READ subject CONSTANT)
+    Q_PROPERTY(QString issuer READ issuer CONSTANT)
+    Q_PROPERTY(QString reason READ reason CONSTANT)
+    // The acceptance is being recorded: both buttons are disabled.
+    Q_PROPERTY(bool busy READ busy NOTIFY busyChanged)
+    // Why recording the acceptance failed; "" otherwise.
+    Q_PROPERTY(QString failureText READ failureText NOTIFY failureTextChanged)
+    Q_PROPERTY(bool answered READ isAnswered NOTIFY answeredChanged)
+
+public:
+    enum Kind { UnknownHostKey, ChangedHostKey, UntrustedCertificate, ChangedCertificate };
+    Q_ENUM(Kind)
+
+    explicit TrustPromptController(TrustChallenge challenge, QObject *parent = nullptr);
+
+    const TrustChallenge &challenge() const { return m_challenge; }
+    Kind kind() const;
+    bool isChange() const { return m_challenge.isChange(); }
+    QString hostPort() const;
+    QString fingerprint() const { return m_challenge.fingerprint; }
+    QString expected() const { return m_challenge.expected.value_or(QString()); }
+    QString keyType() const { return m_challenge.keyType.value_or(QString()); }
+    QString subject() const { return m_challenge.subject.value_or(QString()); }
+    QString issuer() const { return m_challenge.issuer.value_or(QString()); }
+    QString reason() const { return m_challenge.reason.value_or(QString()); }
+    bool busy() const { return m_busy; }
+    QString failureText() const { return m_failureText; }
+    bool isAnswered() const { return m_answer.has_value(); }
+
+    Q_INVOKABLE void accept();
+    Q_INVOKABLE void decline();
+    // Puts the text on the clipboard.
+    Q_INVOKABLE void copyToClipboard(const QString &text) const;
+    // The dialog showing this controller; it may outlive the answer (closing
+    // transition), so whoever owns the controller keeps it until the view is gone.
+    Q_INVOKABLE void attachView(QObject *view) { m_view = view; }
+    QObject *view() const { return m_view; }
+
+    // Records the acceptance; true when it was recorded (and answered true).
+    QCoro::Task<bool> acceptAndRecord();
+    // Waits for the answer.
+    QCoro::Task<bool> result();
+
+Q_SIGNALS:
+    void busyChanged();
+    void failureTextChanged();
+    void answeredChanged();
+    // Given once: true after a recorded acceptance, false otherwise.
+    void finished(bool accepted);
+
+private:
+    void answer(bool accepted);
+
+    TrustChallenge m_challenge;
+    bool m_busy = false;
+    QString m_failureText;
+    std::optional<bool> m_answer;
+    QPointer<QObject> m_view;
+};
