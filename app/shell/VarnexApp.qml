@@ -18,11 +18,11 @@ ApplicationWindow {
     color: VXTheme.canvasColor
     font: VXTheme.bodyFont
 
-    // Theme mode "system" follows the desktop's preference.
-    readonly property bool dark: AppSettings.themeMode === "dark"
-                                 || (AppSettings.themeMode === "system" && AppShell.systemPrefersDark)
-    onDarkChanged: VXTheme.isDarkMode = dark
-    Component.onCompleted: VXTheme.isDarkMode = dark
+    Binding {
+        target: VXTheme
+        property: "isDarkMode"
+        value: ThemeResolution.dark
+    }
 
     CaptionThemeSync {
         window: window

@@ -122,6 +122,25 @@ TEST(ShellScreenshot, ASavedWindowFrameIsRestored)
     EXPECT_EQ(run.report.value(QStringLiteral("frameHeight")).toInt(), 700);
 }
 
+TEST(ShellScreenshot, TheStoredThemeModeChoosesThePalette)
+{
+    // The window's canvas in the corner: the palette the settings' theme mode resolves to.
+    const std::pair<const char *, QRgb> cases[] = {{"dark", qRgb(0x0D, 0x11, 0x17)}, {"light", qRgb(0xFF, 0xFF, 0xFF)}};
+    for (const auto &[mode, canvas] : cases) {
+        QTemporaryDir data;
+        {
+            BoxStore store(data.path());
+            store.openBox(QStringLiteral("settings"))
+                ->put(QStringLiteral("app_settings"), QStringLiteral(R"({"themeMode":"%1"})").arg(QString::fromLatin1(mode)));
+        }
+        const AppRun run = runApp(varnex(), QStringLiteral("shell-theme-") + QString::fromLatin1(mode), {}, data.path());
+        ASSERT_EQ(run.exitCode, 0) << run.output.toStdString();
+        ASSERT_FALSE(run.image.isNull()) << mode;
+        const QImage rgb = run.image.convertToFormat(QImage::Format_RGB32);
+        EXPECT_EQ(rgb.pixel(0, rgb.height() - 1), canvas) << mode;
+    }
+}
+
 TEST(ShellScreenshot, ASecondInstanceOnTheSameDataFolderDoesNotStartAnotherWindow)
 {
     QTemporaryDir data;
