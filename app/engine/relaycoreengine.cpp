@@ -3,10 +3,9 @@
 #include <QCoroFuture>
 #include <QtConcurrent>
 #include <string>
+#include <type_traits>
 #include <vector>
 
-// Every call awaits a named future: g++ 12 mishandles temporaries (lambdas,
-// literals) built inside a co_await expression.
 namespace {
 
 // UTF-8 copies of the connection parameters that live as long as the call.
@@ -61,6 +60,37 @@ engine::ConnectionTestResult convert(const RelayCoreLibrary &lib, rc_test_result
     return out;
 }
 
+SshCommandResult convert(const RelayCoreLibrary &lib, rc_command_result *r)
+{
+    SshCommandResult out;
+    if (!r) return out;
+    out.exitCode = r->exit_code;
+    out.stdoutData = QByteArray(r->stdout_data, static_cast<qsizetype>(r->stdout_len));
+    out.stderrData = QByteArray(r->stderr_data, static_cast<qsizetype>(r->stderr_len));
+    lib.command_result_free(r);
+    return out;
+}
+
+// Runs work(library) on the pool; its result, or the ApiError it threw, comes
+// back on the awaiting thread. The future is named: g++ 12 mishandles
+// temporaries (lambdas, literals) built inside a co_await expression. Work
+// without a result reports `true`, so the future still carries its error.
+template <class Work>
+auto onPool(QThreadPool &pool, std::shared_ptr<RelayCoreLibrary> lib, Work work)
+    -> QCoro::Task<std::invoke_result_t<Work &, const RelayCoreLibrary &>>
+{
+    if constexpr (std::is_void_v<std::invoke_result_t<Work &, const RelayCoreLibrary &>>) {
+        auto future = QtConcurrent::run(&pool, [lib, work] {
+            work(*lib);
+            return true;
+        });
+        co_await future;
+    } else {
+        auto future = QtConcurrent::run(&pool, [lib, work] { return work(*lib); });
+        co_return co_await future;
+    }
+}
+
 } // namespace
 
 RelayCoreEngine::RelayCoreEngine(std::shared_ptr<RelayCoreLibrary> library) : m_lib(std::move(library))
@@ -79,10 +109,10 @@ RelayCoreEngine::~RelayCoreEngine()
 
 QCoro::Task<QList<ApiFileEntry>> RelayCoreEngine::listDirectory(ConnectionParams conn, QString path)
 {
-    auto future = QtConcurrent::run(&m_pool, [lib = m_lib, conn, path] {
+    return onPool(m_pool, m_lib, [conn, path](const RelayCoreLibrary &lib) {
         NativeConnection native(conn);
         rc_file_list *list = nullptr;
-        check(*lib, lib->list_directory(&native.conn, path.toUtf8().constData(), &list));
+        check(lib, lib.list_directory(&native.conn, path.toUtf8().constData(), &list));
         QList<ApiFileEntry> entries;
         if (list) {
             entries.reserve(static_cast<qsizetype>(list->count));
@@ -97,158 +127,141 @@ QCoro::Task<QList<ApiFileEntry>> RelayCoreEngine::listDirectory(ConnectionParams
                 if (e.has_permissions) entry.permissions = e.permissions;
                 entries.append(entry);
             }
-            lib->file_list_free(list);
+            lib.file_list_free(list);
         }
         return entries;
     });
-    co_return co_await future;
 }
 
 QCoro::Task<QString> RelayCoreEngine::getCurrentDirectory(ConnectionParams conn)
 {
-    auto future = QtConcurrent::run(&m_pool, [lib = m_lib, conn] {
+    return onPool(m_pool, m_lib, [conn](const RelayCoreLibrary &lib) {
         NativeConnection native(conn);
         char *out = nullptr;
-        check(*lib, lib->get_current_directory(&native.conn, &out));
+        check(lib, lib.get_current_directory(&native.conn, &out));
         const QString dir = fromNative(out);
-        lib->string_free(out);
+        lib.string_free(out);
         return dir;
     });
-    co_return co_await future;
 }
 
 QCoro::Task<engine::ConnectionTestResult> RelayCoreEngine::testConnection(ConnectionParams conn)
 {
-    auto future = QtConcurrent::run(&m_pool, [lib = m_lib, conn] {
+    return onPool(m_pool, m_lib, [conn](const RelayCoreLibrary &lib) {
         NativeConnection native(conn);
         rc_test_result *result = nullptr;
-        check(*lib, lib->test_connection(&native.conn, &result));
-        return convert(*lib, result);
+        check(lib, lib.test_connection(&native.conn, &result));
+        return convert(lib, result);
     });
-    co_return co_await future;
 }
 
 QCoro::Task<engine::ConnectionTestResult> RelayCoreEngine::testConnectionWithKey(QString host, quint16 port,
                                                                                  QString username, QString keyPath,
                                                                                  std::optional<QString> passphrase)
 {
-    auto future = QtConcurrent::run(&m_pool, [lib = m_lib, host, port, username, keyPath, passphrase] {
+    return onPool(m_pool, m_lib, [host, port, username, keyPath, passphrase](const RelayCoreLibrary &lib) {
         const std::string h = host.toStdString(), u = username.toStdString(), k = keyPath.toStdString();
         const std::string p = passphrase ? passphrase->toStdString() : std::string();
         rc_test_result *result = nullptr;
-        check(*lib, lib->test_connection_with_key(h.c_str(), port, u.c_str(), k.c_str(),
-                                                  passphrase ? p.c_str() : nullptr, &result));
-        return convert(*lib, result);
+        check(lib, lib.test_connection_with_key(h.c_str(), port, u.c_str(), k.c_str(),
+                                                passphrase ? p.c_str() : nullptr, &result));
+        return convert(lib, result);
     });
-    co_return co_await future;
 }
 
 void RelayCoreEngine::setConnectionTimeout(quint32 seconds) { m_lib->set_connection_timeout(seconds); }
 
 QCoro::Task<void> RelayCoreEngine::createDirectory(ConnectionParams conn, QString path)
 {
-    auto future = QtConcurrent::run(&m_pool, [lib = m_lib, conn, path] {
+    return onPool(m_pool, m_lib, [conn, path](const RelayCoreLibrary &lib) {
         NativeConnection native(conn);
-        check(*lib, lib->create_directory(&native.conn, path.toUtf8().constData()));
-        return true;
+        check(lib, lib.create_directory(&native.conn, path.toUtf8().constData()));
     });
-    co_await future;
 }
 
 QCoro::Task<void> RelayCoreEngine::deleteFile(ConnectionParams conn, QString path)
 {
-    auto future = QtConcurrent::run(&m_pool, [lib = m_lib, conn, path] {
+    return onPool(m_pool, m_lib, [conn, path](const RelayCoreLibrary &lib) {
         NativeConnection native(conn);
-        check(*lib, lib->delete_file(&native.conn, path.toUtf8().constData()));
-        return true;
+        check(lib, lib.delete_file(&native.conn, path.toUtf8().constData()));
     });
-    co_await future;
 }
 
 QCoro::Task<void> RelayCoreEngine::deleteDirectory(ConnectionParams conn, QString path)
 {
-    auto future = QtConcurrent::run(&m_pool, [lib = m_lib, conn, path] {
+    return onPool(m_pool, m_lib, [conn, path](const RelayCoreLibrary &lib) {
         NativeConnection native(conn);
-        check(*lib, lib->delete_directory(&native.conn, path.toUtf8().constData()));
-        return true;
+        check(lib, lib.delete_directory(&native.conn, path.toUtf8().constData()));
     });
-    co_await future;
 }
 
 QCoro::Task<void> RelayCoreEngine::renameItem(ConnectionParams conn, QString oldPath, QString newPath)
 {
-    auto future = QtConcurrent::run(&m_pool, [lib = m_lib, conn, oldPath, newPath] {
+    return onPool(m_pool, m_lib, [conn, oldPath, newPath](const RelayCoreLibrary &lib) {
         NativeConnection native(conn);
-        check(*lib, lib->rename_item(&native.conn, oldPath.toUtf8().constData(), newPath.toUtf8().constData()));
-        return true;
+        check(lib, lib.rename_item(&native.conn, oldPath.toUtf8().constData(), newPath.toUtf8().constData()));
     });
-    co_await future;
 }
 
 QCoro::Task<std::uint64_t> RelayCoreEngine::uploadFile(ConnectionParams conn, QString localPath, QString remotePath)
 {
-    auto future = QtConcurrent::run(&m_pool, [lib = m_lib, conn, localPath, remotePath] {
+    return onPool(m_pool, m_lib, [conn, localPath, remotePath](const RelayCoreLibrary &lib) {
         NativeConnection native(conn);
         uint64_t bytes = 0;
-        check(*lib, lib->upload_file(&native.conn, localPath.toUtf8().constData(), remotePath.toUtf8().constData(),
-                                     &bytes));
+        check(lib, lib.upload_file(&native.conn, localPath.toUtf8().constData(), remotePath.toUtf8().constData(),
+                                   &bytes));
         return static_cast<std::uint64_t>(bytes);
     });
-    co_return co_await future;
 }
 
 QCoro::Task<std::uint64_t> RelayCoreEngine::downloadFile(ConnectionParams conn, QString remotePath, QString localPath)
 {
-    auto future = QtConcurrent::run(&m_pool, [lib = m_lib, conn, remotePath, localPath] {
+    return onPool(m_pool, m_lib, [conn, remotePath, localPath](const RelayCoreLibrary &lib) {
         NativeConnection native(conn);
         uint64_t bytes = 0;
-        check(*lib, lib->download_file(&native.conn, remotePath.toUtf8().constData(), localPath.toUtf8().constData(),
-                                       &bytes));
+        check(lib, lib.download_file(&native.conn, remotePath.toUtf8().constData(), localPath.toUtf8().constData(),
+                                     &bytes));
         return static_cast<std::uint64_t>(bytes);
     });
-    co_return co_await future;
 }
 
 QCoro::Task<std::uint64_t> RelayCoreEngine::uploadFileTracked(ConnectionParams conn, QString localPath,
                                                               QString remotePath, std::uint64_t offset,
                                                               QString transferId)
 {
-    auto future = QtConcurrent::run(&m_pool, [lib = m_lib, conn, localPath, remotePath, offset, transferId] {
+    return onPool(m_pool, m_lib, [conn, localPath, remotePath, offset, transferId](const RelayCoreLibrary &lib) {
         NativeConnection native(conn);
         uint64_t bytes = 0;
-        check(*lib, lib->upload_file_tracked(&native.conn, localPath.toUtf8().constData(),
-                                             remotePath.toUtf8().constData(), offset,
-                                             transferId.toUtf8().constData(), &bytes));
+        check(lib, lib.upload_file_tracked(&native.conn, localPath.toUtf8().constData(),
+                                           remotePath.toUtf8().constData(), offset,
+                                           transferId.toUtf8().constData(), &bytes));
         return static_cast<std::uint64_t>(bytes);
     });
-    co_return co_await future;
 }
 
 QCoro::Task<std::uint64_t> RelayCoreEngine::downloadFileTracked(ConnectionParams conn, QString remotePath,
                                                                 QString localPath, std::uint64_t offset,
                                                                 QString transferId)
 {
-    auto future = QtConcurrent::run(&m_pool, [lib = m_lib, conn, remotePath, localPath, offset, transferId] {
+    return onPool(m_pool, m_lib, [conn, remotePath, localPath, offset, transferId](const RelayCoreLibrary &lib) {
         NativeConnection native(conn);
         uint64_t bytes = 0;
-        check(*lib, lib->download_file_tracked(&native.conn, remotePath.toUtf8().constData(),
-                                               localPath.toUtf8().constData(), offset,
-                                               transferId.toUtf8().constData(), &bytes));
+        check(lib, lib.download_file_tracked(&native.conn, remotePath.toUtf8().constData(),
+                                             localPath.toUtf8().constData(), offset,
+                                             transferId.toUtf8().constData(), &bytes));
         return static_cast<std::uint64_t>(bytes);
     });
-    co_return co_await future;
 }
 
 QCoro::Task<std::optional<std::uint64_t>> RelayCoreEngine::getRemoteFileSize(ConnectionParams conn, QString path)
 {
-    auto future = QtConcurrent::run(&m_pool, [lib = m_lib, conn, path] {
+    return onPool(m_pool, m_lib, [conn, path](const RelayCoreLibrary &lib) {
         NativeConnection native(conn);
         int exists = 0;
         uint64_t size = 0;
-        check(*lib, lib->get_remote_file_size(&native.conn, path.toUtf8().constData(), &exists, &size));
+        check(lib, lib.get_remote_file_size(&native.conn, path.toUtf8().constData(), &exists, &size));
         return exists ? std::optional<std::uint64_t>(size) : std::nullopt;
     });
-    co_return co_await future;
 }
 
 std::optional<TransferProgress> RelayCoreEngine::getTransferProgress(QString transferId)
@@ -266,45 +279,36 @@ bool RelayCoreEngine::isExtractSupported(QString protocol)
 QCoro::Task<ExtractResult> RelayCoreEngine::extractArchive(ConnectionParams conn, QString archivePath,
                                                            std::optional<QString> destination)
 {
-    auto future = QtConcurrent::run(&m_pool, [lib = m_lib, conn, archivePath, destination] {
+    return onPool(m_pool, m_lib, [conn, archivePath, destination](const RelayCoreLibrary &lib) {
         NativeConnection native(conn);
         const QByteArray dest = destination ? destination->toUtf8() : QByteArray();
         rc_extract_result *result = nullptr;
-        check(*lib, lib->extract_archive(&native.conn, archivePath.toUtf8().constData(),
-                                         destination ? dest.constData() : nullptr, &result));
+        check(lib, lib.extract_archive(&native.conn, archivePath.toUtf8().constData(),
+                                       destination ? dest.constData() : nullptr, &result));
         ExtractResult out;
         if (result) {
             out.success = result->success != 0;
             out.message = fromNative(result->message);
             out.output = fromNative(result->output);
-            lib->extract_result_free(result);
+            lib.extract_result_free(result);
         }
         return out;
     });
-    co_return co_await future;
 }
 
 QCoro::Task<SshCommandResult> RelayCoreEngine::executeSshCommand(ConnectionParams conn, QString command)
 {
-    auto future = QtConcurrent::run(&m_pool, [lib = m_lib, conn, command] {
+    return onPool(m_pool, m_lib, [conn, command](const RelayCoreLibrary &lib) {
         NativeConnection native(conn);
         rc_command_result *result = nullptr;
-        check(*lib, lib->execute_ssh_command(&native.conn, command.toUtf8().constData(), &result));
-        SshCommandResult out;
-        if (result) {
-            out.exitCode = result->exit_code;
-            out.stdoutData = QByteArray(result->stdout_data, static_cast<qsizetype>(result->stdout_len));
-            out.stderrData = QByteArray(result->stderr_data, static_cast<qsizetype>(result->stderr_len));
-            lib->command_result_free(result);
-        }
-        return out;
+        check(lib, lib.execute_ssh_command(&native.conn, command.toUtf8().constData(), &result));
+        return convert(lib, result);
     });
-    co_return co_await future;
 }
 
 QCoro::Task<SshCommandResult> RelayCoreEngine::executeSshScript(ConnectionParams conn, QString script, QStringList args)
 {
-    auto future = QtConcurrent::run(&m_pool, [lib = m_lib, conn, script, args] {
+    return onPool(m_pool, m_lib, [conn, script, args](const RelayCoreLibrary &lib) {
         NativeConnection native(conn);
         const QByteArray text = script.toUtf8();
         std::vector<QByteArray> values;
@@ -314,50 +318,36 @@ QCoro::Task<SshCommandResult> RelayCoreEngine::executeSshScript(ConnectionParams
         argv.reserve(values.size());
         for (const QByteArray &v : values) argv.push_back(v.constData());
         rc_command_result *result = nullptr;
-        check(*lib, lib->execute_ssh_script(&native.conn, text.constData(), argv.data(), argv.size(), &result));
-        SshCommandResult out;
-        if (result) {
-            out.exitCode = result->exit_code;
-            out.stdoutData = QByteArray(result->stdout_data, static_cast<qsizetype>(result->stdout_len));
-            out.stderrData = QByteArray(result->stderr_data, static_cast<qsizetype>(result->stderr_len));
-            lib->command_result_free(result);
-        }
-        return out;
+        check(lib, lib.execute_ssh_script(&native.conn, text.constData(), argv.data(), argv.size(), &result));
+        return convert(lib, result);
     });
-    co_return co_await future;
 }
 
 QCoro::Task<void> RelayCoreEngine::trustHost(QString host, quint16 port, QString kind, QString fingerprint)
 {
-    auto future = QtConcurrent::run(&m_pool, [lib = m_lib, host, port, kind, fingerprint] {
-        check(*lib, lib->trust_host(host.toUtf8().constData(), port, kind.toUtf8().constData(),
-                                    fingerprint.toUtf8().constData()));
-        return true;
+    return onPool(m_pool, m_lib, [host, port, kind, fingerprint](const RelayCoreLibrary &lib) {
+        check(lib, lib.trust_host(host.toUtf8().constData(), port, kind.toUtf8().constData(),
+                                  fingerprint.toUtf8().constData()));
     });
-    co_await future;
 }
 
 QCoro::Task<void> RelayCoreEngine::forgetTrustedHost(QString host, quint16 port, QString kind)
 {
-    auto future = QtConcurrent::run(&m_pool, [lib = m_lib, host, port, kind] {
-        check(*lib, lib->forget_trusted_host(host.toUtf8().constData(), port, kind.toUtf8().constData()));
-        return true;
+    return onPool(m_pool, m_lib, [host, port, kind](const RelayCoreLibrary &lib) {
+        check(lib, lib.forget_trusted_host(host.toUtf8().constData(), port, kind.toUtf8().constData()));
     });
-    co_await future;
 }
 
 QCoro::Task<void> RelayCoreEngine::clearTrustedHosts()
 {
-    auto future = QtConcurrent::run(&m_pool, [lib = m_lib] {
-        check(*lib, lib->clear_trusted_hosts());
-        return true;
+    return onPool(m_pool, m_lib, [](const RelayCoreLibrary &lib) {
+        check(lib, lib.clear_trusted_hosts());
     });
-    co_await future;
 }
 
 QCoro::Task<quint32> RelayCoreEngine::loadTrustedHosts(QList<TrustedHostEntry> hosts)
 {
-    auto future = QtConcurrent::run(&m_pool, [lib = m_lib, hosts] {
+    return onPool(m_pool, m_lib, [hosts](const RelayCoreLibrary &lib) {
         std::vector<QByteArray> texts;
         texts.reserve(static_cast<size_t>(hosts.size()) * 3);
         std::vector<rc_trusted_host> native;
@@ -372,8 +362,7 @@ QCoro::Task<quint32> RelayCoreEngine::loadTrustedHosts(QList<TrustedHostEntry> h
             native.push_back(rc_trusted_host{host, h.port, kind, fingerprint});
         }
         uint32_t taken = 0;
-        check(*lib, lib->load_trusted_hosts(native.data(), native.size(), &taken));
+        check(lib, lib.load_trusted_hosts(native.data(), native.size(), &taken));
         return static_cast<quint32>(taken);
     });
-    co_return co_await future;
 }
