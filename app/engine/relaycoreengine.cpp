@@ -1,5 +1,6 @@
 #include "relaycoreengine.h"
 
+#include <QCoreApplication>
 #include <QCoroFuture>
 #include <QtConcurrent>
 #include <string>
@@ -91,6 +92,35 @@ auto onPool(QThreadPool &pool, std::shared_ptr<RelayCoreLibrary> lib, Work work)
     }
 }
 
+LogLevel appLevel(rc_log_level level)
+{
+    switch (level) {
+    case RC_LOG_DEBUG: return LogLevel::debug;
+    case RC_LOG_INFO: return LogLevel::info;
+    case RC_LOG_WARNING: return LogLevel::warning;
+    case RC_LOG_ERROR: return LogLevel::error;
+    }
+    return LogLevel::info;
+}
+
+// Touched on the UI thread only.
+std::weak_ptr<Logger> g_engineLogger;
+
+// The engine calls this on its worker threads; the logger belongs to the UI
+// thread, so the line travels there.
+void forwardEngineLine(rc_log_level level, const char *message, void *)
+{
+    QCoreApplication *app = QCoreApplication::instance();
+    if (!app || !message) return;
+    const QString text = QStringLiteral("[Engine] ") + QString::fromUtf8(message);
+    QMetaObject::invokeMethod(
+        app,
+        [level, text] {
+            if (auto logger = g_engineLogger.lock()) logger->log(appLevel(level), text);
+        },
+        Qt::QueuedConnection);
+}
+
 } // namespace
 
 RelayCoreEngine::RelayCoreEngine(std::shared_ptr<RelayCoreLibrary> library) : m_lib(std::move(library))
@@ -99,12 +129,17 @@ RelayCoreEngine::RelayCoreEngine(std::shared_ptr<RelayCoreLibrary> library) : m_
     // must not queue behind them.
     m_pool.setMaxThreadCount(32);
     m_pool.setExpiryTimeout(60000);
+    // Libraries older than the log callback simply say nothing.
+    if (m_lib->set_log_callback) m_lib->set_log_callback(&forwardEngineLine, nullptr);
 }
+
+void RelayCoreEngine::forwardLogTo(std::shared_ptr<Logger> logger) { g_engineLogger = logger; }
 
 RelayCoreEngine::~RelayCoreEngine()
 {
     m_pool.waitForDone();
     m_lib->shutdown();
+    if (m_lib->set_log_callback) m_lib->set_log_callback(nullptr, nullptr);
 }
 
 QCoro::Task<QList<ApiFileEntry>> RelayCoreEngine::listDirectory(ConnectionParams conn, QString path)

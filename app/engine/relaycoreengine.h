@@ -1,7 +1,9 @@
 #pragma once
 // TransferEngine over a loaded relaycore library. Blocking engine calls run
 // on a thread pool of their own; results and ApiErrors come back on the
-// caller's thread through the awaited future.
+// caller's thread through the awaited future. The engine's diagnostic lines
+// (when the library offers them) go to the logger given to forwardLogTo().
+#include "base/logging/logger.h"
 #include "relaycorelibrary.h"
 #include "transferengine.h"
 
@@ -12,6 +14,10 @@ class RelayCoreEngine : public TransferEngine
 public:
     explicit RelayCoreEngine(std::shared_ptr<RelayCoreLibrary> library);
     ~RelayCoreEngine() override;
+
+    // Where every engine's lines go, as "[Engine] ..." on the UI thread, at
+    // the engine's level. Unset or gone: dropped. UI thread only.
+    static void forwardLogTo(std::shared_ptr<Logger> logger);
 
     QCoro::Task<QList<ApiFileEntry>> listDirectory(ConnectionParams conn, QString path) override;
     QCoro::Task<QString> getCurrentDirectory(ConnectionParams conn) override;

@@ -46,4 +46,6 @@ struct RelayCoreLibrary
     decltype(&rc_forget_trusted_host) forget_trusted_host = nullptr;
     decltype(&rc_clear_trusted_hosts) clear_trusted_hosts = nullptr;
     decltype(&rc_load_trusted_hosts) load_trusted_hosts = nullptr;
+    // Optional: null when the library has no log callback.
+    decltype(&rc_set_log_callback) set_log_callback = nullptr;
 };
