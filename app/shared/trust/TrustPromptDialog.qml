@@ -27,14 +27,7 @@ VXDialog {
     // Escape declines, except while the acceptance is being recorded.
     closePolicy: controller.busy ? Popup.NoAutoClose : Popup.CloseOnEscape
 
-    title: {
-        switch (controller.kind) {
-        case TrustPromptController.ChangedHostKey: return qsTrId("trust_changedHostTitle")
-        case TrustPromptController.UntrustedCertificate: return qsTrId("trust_untrustedCertTitle")
-        case TrustPromptController.ChangedCertificate: return qsTrId("trust_changedCertTitle")
-        default: return qsTrId("trust_unknownHostTitle")
-        }
-    }
+    title: controller.title
     iconName: change ? "gpp_maybe" : "verified_user"
     iconColor: change ? VXTheme.errorColor : VXTheme.warningColor
 
@@ -67,15 +60,7 @@ VXDialog {
         Text {
             objectName: "trustBody"
             Layout.fillWidth: true
-            text: {
-                const args = { host: dialog.controller.hostPort }
-                switch (dialog.controller.kind) {
-                case TrustPromptController.ChangedHostKey: return L10n.format("trust_changedHostBody", args)
-                case TrustPromptController.UntrustedCertificate: return L10n.format("trust_untrustedCertBody", args)
-                case TrustPromptController.ChangedCertificate: return L10n.format("trust_changedCertBody", args)
-                default: return L10n.format("trust_unknownHostBody", args)
-                }
-            }
+            text: dialog.controller.body
             wrapMode: Text.Wrap
             textFormat: Text.PlainText
             font: VXTypography.bodyMedium
@@ -96,7 +81,7 @@ VXDialog {
         TrustFingerprintBlock {
             objectName: "presentedFingerprint"
             Layout.fillWidth: true
-            title: dialog.change ? qsTrId("trust_presentedFingerprint") : qsTrId("trust_fingerprint")
+            title: dialog.controller.fingerprintTitle
             value: dialog.controller.fingerprint
             tone: dialog.change ? TrustFingerprintBlock.Danger : TrustFingerprintBlock.Neutral
             onCopyRequested: (value) => dialog._copy(value)
@@ -116,7 +101,7 @@ VXDialog {
         Text {
             objectName: "trustNote"
             Layout.fillWidth: true
-            text: dialog.change ? qsTrId("trust_mismatchWarning") : qsTrId("trust_compareHint")
+            text: dialog.controller.note
             wrapMode: Text.Wrap
             font.family: VXTheme.fontFamily
             font.pixelSize: 12
@@ -129,7 +114,7 @@ VXDialog {
             objectName: "trustFailure"
             visible: dialog.failed
             Layout.fillWidth: true
-            text: L10n.format("router_error", { message: dialog.controller.failureText })
+            text: dialog.controller.failureMessage
             wrapMode: Text.Wrap
             textFormat: Text.PlainText
             font.family: VXTheme.fontFamily
@@ -155,7 +140,7 @@ VXDialog {
         VXButton {
             objectName: "acceptButton"
             visible: !dialog.failed
-            text: dialog.change ? qsTrId("trust_acceptAnyway") : qsTrId("trust_accept")
+            text: dialog.controller.acceptLabel
             variant: dialog.change ? VXButton.Secondary : VXButton.Primary
             enabled: !dialog.controller.busy
             loading: dialog.controller.busy

@@ -2,6 +2,8 @@
 
 #include "core/trust/trustedhostsservice.h"
 #include "engine/apierror.h"
+#include "l10n/applocalizations.h"
+#include "l10n/l10n.h"
 
 #include <QClipboard>
 #include "base/utils/signalwait.h"
@@ -11,6 +13,10 @@
 TrustPromptController::TrustPromptController(TrustChallenge challenge, QObject *parent)
     : QObject(parent), m_challenge(std::move(challenge))
 {
+    connect(&AppLocalizations::instance(), &AppLocalizations::languageChanged, this, [this] {
+        Q_EMIT textsChanged();
+        if (!m_failureText.isEmpty()) Q_EMIT failureTextChanged();
+    });
 }
 
 TrustPromptController::Kind TrustPromptController::kind() const
@@ -27,6 +33,50 @@ TrustPromptController::Kind TrustPromptController::kind() const
 QString TrustPromptController::hostPort() const
 {
     return m_challenge.host + QLatin1Char(':') + QString::number(m_challenge.port);
+}
+
+QString TrustPromptController::title() const
+{
+    switch (kind()) {
+    case ChangedHostKey: return qtTrId("trust_changedHostTitle");
+    case UntrustedCertificate: return qtTrId("trust_untrustedCertTitle");
+    case ChangedCertificate: return qtTrId("trust_changedCertTitle");
+    case UnknownHostKey: break;
+    }
+    return qtTrId("trust_unknownHostTitle");
+}
+
+QString TrustPromptController::body() const
+{
+    const l10n::Args args{{QStringLiteral("host"), hostPort()}};
+    switch (kind()) {
+    case ChangedHostKey: return l10n::text("trust_changedHostBody", args);
+    case UntrustedCertificate: return l10n::text("trust_untrustedCertBody", args);
+    case ChangedCertificate: return l10n::text("trust_changedCertBody", args);
+    case UnknownHostKey: break;
+    }
+    return l10n::text("trust_unknownHostBody", args);
+}
+
+QString TrustPromptController::fingerprintTitle() const
+{
+    return isChange() ? qtTrId("trust_presentedFingerprint") : qtTrId("trust_fingerprint");
+}
+
+QString TrustPromptController::note() const
+{
+    return isChange() ? qtTrId("trust_mismatchWarning") : qtTrId("trust_compareHint");
+}
+
+QString TrustPromptController::acceptLabel() const
+{
+    return isChange() ? qtTrId("trust_acceptAnyway") : qtTrId("trust_accept");
+}
+
+QString TrustPromptController::failureMessage() const
+{
+    if (m_failureText.isEmpty()) return QString();
+    return l10n::text("router_error", {{QStringLiteral("message"), m_failureText}});
 }
 
 void TrustPromptController::accept() { acceptAndRecord(); }

@@ -4,7 +4,8 @@
 // (TrustedHostsService::trust) and then answers true; if recording fails the
 // dialog shows failureText and offers only Close, which answers false, so
 // the caller receives the first run's error. decline() answers false. The
-// answer is given once. Texts are chosen by the QML file from the catalogue.
+// answer is given once. Every text the dialog shows comes from here, in the
+// UI language (re-read when it changes).
 #include "core/trust/trustchallenge.h"
 
 #include <QCoroTask>
@@ -34,6 +35,16 @@ class TrustPromptController : public QObject
     // Why recording the acceptance failed; "" otherwise.
     Q_PROPERTY(QString failureText READ failureText NOTIFY failureTextChanged)
     Q_PROPERTY(bool answered READ isAnswered NOTIFY answeredChanged)
+    // The dialog's texts for this kind of challenge.
+    Q_PROPERTY(QString title READ title NOTIFY textsChanged)
+    Q_PROPERTY(QString body READ body NOTIFY textsChanged)
+    // The heading of the presented fingerprint.
+    Q_PROPERTY(QString fingerprintTitle READ fingerprintTitle NOTIFY textsChanged)
+    // The hint (unknown identity) or warning (changed identity) under the fingerprints.
+    Q_PROPERTY(QString note READ note NOTIFY textsChanged)
+    Q_PROPERTY(QString acceptLabel READ acceptLabel NOTIFY textsChanged)
+    // failureText as shown to the user; "" while there is none.
+    Q_PROPERTY(QString failureMessage READ failureMessage NOTIFY failureTextChanged)
 
 public:
     enum Kind { UnknownHostKey, ChangedHostKey, UntrustedCertificate, ChangedCertificate };
@@ -54,6 +65,12 @@ public:
     bool busy() const { return m_busy; }
     QString failureText() const { return m_failureText; }
     bool isAnswered() const { return m_answer.has_value(); }
+    QString title() const;
+    QString body() const;
+    QString fingerprintTitle() const;
+    QString note() const;
+    QString acceptLabel() const;
+    QString failureMessage() const;
 
     Q_INVOKABLE void accept();
     Q_INVOKABLE void decline();
@@ -73,6 +90,8 @@ Q_SIGNALS:
     void busyChanged();
     void failureTextChanged();
     void answeredChanged();
+    // The UI language changed (failureTextChanged follows when there is a failure).
+    void textsChanged();
     // Given once: true after a recorded acceptance, false otherwise.
     void finished(bool accepted);
 
