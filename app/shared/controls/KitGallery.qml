@@ -15,15 +15,8 @@ Rectangle {
     // Full height of the page content, for screenshots of the whole page.
     readonly property real contentHeight: page.implicitHeight + 64
 
-    function openConfirmSample() {
-        return confirmDialog.show("delete_outline", "Delete \"report.pdf\"?",
-                                  "The file is removed from the server. This action cannot be undone.", "Delete")
-    }
-    function openInputSample() {
-        return inputDialog.show("New folder", "Folder name", "e.g. backups", "Create",
-                                text => text.trim().length === 0 ? "Enter a name" : (text.indexOf("/") >= 0 ? "A name cannot contain /" : ""),
-                                "", "", false)
-    }
+    function openConfirmSample() { return confirmDialog.show() }
+    function openInputSample() { return inputDialog.show() }
 
     color: VXTheme.canvasColor
     implicitWidth: 1280
@@ -508,7 +501,20 @@ Rectangle {
         }
     }
 
-    VXConfirmDialog { id: confirmDialog }
-    VXInputDialog { id: inputDialog }
+    VXConfirmDialog {
+        id: confirmDialog
+        iconName: "delete_outline"
+        title: "Delete \"report.pdf\"?"
+        message: "The file is removed from the server. This action cannot be undone."
+        confirmLabel: "Delete"
+    }
+    VXInputDialog {
+        id: inputDialog
+        title: "New folder"
+        label: "Folder name"
+        hint: "e.g. backups"
+        confirmLabel: "Create"
+        validator: text => text.trim().length === 0 ? "Enter a name" : (text.indexOf("/") >= 0 ? "A name cannot contain /" : "")
+    }
     VXSnackbarHost {}
 }

@@ -4,13 +4,15 @@ import Varnex.L10n
 import Varnex.Core
 import Varnex.Shared
 
-// Asks the user to confirm a (usually destructive) action.
-// show(icon, title, message, confirmLabel) opens it and returns a Promise of
-// true when confirmed, false when cancelled, closed with Escape or dismissed.
-// answered(result) reports the same outcome, once per show().
+// Asks the user to confirm a (usually destructive) action. What it asks is
+// given by name when it is created: title (required), iconName, message,
+// confirmLabel. show() opens it and returns a Promise of true when confirmed,
+// false when cancelled, closed with Escape or dismissed. answered(result)
+// reports the same outcome, once per show().
 VXDialog {
     id: dialog
 
+    required title
     property string message
     property string confirmLabel: qsTrId("common_confirm")
     property string cancelLabel: qsTrId("common_cancel")
@@ -22,11 +24,7 @@ VXDialog {
 
     iconColor: VXTheme.errorColor
 
-    function show(icon, title, message, confirmLabel) {
-        dialog.iconName = icon || ""
-        dialog.title = title || ""
-        dialog.message = message || ""
-        dialog.confirmLabel = confirmLabel || qsTrId("common_confirm")
+    function show() {
         return new Promise(resolve => {
             dialog._resolve = resolve
             dialog._pending = true

@@ -4,21 +4,24 @@ import Varnex.L10n
 import Varnex.Core
 import Varnex.Shared
 
-// Asks for one line of text.
-// show(title, label, hint, confirmLabel, validator, initialValue, message,
-// obscureText) opens it and returns a Promise of the entered text, or of null
-// when cancelled. On submit the validator (a function text -> error text, or
-// an object with validate(text)) runs on the current text: an error text is
+// Asks for one line of text. What it asks is given by name when it is
+// created: title and label (required), hint, confirmLabel, validator,
+// initialValue, message, obscureText. show() opens it with the initial value
+// selected and returns a Promise of the entered text, or of null when
+// cancelled. On submit the validator (a function text -> error text, or an
+// object with validate(text)) runs on the current text: an error text is
 // shown under the field and the dialog stays open; none closes it with the text.
 VXDialog {
     id: dialog
 
-    property string message
-    property string label
+    required title
+    required property string label
     property string hint
     property string confirmLabel: qsTrId("common_confirm")
     property string cancelLabel: qsTrId("common_cancel")
     property var validator: null
+    property string initialValue
+    property string message
     property bool obscureText: false
     property alias text: field.text
 
@@ -28,15 +31,8 @@ VXDialog {
     // result: the text, or null when cancelled.
     signal answered(var result)
 
-    function show(title, label, hint, confirmLabel, validator, initialValue, message, obscureText) {
-        dialog.title = title || ""
-        dialog.label = label || ""
-        dialog.hint = hint || ""
-        dialog.confirmLabel = confirmLabel || qsTrId("common_confirm")
-        dialog.validator = validator || null
-        dialog.message = message || ""
-        dialog.obscureText = obscureText === true
-        field.text = initialValue || ""
+    function show() {
+        field.text = initialValue
         field.errorText = ""
         // Typing replaces the initial value.
         field.selectAll()

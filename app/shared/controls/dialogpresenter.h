@@ -7,7 +7,7 @@
 #include <functional>
 #include <optional>
 
-// VXConfirmDialog.show(icon, title, message, confirmLabel).
+// What VXConfirmDialog asks (its properties iconName, title, message, confirmLabel).
 struct ConfirmDialogRequest
 {
     QString icon;         // Material icon name, may be empty
@@ -19,7 +19,7 @@ struct ConfirmDialogRequest
 // Returns the error text to show under the field, or nothing when the text is acceptable.
 using InputValidator = std::function<std::optional<QString>(const QString &text)>;
 
-// VXInputDialog.show(title, label, hint, confirmLabel, validator, initialValue, message, obscureText).
+// What VXInputDialog asks (its properties of the same names).
 struct InputDialogRequest
 {
     QString title;

@@ -75,8 +75,7 @@ QQmlEngine *QmlDialogHost::engineOf(QQuickWindow *window)
     return engineBelow(window->contentItem());
 }
 
-QCoro::Task<std::optional<QVariant>> QmlDialogHost::run(QString qmlFile, QVariantList showArguments,
-                                                       QVariantMap initialProperties) const
+QCoro::Task<std::optional<QVariant>> QmlDialogHost::run(QString qmlFile, QVariantMap properties) const
 {
     QPointer<QQuickWindow> window = currentWindow();
     QQmlEngine *engine = engineOf(window);
@@ -86,7 +85,7 @@ QCoro::Task<std::optional<QVariant>> QmlDialogHost::run(QString qmlFile, QVarian
     }
 
     QQmlComponent component(engine, QUrl(QStringLiteral("qrc:/qt/qml/Varnex/Shared/") + qmlFile));
-    QObject *dialog = component.createWithInitialProperties(initialProperties, engine->rootContext());
+    QObject *dialog = component.createWithInitialProperties(properties, engine->rootContext());
     if (!dialog) {
         qCWarning(lcDialogs) << "cannot create" << qmlFile << component.errorString();
         co_return std::nullopt;
@@ -114,10 +113,8 @@ QCoro::Task<std::optional<QVariant>> QmlDialogHost::run(QString qmlFile, QVarian
                      Qt::QueuedConnection);
     QObject::connect(dialog, &QObject::destroyed, catcher, &AnswerCatcher::onGone, Qt::QueuedConnection);
 
-    QJSValueList arguments;
-    for (const QVariant &argument : showArguments) arguments << engine->toScriptValue(argument);
     QJSValue self = engine->newQObject(dialog);
-    QJSValue result = self.property(QStringLiteral("show")).callWithInstance(self, arguments);
+    QJSValue result = self.property(QStringLiteral("show")).callWithInstance(self);
     if (result.isError()) {
         qCWarning(lcDialogs) << qmlFile << "show() failed:" << result.toString();
         delete dialog;

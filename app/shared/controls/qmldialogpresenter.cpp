@@ -34,8 +34,12 @@ QCoro::Task<bool> QmlDialogPresenter::confirm(ConfirmDialogRequest request)
 {
     // (Arguments are built outside co_await: g++ 12 rejects literals and braced lists inside it.)
     const QString file = QStringLiteral("VXConfirmDialog.qml");
-    const QVariantList arguments{request.icon, request.title, request.message, request.confirmLabel};
-    const auto answer = co_await m_host.run(file, arguments);
+    QVariantMap properties{{QStringLiteral("iconName"), request.icon},
+                           {QStringLiteral("title"), request.title},
+                           {QStringLiteral("message"), request.message}};
+    // Left out, the dialog's own "Confirm".
+    if (!request.confirmLabel.isEmpty()) properties.insert(QStringLiteral("confirmLabel"), request.confirmLabel);
+    const auto answer = co_await m_host.run(file, properties);
     co_return answer.has_value() && answer->toBool();
 }
 
@@ -45,10 +49,15 @@ QCoro::Task<std::optional<QString>> QmlDialogPresenter::input(InputDialogRequest
     auto bridge = std::make_unique<ValidatorBridge>(request.validator);
     QQmlEngine::setObjectOwnership(bridge.get(), QQmlEngine::CppOwnership);
     const QString file = QStringLiteral("VXInputDialog.qml");
-    const QVariantList arguments{request.title, request.label, request.hint, request.confirmLabel,
-                                 QVariant::fromValue<QObject *>(bridge.get()), request.initialValue, request.message,
-                                 request.obscureText};
-    const auto answer = co_await m_host.run(file, arguments);
+    QVariantMap properties{{QStringLiteral("title"), request.title},
+                           {QStringLiteral("label"), request.label},
+                           {QStringLiteral("hint"), request.hint},
+                           {QStringLiteral("validator"), QVariant::fromValue<QObject *>(bridge.get())},
+                           {QStringLiteral("initialValue"), request.initialValue},
+                           {QStringLiteral("message"), request.message},
+                           {QStringLiteral("obscureText"), request.obscureText}};
+    if (!request.confirmLabel.isEmpty()) properties.insert(QStringLiteral("confirmLabel"), request.confirmLabel);
+    const auto answer = co_await m_host.run(file, properties);
     if (!answer || answer->isNull() || !answer->isValid()) co_return std::nullopt;
     co_return answer->toString();
 }

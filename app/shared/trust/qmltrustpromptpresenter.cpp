@@ -28,7 +28,7 @@ QCoro::Task<bool> QmlTrustPromptPresenter::show(QPointer<QObject> context, Trust
     QQmlEngine::setObjectOwnership(controller.get(), QQmlEngine::CppOwnership);
     const QString file = QStringLiteral("TrustPromptDialog.qml");
     const QVariantMap properties{{QStringLiteral("controller"), QVariant::fromValue<QObject *>(controller.get())}};
-    const auto answer = co_await host.run(file, QVariantList(), properties);
+    const auto answer = co_await host.run(file, properties);
     // The dialog still runs its closing transition bound to the controller.
     if (QObject *view = controller->view()) {
         TrustPromptController *kept = controller.release();

@@ -1,6 +1,7 @@
 // The kit's confirm and input dialogs, driven through the presenter that C++
 // flows use and through their QML show() promises, with real key and mouse
-// input in an offscreen window.
+// input in a window.
+#include "l10n/applocalizations.h"
 #include "quickscene.h"
 #include "shared/controls/qmldialogpresenter.h"
 #include "testsupport.h"
@@ -23,13 +24,17 @@ ApplicationWindow {
     font: VXTheme.bodyFont
     color: VXTheme.canvasColor
     property var outcome: "unset"
-    function askConfirm() { confirm.show("delete", "Delete?", "Gone for good.", "Delete").then(v => outcome = v) }
-    function askName() {
-        input.show("Name", "Name", "hint", "Save", t => t.length < 3 ? "Too short" : "", "", "", false)
-             .then(v => outcome = v)
+    function askConfirm() { confirm.show().then(v => outcome = v) }
+    function askName() { input.show().then(v => outcome = v) }
+    VXConfirmDialog {
+        id: confirm; objectName: "qmlConfirm"
+        iconName: "delete"; title: "Delete?"; message: "Gone for good."; confirmLabel: "Delete"
     }
-    VXConfirmDialog { id: confirm; objectName: "qmlConfirm" }
-    VXInputDialog { id: input; objectName: "qmlInput" }
+    VXInputDialog {
+        id: input; objectName: "qmlInput"
+        title: "Name"; label: "Name"; hint: "hint"; confirmLabel: "Save"
+        validator: t => t.length < 3 ? "Too short" : ""
+    }
 }
 )";
 
@@ -161,6 +166,58 @@ TEST_F(DialogsTest, InputValidatorKeepsTheDialogOpenWithItsError)
     ASSERT_TRUE(waitUntil([&] { return outcome.done; }));
     ASSERT_TRUE(outcome.value.has_value());
     EXPECT_EQ(*outcome.value, QStringLiteral("new.txt"));
+}
+
+TEST_F(DialogsTest, TheRequestReachesTheDialogByName)
+{
+    ASSERT_TRUE(scene.loaded());
+    // Every field of the request where the dialog shows it; the field is obscured.
+    InputDialogRequest request;
+    request.title = QStringLiteral("Unlock key");
+    request.label = QStringLiteral("Pass phrase");
+    request.hint = QStringLiteral("for id_ed25519");
+    request.confirmLabel = QStringLiteral("Unlock");
+    request.initialValue = QStringLiteral("start");
+    request.message = QStringLiteral("The key is protected.");
+    request.obscureText = true;
+    Outcome<std::optional<QString>> outcome;
+    auto flow = [&]() -> QCoro::Task<void> {
+        outcome.value = co_await presenter.input(request);
+        outcome.done = true;
+    };
+    auto task = flow();
+    QQuickItem *confirm = waitForButton("confirmButton");
+    ASSERT_NE(confirm, nullptr);
+    EXPECT_EQ(QQmlProperty::read(confirm, QStringLiteral("text")).toString(), QStringLiteral("Unlock"));
+    QQuickItem *field = scene.findItem(QStringLiteral("inputField"));
+    ASSERT_NE(field, nullptr);
+    QObject *dialog = field;
+    while (dialog && dialog->metaObject()->indexOfSignal("answered(QVariant)") < 0) dialog = dialog->parent();
+    ASSERT_NE(dialog, nullptr);
+    const std::pair<const char *, QString> shown[] = {{"title", request.title},     {"label", request.label},
+                                                      {"hint", request.hint},       {"message", request.message},
+                                                      {"text", request.initialValue}};
+    for (const auto &[name, expected] : shown)
+        EXPECT_EQ(QQmlProperty::read(dialog, QString::fromLatin1(name)).toString(), expected) << name;
+    EXPECT_TRUE(QQmlProperty::read(field, QStringLiteral("obscurable")).toBool());
+    scene.key(Qt::Key_Escape);
+    ASSERT_TRUE(waitUntil([&] { return outcome.done; }));
+    ASSERT_TRUE(waitUntil([&] { return noDialogOpen(); }));
+
+    // Without a confirm label, the catalogue's.
+    AppLocalizations::instance().setPreferredLocale(QStringLiteral("en"));
+    Outcome<bool> confirmed;
+    const ConfirmDialogRequest plain{"", "Stop?", "", ""};
+    auto ask = [&]() -> QCoro::Task<void> {
+        confirmed.value = co_await presenter.confirm(plain);
+        confirmed.done = true;
+    };
+    auto asked = ask();
+    QQuickItem *button = waitForButton("confirmButton");
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(QQmlProperty::read(button, QStringLiteral("text")).toString(), QStringLiteral("Confirm"));
+    scene.key(Qt::Key_Escape);
+    ASSERT_TRUE(waitUntil([&] { return confirmed.done; }));
 }
 
 TEST_F(DialogsTest, InputCancelledOrEscapedGivesNothing)
