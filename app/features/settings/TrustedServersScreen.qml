@@ -101,8 +101,11 @@ Page {
 
             delegate: Item {
                 id: entry
-                required property var modelData
                 required property int index
+                required property bool isCertificate
+                required property string title
+                required property string label
+                required property string fingerprint
                 width: ListView.view.width
                 implicitHeight: row.implicitHeight + 24
 
@@ -125,7 +128,7 @@ Page {
 
                     VXSymbol {
                         objectName: "entryIcon"
-                        name: entry.modelData.isCertificate ? "lock" : "terminal"
+                        name: entry.isCertificate ? "lock" : "terminal"
                         color: VXTheme.textSecondaryColor
                         Layout.alignment: Qt.AlignTop
                     }
@@ -135,15 +138,15 @@ Page {
                         spacing: 2
                         VXText {
                             objectName: "entryTitle"
-                            text: entry.modelData.title
+                            text: entry.title
                             textStyle: "titleMedium"
                             Layout.fillWidth: true
                             elide: Text.ElideRight
                         }
                         Text {
                             objectName: "entryLabel"
-                            visible: entry.modelData.label.length > 0
-                            text: entry.modelData.label
+                            visible: entry.label.length > 0
+                            text: entry.label
                             Layout.fillWidth: true
                             font.family: VXTheme.fontFamily
                             font.pixelSize: 11
@@ -152,7 +155,7 @@ Page {
                         }
                         TextEdit {
                             objectName: "entryFingerprint"
-                            text: entry.modelData.fingerprint
+                            text: entry.fingerprint
                             Layout.fillWidth: true
                             readOnly: true
                             selectByMouse: true

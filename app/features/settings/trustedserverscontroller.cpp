@@ -8,7 +8,11 @@
 
 #include <QPointer>
 
-TrustedServersController::TrustedServersController(QObject *parent) : QObject(parent) { reload(); }
+TrustedServersController::TrustedServersController(QObject *parent)
+    : QObject(parent), m_entries(new TrustedHostListModel(this))
+{
+    reload();
+}
 
 TrustedServersController::~TrustedServersController() = default;
 
@@ -23,30 +27,13 @@ DialogPresenter &TrustedServersController::dialogs()
     return *m_dialogs;
 }
 
-QVariantList TrustedServersController::entries() const
-{
-    QVariantList list;
-    if (!m_hosts) return list;
-    for (const TrustedHost &h : *m_hosts) {
-        list.append(QVariantMap{
-            {QStringLiteral("host"), h.host},
-            {QStringLiteral("port"), h.port},
-            {QStringLiteral("kind"), trustKindWireName(h.kind)},
-            {QStringLiteral("isCertificate"), h.kind == TrustKind::certificate},
-            {QStringLiteral("title"), h.host + QLatin1Char(':') + QString::number(h.port)},
-            {QStringLiteral("label"), h.label.value_or(QString())},
-            {QStringLiteral("fingerprint"), h.fingerprint},
-        });
-    }
-    return list;
-}
-
 QCoro::Task<void> TrustedServersController::reloadNow()
 {
     const QPointer<TrustedServersController> guard(this);
     const QList<TrustedHost> hosts = co_await TrustedHostsService::instance().all();
     if (!guard) co_return;
     m_hosts = hosts;
+    m_entries->setHosts(hosts);
     Q_EMIT changed();
 }
 

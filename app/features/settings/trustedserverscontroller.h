@@ -3,10 +3,10 @@
 // forgetting one or all of them after a confirmation, and reloading the list.
 // Usable without a window: tests hand it a scripted DialogPresenter.
 #include "core/trust/trustedhost.h"
+#include "trustedhostlistmodel.h"
 
 #include <QCoroTask>
 #include <QObject>
-#include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 #include <memory>
 
@@ -18,9 +18,8 @@ class TrustedServersController : public QObject
     QML_ELEMENT
     // True until the first list has been read.
     Q_PROPERTY(bool loading READ isLoading NOTIFY changed)
-    // One map per identity: host, port, kind ("ssh"/"tls"), isCertificate,
-    // title (host:port), label ("" when none), fingerprint.
-    Q_PROPERTY(QVariantList entries READ entries NOTIFY changed)
+    // One row per identity (roles: host, port, kind, isCertificate, title, label, fingerprint).
+    Q_PROPERTY(TrustedHostListModel *entries READ entries CONSTANT)
     Q_PROPERTY(bool empty READ isEmpty NOTIFY changed)
 
 public:
@@ -32,7 +31,7 @@ public:
 
     bool isLoading() const { return !m_hosts.has_value(); }
     bool isEmpty() const { return m_hosts && m_hosts->isEmpty(); }
-    QVariantList entries() const;
+    TrustedHostListModel *entries() const { return m_entries; }
     const std::optional<QList<TrustedHost>> &hosts() const { return m_hosts; }
 
     Q_INVOKABLE void reload();
@@ -53,5 +52,6 @@ private:
     DialogPresenter &dialogs();
 
     std::optional<QList<TrustedHost>> m_hosts;
+    TrustedHostListModel *m_entries;
     std::shared_ptr<DialogPresenter> m_dialogs;
 };

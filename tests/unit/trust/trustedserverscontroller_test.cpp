@@ -8,6 +8,14 @@
 
 namespace {
 
+// The row's value of the role the screen binds by this name.
+QVariant roleValue(const QAbstractItemModel *model, int row, const QByteArray &name)
+{
+    const int role = model->roleNames().key(name, -1);
+    EXPECT_GE(role, 0) << name.constData();
+    return model->data(model->index(row, 0), role);
+}
+
 class TrustedServersControllerTest : public TrustTest
 {
 protected:
@@ -42,17 +50,21 @@ TEST_F(TrustedServersControllerTest, ListsHostKeysAndCertificatesNewestFirst)
     accept("SHA256:nolabel", "bare.example", TrustKind::hostKey, std::nullopt, 2222);
     auto c = open();
     ASSERT_FALSE(c->isEmpty());
-    const QVariantList entries = c->entries();
-    ASSERT_EQ(entries.size(), 3);
-    const QVariantMap bare = entries[0].toMap(), cert = entries[1].toMap(), key = entries[2].toMap();
-    EXPECT_EQ(bare.value("title").toString(), "bare.example:2222");
-    EXPECT_EQ(bare.value("label").toString(), "");
-    EXPECT_EQ(cert.value("isCertificate").toBool(), true);
-    EXPECT_EQ(cert.value("kind").toString(), "tls");
-    EXPECT_EQ(cert.value("label").toString(), "CN=ftp.example");
-    EXPECT_EQ(key.value("isCertificate").toBool(), false);
-    EXPECT_EQ(key.value("label").toString(), "ssh-ed25519");
-    EXPECT_EQ(key.value("fingerprint").toString(), "SHA256:hk");
+    const TrustedHostListModel *entries = c->entries();
+    ASSERT_EQ(entries->rowCount(), 3);
+    struct Case
+    {
+        int row;
+        const char *role;
+        QVariant expected;
+    };
+    const Case cases[] = {
+        {0, "title", "bare.example:2222"}, {0, "host", "bare.example"},       {0, "port", 2222},
+        {0, "label", ""},                  {0, "kind", "ssh"},                {0, "fingerprint", "SHA256:nolabel"},
+        {1, "isCertificate", true},        {1, "kind", "tls"},                {1, "label", "CN=ftp.example"},
+        {2, "isCertificate", false},       {2, "label", "ssh-ed25519"},       {2, "fingerprint", "SHA256:hk"},
+    };
+    for (const Case &c : cases) EXPECT_EQ(roleValue(entries, c.row, c.role), c.expected) << c.row << " " << c.role;
 }
 
 TEST_F(TrustedServersControllerTest, ForgettingAsksFirstAndDismissingChangesNothing)
@@ -67,13 +79,13 @@ TEST_F(TrustedServersControllerTest, ForgettingAsksFirstAndDismissingChangesNoth
     EXPECT_EQ(dialogs->confirmRequests().first().title, "Forget");
     EXPECT_EQ(dialogs->confirmRequests().first().message,
               "Forget b.example:990? The next connection will ask you again.");
-    EXPECT_EQ(c->entries().size(), 2);
+    EXPECT_EQ(c->entries()->rowCount(), 2);
     EXPECT_EQ(engine->callCount("forgetTrustedHost"), 0);
 
     dialogs->answerConfirm(true);
     EXPECT_TRUE(testing_support::await(c->forgetHost(c->hosts()->at(0))));
-    ASSERT_EQ(c->entries().size(), 1);
-    EXPECT_EQ(c->entries().first().toMap().value("host").toString(), "a.example");
+    ASSERT_EQ(c->entries()->rowCount(), 1);
+    EXPECT_EQ(roleValue(c->entries(), 0, "host"), QVariant("a.example"));
     EXPECT_EQ(engine->callsTo("forgetTrustedHost").first().args, QStringList({"tls"}));
 
     // Forgetting the last one leaves the empty list.
@@ -91,7 +103,7 @@ TEST_F(TrustedServersControllerTest, ForgetAllAsksOnceAndClearsEverything)
     auto c = open();
     dialogs->answerConfirm(false);
     EXPECT_FALSE(testing_support::await(c->forgetEveryHost()));
-    EXPECT_EQ(c->entries().size(), 2);
+    EXPECT_EQ(c->entries()->rowCount(), 2);
     dialogs->answerConfirm(true);
     EXPECT_TRUE(testing_support::await(c->forgetEveryHost()));
     EXPECT_TRUE(c->isEmpty());
@@ -108,7 +120,7 @@ TEST_F(TrustedServersControllerTest, AnEngineErrorKeepsTheListAsItWasRead)
     engine->failNext("forgetTrustedHost", ApiError("INTERNAL", "engine down"));
     dialogs->answerConfirm(true);
     EXPECT_THROW(testing_support::await(c->forgetHost(c->hosts()->at(0))), ApiError);
-    EXPECT_EQ(c->entries().size(), 1); // not reloaded
+    EXPECT_EQ(c->entries()->rowCount(), 1); // not reloaded
     c->reload();
     testing_support::waitUntil([&] { return c->isEmpty(); });
     EXPECT_TRUE(c->isEmpty()); // the box had already changed
