@@ -1,6 +1,5 @@
 #include "engineloader.h"
 
-#include "base/lifetimes/coreproviders.h"
 #include "base/logging/debugline.h"
 #include "relaycoreengine.h"
 #include "transferengine.h"
@@ -45,14 +44,3 @@ EngineLoadResult loadEngine(const QStringList &candidates)
     return result;
 }
 
-bool initEngine(const QString &executableFolder)
-{
-    EngineLoadResult loaded = loadEngine(engineCandidates(executableFolder));
-    auto &registry = ServiceRegistry::instance();
-    const bool available = loaded.engine != nullptr;
-    if (!available) debugLine(QStringLiteral("[Engine] Transfer engine not loaded: ") + loaded.lastError);
-    registry.set(transferEngineProvider,
-                 available ? loaded.engine : std::shared_ptr<TransferEngine>(std::make_shared<UnavailableEngine>()));
-    registry.set(engineAvailableProvider, std::make_shared<EngineAvailability>(EngineAvailability{available}));
-    return available;
-}

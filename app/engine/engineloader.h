@@ -6,6 +6,12 @@
 
 class TransferEngine;
 
+// Whether the transfer engine library was loaded. Fixed for the run; start-up sets it.
+struct EngineAvailability
+{
+    bool available = true;
+};
+
 struct EngineLoadResult
 {
     std::shared_ptr<TransferEngine> engine; // null when no candidate loaded
@@ -21,9 +27,6 @@ QStringList engineCandidates(const QString &executableFolder);
 // Tries each candidate in order; the first that loads (fingerprint included) wins.
 EngineLoadResult loadEngine(const QStringList &candidates);
 
-// Loads the engine for this run and publishes it and its availability in the
-// service registry. Never fails: false means not loaded (one debug line says why).
-bool initEngine(const QString &executableFolder);
 
 // The engine library's file name on this platform.
 QString engineLibraryFileName();

@@ -5,7 +5,6 @@
 // RelayCoreEngine implements it over the loaded library; tests use fakes.
 #include "apierror.h"
 #include "enginerecords.h"
-#include "base/lifetimes/serviceregistry.h"
 
 #include <QCoroTask>
 #include <QStringList>
@@ -63,4 +62,3 @@ public:
 
 // The engine of the run: RelayCoreEngine when the library loaded, otherwise an
 // engine whose every call fails at once with NOT_INITIALIZED. Start-up sets it.
-extern const Provider<TransferEngine> transferEngineProvider;

@@ -1,6 +1,7 @@
 #include "appshell.h"
 
-#include "base/lifetimes/coreproviders.h"
+#include "compositionroot.h"
+#include "engine/engineloader.h"
 #include "core/platform/hostbridge.h"
 #include "base/utils/byteformat.h"
 #include "core/settings/settingsnotifier.h"
@@ -14,7 +15,7 @@ AppShell::AppShell()
     connect(&AppLocalizations::instance(), &AppLocalizations::languageChanged, this, &AppShell::languageChanged);
 }
 
-bool AppShell::engineAvailable() const { return lookup(engineAvailableProvider)->available; }
+bool AppShell::engineAvailable() const { return ServiceRegistry::instance().get(engineAvailableProvider)->available; }
 
 bool AppShell::systemPrefersDark() const { return HostBridge::systemPrefersDark(); }
 

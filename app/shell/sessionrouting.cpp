@@ -1,5 +1,7 @@
 #include "sessionrouting.h"
 
+#include "compositionroot.h"
+
 #include "core/router/approuter.h"
 #include "features/auth/authnotifier.h"
 #include "features/servers/serversnotifier.h"

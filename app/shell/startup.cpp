@@ -1,7 +1,7 @@
 #include "startup.h"
 
 #include "approutes.h"
-#include "base/lifetimes/coreproviders.h"
+#include "compositionroot.h"
 #include "base/logging/debugline.h"
 #include "core/platform/folderaccess.h"
 #include "core/router/approuter.h"
@@ -39,8 +39,10 @@ QCoro::Task<std::optional<int>> Startup::run()
 {
     ServiceRegistry &registry = ServiceRegistry::instance();
 
+    bindRunInstances();
+
     // 2. The transfer engine (the availability is published for the run).
-    initEngine(QCoreApplication::applicationDirPath());
+    installEngine(registry, QCoreApplication::applicationDirPath());
 
     // 3. The box store and the boxes every run needs. One instance per data
     // folder: a second start brings the first one forward and ends.

@@ -5,6 +5,7 @@
 // fails it takes the dialog's way out (Close) and notes the failure text.
 // Install with registry.set(trustPromptPresenterProvider, presenter).
 #include "core/trust/trustpromptpresenter.h"
+#include "shell/compositionroot.h"
 
 #include <QStringList>
 #include <deque>

@@ -48,7 +48,7 @@ public:
     ServiceRegistry(const ServiceRegistry &) = delete;
     ServiceRegistry &operator=(const ServiceRegistry &) = delete;
 
-    // The registry of the running application. Tests may install their own.
+    // The registry of the running application, used by the shell alone. Tests may install their own.
     static ServiceRegistry &instance();
     static void setInstance(ServiceRegistry *registry);
 
@@ -99,13 +99,3 @@ private:
     QHash<QString, std::shared_ptr<void>> m_overrides;
     QStringList m_creating;
 };
-
-// Shorthand for ServiceRegistry::instance().get(...).
-template <typename T> std::shared_ptr<T> lookup(const Provider<T> &provider)
-{
-    return ServiceRegistry::instance().get(provider);
-}
-template <typename T, typename Arg> std::shared_ptr<T> lookup(const ProviderFamily<T, Arg> &family, const Arg &arg)
-{
-    return ServiceRegistry::instance().get(family, arg);
-}

@@ -1,5 +1,7 @@
 #include "approuter.h"
 
+#include "base/lifetimes/qmlsingleton.h"
+
 #include <QCoroTask>
 #include <QJSEngine>
 
@@ -8,9 +10,6 @@ constexpr int kMaxRedirects = 5;
 
 QCoro::Task<QString> defaultHome() { co_return QStringLiteral("/servers"); }
 } // namespace
-
-const Provider<AppRouter> appRouterProvider{QStringLiteral("appRouterProvider"), Lifetime::run,
-                                            [](ServiceRegistry &) { return std::make_shared<AppRouter>(nullptr); }};
 
 AppRouter::AppRouter(QObject *parent)
     : QObject(parent), m_status([] { return SignInStatus::unknown; }), m_signedInHome(&defaultHome)
@@ -135,7 +134,5 @@ void AppRouter::apply(Entry entry, Op op)
 
 AppRouter *AppRouter::create(QQmlEngine *, QJSEngine *)
 {
-    AppRouter *router = lookup(appRouterProvider).get();
-    QJSEngine::setObjectOwnership(router, QJSEngine::CppOwnership);
-    return router;
+    return QmlSingleton<AppRouter>::create();
 }

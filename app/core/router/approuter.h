@@ -3,7 +3,6 @@
 // stack), push and pop. Every navigation passes the redirect rules (at most 5
 // redirects); they are evaluated again whenever the sign-in status changes.
 // Unknown locations show the error page. RouterView.qml draws the stack.
-#include "base/lifetimes/serviceregistry.h"
 #include "redirect.h"
 #include "routetable.h"
 
@@ -88,4 +87,3 @@ private:
 };
 
 // The router of the run (run lookup).
-extern const Provider<AppRouter> appRouterProvider;

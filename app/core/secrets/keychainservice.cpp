@@ -1,14 +1,7 @@
 #include "keychainservice.h"
 
-#include "base/lifetimes/coreproviders.h"
 #include "base/logging/logger.h"
 #include "securestore.h"
-
-const Provider<KeychainService> keychainServiceProvider{
-    QStringLiteral("keychainServiceProvider"), Lifetime::run, [](ServiceRegistry &registry) {
-        return std::make_shared<KeychainService>(registry.get(secureStoreProvider, SecureStoreGroups::credentials),
-                                                 registry.get(loggerProvider));
-    }};
 
 namespace {
 SecretWriteOutcome outcomeOf(const SecureStoreError &error)

@@ -5,7 +5,6 @@
 // store. No operation fails: a store failure becomes none/false, and the
 // *Checked writes say why, so a screen can tell the user that a secret was
 // not stored instead of losing it silently. Secrets are never logged.
-#include "base/lifetimes/serviceregistry.h"
 
 #include <QCoroTask>
 #include <QString>
@@ -57,4 +56,3 @@ private:
     std::shared_ptr<Logger> m_logger;
 };
 
-extern const Provider<KeychainService> keychainServiceProvider; // run

@@ -3,10 +3,10 @@
 // service name ("com.varnex.credentials", "com.varnex.encryption", or the
 // default group). Operations throw SecureStoreError when the store fails;
 // callers decide what a failure means for them.
-#include "base/lifetimes/serviceregistry.h"
 
 #include <QCoroTask>
 #include <QString>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 
@@ -40,5 +40,11 @@ inline const QString credentials = QStringLiteral("com.varnex.credentials");
 inline const QString encryption = QStringLiteral("com.varnex.encryption");
 } // namespace SecureStoreGroups
 
-// The store of one group (run). Tests set it to an in-memory store.
-extern const ProviderFamily<SecureStore, QString> secureStoreProvider;
+
+class RunOnlyNotice;
+
+// The system store of `group`. Server passwords come straight from it: their
+// editor already tells the user when one was not saved. Every other group
+// keeps working in memory without a system store and says so once through
+// `notice`.
+std::shared_ptr<SecureStore> makeSecureStore(const QString &group, std::shared_ptr<RunOnlyNotice> notice);

@@ -4,11 +4,6 @@
 #include <QPointer>
 #include "core/secrets/keychainservice.h"
 
-const Provider<ServerConnectionManager> serverConnectionManagerProvider{
-    QStringLiteral("serverConnectionManagerProvider"), Lifetime::run, [](ServiceRegistry &registry) {
-        return std::make_shared<ServerConnectionManager>(registry.get(keychainServiceProvider));
-    }};
-
 ServerConnectionManager::ServerConnectionManager(std::shared_ptr<KeychainService> keychain)
     : m_keychain(std::move(keychain))
 {

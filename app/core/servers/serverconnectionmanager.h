@@ -3,7 +3,6 @@
 // connected is an application notion: the engine keeps no session for us,
 // every call carries these parameters. Nothing checks that the server is
 // still reachable.
-#include "base/lifetimes/serviceregistry.h"
 #include "servermodel.h"
 #include "serverconnectioncredentials.h"
 
@@ -41,4 +40,3 @@ private:
     std::optional<ServerConnectionCredentials> m_state;
 };
 
-extern const Provider<ServerConnectionManager> serverConnectionManagerProvider; // run

@@ -1,13 +1,8 @@
 #include "serverconnectionstates.h"
 
-#include "features/servers/serversnotifier.h"
 
-const Provider<ServerConnectionStates> serverConnectionStatesProvider{
-    QStringLiteral("serverConnectionStatesProvider"), Lifetime::watched, [](ServiceRegistry &registry) {
-        return std::make_shared<ServerConnectionStates>(registry.get(serversProvider));
-    }};
-
-ServerConnectionStates::ServerConnectionStates(std::shared_ptr<ServersNotifier> servers) : m_servers(std::move(servers))
+ServerConnectionStates::ServerConnectionStates(std::function<QList<ServerModel>()> currentServers)
+    : m_currentServers(std::move(currentServers))
 {
 }
 
@@ -20,7 +15,7 @@ ConnectionState ServerConnectionStates::stateOf(const QString &serverId) const
 void ServerConnectionStates::setConnectionState(const QString &serverId, ConnectionState state,
                                                 std::optional<QString> errorMessage)
 {
-    const QList<ServerModel> servers = m_servers->servers();
+    const QList<ServerModel> servers = m_currentServers();
     for (const ServerModel &s : servers) {
         if (s.id != serverId) continue;
         m_state.insert(serverId, ServerWithState{s, state, std::move(errorMessage)});

@@ -2,14 +2,13 @@
 // Per profile: whether it is connecting, connected, disconnected or in error.
 // A profile without an entry counts as disconnected. Fed by the connection
 // events (ConnectionService); read by the server list and the sidebar.
-#include "base/lifetimes/serviceregistry.h"
 #include "servermodel.h"
 
 #include <QHash>
+#include <functional>
 #include <QObject>
 #include <memory>
 
-class ServersNotifier;
 
 struct ServerWithState
 {
@@ -23,7 +22,8 @@ class ServerConnectionStates : public QObject
 {
     Q_OBJECT
 public:
-    explicit ServerConnectionStates(std::shared_ptr<ServersNotifier> servers);
+    // currentServers: the server list as shown now (empty while it loads).
+    explicit ServerConnectionStates(std::function<QList<ServerModel>()> currentServers);
 
     const QHash<QString, ServerWithState> &state() const { return m_state; }
     ConnectionState stateOf(const QString &serverId) const;
@@ -40,8 +40,7 @@ Q_SIGNALS:
     void changed();
 
 private:
-    std::shared_ptr<ServersNotifier> m_servers;
+    std::function<QList<ServerModel>()> m_currentServers;
     QHash<QString, ServerWithState> m_state;
 };
 
-extern const Provider<ServerConnectionStates> serverConnectionStatesProvider; // watched

@@ -1,6 +1,5 @@
 #include "serversrepository.h"
 
-#include "base/lifetimes/coreproviders.h"
 #include "base/logging/logger.h"
 #include "base/store/box.h"
 
@@ -8,12 +7,6 @@
 #include <QDateTime>
 #include <QJsonDocument>
 #include <QJsonValue>
-
-const Provider<ServersRepository> serversRepositoryProvider{
-    QStringLiteral("serversRepositoryProvider"), Lifetime::run, [](ServiceRegistry &registry) {
-        return std::make_shared<ServersRepository>(registry.get(boxProvider, ServersRepository::boxName),
-                                                   registry.get(keychainServiceProvider), registry.get(loggerProvider));
-    }};
 
 bool SecretsOutcome::anyNotStored() const
 {

@@ -7,7 +7,6 @@
 // first copied under a backup key ("servers_list_unreadable_" + time), once,
 // and logged as an error, so that the next save, which writes a new list,
 // does not destroy the profiles the user had.
-#include "base/lifetimes/serviceregistry.h"
 #include "servermodel.h"
 #include "core/secrets/keychainservice.h"
 
@@ -68,4 +67,3 @@ private:
     std::shared_ptr<Logger> m_logger;
 };
 
-extern const Provider<ServersRepository> serversRepositoryProvider; // run

@@ -10,13 +10,8 @@
 // a failed delete is ignored; neither fails the profile operation.
 // clearAll() and updateLastConnected() never call the hooks.
 //
-// The default implementation says that nobody is signed in. The account
-// feature replaces it, either once at load time:
-//   installServerSyncHooksFactory([](ServiceRegistry &r) { return std::make_shared<MyHooks>(r); });
-// (the factory runs on the first lookup of serverSyncHooksProvider, after
-// which the hooks live for the run), or in tests with
-//   registry.set(serverSyncHooksProvider, std::make_shared<FakeHooks>());
-#include "base/lifetimes/serviceregistry.h"
+// SignedOutServerSyncHooks says that nobody is signed in; the composition
+// root hands the account feature's hooks to the server list.
 #include "servermodel.h"
 
 #include <QCoroTask>
@@ -41,8 +36,4 @@ public:
     QCoro::Task<bool> deleteServerFromCloud(QString serverId) override;
 };
 
-using ServerSyncHooksFactory = std::function<std::shared_ptr<ServerSyncHooks>(ServiceRegistry &)>;
-// Replaces the default for lookups that create the hooks from now on.
-void installServerSyncHooksFactory(ServerSyncHooksFactory factory);
 
-extern const Provider<ServerSyncHooks> serverSyncHooksProvider; // run

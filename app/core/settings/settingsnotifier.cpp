@@ -1,7 +1,8 @@
 #include "settingsnotifier.h"
 
-#include "base/lifetimes/coreproviders.h"
+#include "base/lifetimes/qmlsingleton.h"
 #include "base/logging/debugline.h"
+#include "base/logging/logger.h"
 #include "base/store/boxstore.h"
 #include "engine/transferengine.h"
 
@@ -10,27 +11,23 @@
 #include <QTimer>
 
 namespace {
-const QString kBox = QStringLiteral("settings");
 const QString kKey = QStringLiteral("app_settings");
 } // namespace
 
-const Provider<SettingsNotifier> settingsProvider{
-    QStringLiteral("settingsProvider"), Lifetime::run,
-    [](ServiceRegistry &registry) { return std::make_shared<SettingsNotifier>(registry); }};
-
-SettingsNotifier::SettingsNotifier(ServiceRegistry &registry) : m_registry(registry)
+SettingsNotifier::SettingsNotifier(Lazy<Box> openBox, bool boxOpen, std::shared_ptr<Logger> logger,
+                                   Lazy<TransferEngine> engine)
+    : m_openBox(std::move(openBox)), m_logger(std::move(logger)), m_engine(std::move(engine))
 {
     // Start-up opens box "settings" before anything looks settings up; when
     // it is open, the stored record is the first state.
-    const bool storeOpen = registry.isAlive(boxStoreProvider.name);
-    if (storeOpen && registry.get(boxStoreProvider)->isBoxOpen(kBox)) {
-        auto box = registry.get(boxProvider, kBox);
+    if (boxOpen) {
+        auto box = m_openBox();
         m_box = box;
         loadFrom(box);
     } else {
         QTimer::singleShot(0, this, [this] {
             try {
-                auto box = m_registry.get(boxProvider, kBox);
+                auto box = m_openBox();
                 m_box = box;
                 if (loadFrom(box)) {
                     applyLoggerLevel();
@@ -64,12 +61,12 @@ bool SettingsNotifier::loadFrom(const std::shared_ptr<Box> &box)
     }
 }
 
-void SettingsNotifier::applyLoggerLevel() { m_registry.get(loggerProvider)->setLevel(logLevelForSettings(m_state)); }
+void SettingsNotifier::applyLoggerLevel() { m_logger->setLevel(logLevelForSettings(m_state)); }
 
 void SettingsNotifier::applyConnectionTimeout()
 {
     try {
-        m_registry.get(transferEngineProvider)->setConnectionTimeout(static_cast<quint32>(m_state.connectionTimeout));
+        m_engine()->setConnectionTimeout(static_cast<quint32>(m_state.connectionTimeout));
     } catch (const ApiError &e) {
         debugLine(QStringLiteral("[Settings] Connection timeout not applied: ") + e.text());
     } catch (const std::exception &e) {
@@ -147,7 +144,5 @@ VARNEX_SETTER(setDefaultDownloadPath, const QString &, defaultDownloadPath)
 
 SettingsNotifier *SettingsNotifier::create(QQmlEngine *, QJSEngine *)
 {
-    SettingsNotifier *instance = lookup(settingsProvider).get();
-    QJSEngine::setObjectOwnership(instance, QJSEngine::CppOwnership);
-    return instance;
+    return QmlSingleton<SettingsNotifier>::create();
 }

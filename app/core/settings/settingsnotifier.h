@@ -1,7 +1,7 @@
 #pragma once
 // Holds the settings record of the run (never absent: the defaults until a
 // stored record loads), publishes every change and writes it back.
-#include "base/lifetimes/serviceregistry.h"
+#include "base/lifetimes/lazy.h"
 #include "settingsmodel.h"
 
 #include <QObject>
@@ -10,6 +10,8 @@
 #include <memory>
 
 class Box;
+class Logger;
+class TransferEngine;
 class QQmlEngine;
 class QJSEngine;
 
@@ -24,7 +26,11 @@ class SettingsNotifier : public QObject
     Q_PROPERTY(QString locale READ localeText NOTIFY localeChanged)
 
 public:
-    explicit SettingsNotifier(ServiceRegistry &registry);
+    static inline const QString boxName = QStringLiteral("settings");
+
+    // openBox: box "settings"; read at once when start-up has already opened
+    // it (boxOpen), else on the next turn of the event loop.
+    SettingsNotifier(Lazy<Box> openBox, bool boxOpen, std::shared_ptr<Logger> logger, Lazy<TransferEngine> engine);
 
     const SettingsModel &state() const { return m_state; }
 
@@ -67,9 +73,10 @@ private:
     void applyConnectionTimeout();
     void write();
 
-    ServiceRegistry &m_registry;
+    Lazy<Box> m_openBox;
+    std::shared_ptr<Logger> m_logger;
+    Lazy<TransferEngine> m_engine;
     SettingsModel m_state;
     std::shared_ptr<Box> m_box;
 };
 
-extern const Provider<SettingsNotifier> settingsProvider;

@@ -1,6 +1,5 @@
 pragma Singleton
 import QtQuick
-import Varnex.Core
 
 // Corner radii and the spacing steps used between and inside controls.
 QtObject {

@@ -1,7 +1,6 @@
 import QtQuick
 import Varnex.Base
 import Varnex.L10n
-import Varnex.Core
 
 // Text in one style of the type scale, in the primary text colour unless told.
 Text {

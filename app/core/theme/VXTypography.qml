@@ -1,6 +1,5 @@
 pragma Singleton
 import QtQuick
-import Varnex.Core
 
 // The type scale. Each style is a font (`font: VXTypography.bodyMedium`) and
 // a line height as a multiple of the size (`VXTypography.lineHeights.bodyMedium`);

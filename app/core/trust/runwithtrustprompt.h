@@ -3,7 +3,7 @@
 //  1. run it; its result is the result;
 //  2. on failure, when the error is no challenge or the screen of `context`
 //     is gone (the QPointer is null), the error propagates unchanged;
-//  3. otherwise ask the user (TrustPromptPresenter); declined: the first
+//  3. otherwise ask the user (presenter); declined: the first
 //     error propagates;
 //  4. accepted: run the action once more and return its result or error.
 //     There is no second prompt.
@@ -19,7 +19,7 @@
 
 template <typename T>
 QCoro::Task<T> runWithTrustPrompt(QPointer<QObject> context, std::function<QCoro::Task<T>()> action,
-                                  std::shared_ptr<TrustPromptPresenter> presenter = nullptr)
+                                  std::shared_ptr<TrustPromptPresenter> presenter)
 {
     std::exception_ptr firstError;
     try {
@@ -30,7 +30,6 @@ QCoro::Task<T> runWithTrustPrompt(QPointer<QObject> context, std::function<QCoro
     const std::optional<TrustChallenge> challenge = TrustChallenge::tryParse(firstError);
     if (!challenge || !context) std::rethrow_exception(firstError);
 
-    if (!presenter) presenter = lookup(trustPromptPresenterProvider);
     const bool accepted = co_await presenter->show(context, *challenge);
     if (!accepted) std::rethrow_exception(firstError);
     co_return co_await action();

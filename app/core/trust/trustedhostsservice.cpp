@@ -1,6 +1,5 @@
 #include "trustedhostsservice.h"
 
-#include "base/lifetimes/coreproviders.h"
 #include "base/store/box.h"
 #include "base/store/boxstore.h"
 #include "engine/transferengine.h"
@@ -14,15 +13,15 @@ TrustedHostsService &TrustedHostsService::instance()
     return service;
 }
 
-std::shared_ptr<Box> TrustedHostsService::box()
+void TrustedHostsService::use(Lazy<BoxStore> store, Lazy<TransferEngine> engine)
 {
-    return ServiceRegistry::instance().get(boxStoreProvider)->openBox(boxName);
+    m_store = std::move(store);
+    m_engine = std::move(engine);
 }
 
-std::shared_ptr<TransferEngine> TrustedHostsService::engine()
-{
-    return ServiceRegistry::instance().get(transferEngineProvider);
-}
+std::shared_ptr<Box> TrustedHostsService::box() { return m_store()->openBox(boxName); }
+
+std::shared_ptr<TransferEngine> TrustedHostsService::engine() { return m_engine(); }
 
 QCoro::Task<QList<TrustedHost>> TrustedHostsService::all()
 {

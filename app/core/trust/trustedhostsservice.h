@@ -2,9 +2,10 @@
 // The server identities the user accepted, kept in box "known_hosts" and in
 // the engine's trusted set. Every change writes the box first and the engine
 // second; start-up loads the box into the engine (loadIntoEngine). A single
-// instance, outside the service registry: start-up needs it first. It finds
-// the box store and the engine through the registry at each use, and the box
-// store keeps "known_hosts" open once opened (reopening it after a close).
+// instance: start-up needs it before any service exists. The shell tells it
+// where the box store and the engine come from (use); it fetches them at each
+// use, and the box store keeps "known_hosts" open once opened.
+#include "base/lifetimes/lazy.h"
 #include "trustedhost.h"
 
 #include <QCoroTask>
@@ -12,6 +13,7 @@
 #include <memory>
 
 class Box;
+class BoxStore;
 class TransferEngine;
 
 class TrustedHostsService
@@ -20,6 +22,7 @@ public:
     static inline const QString boxName = QStringLiteral("known_hosts");
 
     static TrustedHostsService &instance();
+    void use(Lazy<BoxStore> store, Lazy<TransferEngine> engine);
 
     // Newest acceptance first; unreadable entries are skipped.
     QCoro::Task<QList<TrustedHost>> all();
@@ -38,4 +41,7 @@ private:
     TrustedHostsService() = default;
     std::shared_ptr<Box> box();
     std::shared_ptr<TransferEngine> engine();
+
+    Lazy<BoxStore> m_store;
+    Lazy<TransferEngine> m_engine;
 };

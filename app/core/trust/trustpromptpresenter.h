@@ -3,13 +3,7 @@
 // application, a scripted presenter in tests. show() completes with true only
 // once the acceptance has been recorded (TrustedHostsService::trust); a
 // decline, a closed dialog or a failed recording give false.
-//
-// The application's presenter lives with the dialog (shared/controls/trust),
-// which installs its factory when the library loads; until one is installed
-// the provider hands out a presenter that declines (there is no dialog to
-// ask with). Tests replace it with
-//   registry.set(trustPromptPresenterProvider, presenter).
-#include "base/lifetimes/serviceregistry.h"
+// The application's presenter lives with the dialog (shared/trust).
 #include "trustchallenge.h"
 
 #include <QCoroTask>
@@ -27,8 +21,4 @@ public:
     virtual QCoro::Task<bool> show(QPointer<QObject> context, TrustChallenge challenge) = 0;
 };
 
-using TrustPromptPresenterFactory = std::function<std::shared_ptr<TrustPromptPresenter>()>;
-// Used by lookups that create the presenter from now on.
-void installTrustPromptPresenterFactory(TrustPromptPresenterFactory factory);
 
-extern const Provider<TrustPromptPresenter> trustPromptPresenterProvider; // run

@@ -47,7 +47,3 @@ AccountServiceConfig AccountServiceConfig::fromEnvironment()
     if (!config.isUsable()) debugLine(QStringLiteral("[Auth] account service refused: ") + config.error);
     return config;
 }
-
-const Provider<AccountServiceConfig> accountServiceConfigProvider{
-    QStringLiteral("accountServiceConfigProvider"), Lifetime::run,
-    [](ServiceRegistry &) { return std::make_shared<AccountServiceConfig>(AccountServiceConfig::fromEnvironment()); }};

@@ -7,7 +7,6 @@
 // (127.0.0.0/8, ::1, "localhost"), which is what the local service started by
 // the run script speaks. Anything else is refused: the client then sends
 // nothing and every request fails with `error`.
-#include "base/lifetimes/serviceregistry.h"
 
 #include <QString>
 #include <QUrl>
@@ -30,4 +29,3 @@ struct AccountServiceConfig
 
 bool isLoopbackHost(const QString &host);
 
-extern const Provider<AccountServiceConfig> accountServiceConfigProvider; // run; tests set it

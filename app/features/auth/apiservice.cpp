@@ -75,12 +75,6 @@ QList<QJsonObject> ServersPushResult::errors() const
     return out;
 }
 
-const Provider<ApiService> apiServiceProvider{
-    QStringLiteral("apiServiceProvider"), Lifetime::run, [](ServiceRegistry &registry) {
-        return std::make_shared<ApiService>(registry.get(secureStoreProvider, SecureStoreGroups::defaultGroup),
-                                            *registry.get(accountServiceConfigProvider));
-    }};
-
 ApiService::ApiService(std::shared_ptr<SecureStore> store, AccountServiceConfig config, QObject *parent)
     : QObject(parent), m_store(std::move(store)), m_config(std::move(config)),
       m_network(new QNetworkAccessManager(this)), m_machineIdentifier(&DeviceInfo::machineIdentifier)

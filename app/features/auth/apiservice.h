@@ -136,4 +136,3 @@ private:
     LoginThrottle m_throttle;
 };
 
-extern const Provider<ApiService> apiServiceProvider; // run

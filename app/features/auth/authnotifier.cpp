@@ -2,8 +2,9 @@
 
 #include "apiservice.h"
 #include "base/logging/debugline.h"
-#include "core/servers/serverconnectionstates.h"
-#include "features/servers/serversnotifier.h"
+#include "base/lifetimes/qmlsingleton.h"
+#include "core/servers/serversrepository.h"
+#include "core/session/accountsessionevents.h"
 #include "core/settings/settingsnotifier.h"
 #include "shared/encryption/encryptionservice.h"
 #include "core/secrets/securestore.h"
@@ -35,16 +36,6 @@ QString textOf(const std::exception &e) { return QString::fromUtf8(e.what()); }
 
 } // namespace
 
-const Provider<AuthNotifier> authProvider{QStringLiteral("authProvider"), Lifetime::run, [](ServiceRegistry &registry) {
-                                              auto notifier = std::make_shared<AuthNotifier>(registry);
-                                              notifier->start();
-                                              return notifier;
-                                          }};
-
-const Provider<LoggedInState> isLoggedInProvider{
-    QStringLiteral("isLoggedInProvider"), Lifetime::run,
-    [](ServiceRegistry &registry) { return std::make_shared<LoggedInState>(registry.get(authProvider)); }};
-
 LoggedInState::LoggedInState(std::shared_ptr<AuthNotifier> auth) : m_auth(std::move(auth))
 {
     m_value = m_auth->status() == AuthStatus::authenticated;
@@ -56,9 +47,12 @@ LoggedInState::LoggedInState(std::shared_ptr<AuthNotifier> auth) : m_auth(std::m
     });
 }
 
-AuthNotifier::AuthNotifier(ServiceRegistry &registry)
-    : m_registry(registry), m_api(registry.get(apiServiceProvider)), m_vault(registry.get(encryptionServiceProvider)),
-      m_sync(registry.get(syncServiceProvider))
+AuthNotifier::AuthNotifier(std::shared_ptr<ApiService> api, std::shared_ptr<EncryptionService> vault,
+                           std::shared_ptr<SyncService> sync, std::shared_ptr<SecureStore> vaultStore,
+                           std::shared_ptr<SettingsNotifier> settings, Lazy<ServersRepository> servers,
+                           std::shared_ptr<AccountSessionEvents> events)
+    : m_api(std::move(api)), m_vault(std::move(vault)), m_sync(std::move(sync)), m_vaultStore(std::move(vaultStore)),
+      m_settings(std::move(settings)), m_servers(std::move(servers)), m_events(std::move(events))
 {}
 
 AuthNotifier::~AuthNotifier()
@@ -68,9 +62,7 @@ AuthNotifier::~AuthNotifier()
 
 AuthNotifier *AuthNotifier::create(QQmlEngine *, QJSEngine *)
 {
-    AuthNotifier *instance = lookup(authProvider).get();
-    QJSEngine::setObjectOwnership(instance, QJSEngine::CppOwnership);
-    return instance;
+    return QmlSingleton<AuthNotifier>::create();
 }
 
 // ---- state --------------------------------------------------------------------
@@ -95,14 +87,12 @@ void AuthNotifier::signedIn(const QJsonObject &data)
 
 void AuthNotifier::startPeriodicSync()
 {
-    m_sync->startPeriodicSync(m_registry.get(settingsProvider)->state().syncIntervalMinutes);
+    m_sync->startPeriodicSync(m_settings->state().syncIntervalMinutes);
 }
 
 void AuthNotifier::reloadServerList()
 {
-    // Only a list somebody shows needs reloading.
-    if (!m_registry.isAlive(serversProvider.name)) return;
-    m_registry.get(serversProvider)->reload();
+    Q_EMIT m_events->storedServersChanged();
 }
 
 // ---- start-up -------------------------------------------------------------------
@@ -156,7 +146,7 @@ QCoro::Task<void> AuthNotifier::startupSync()
     const std::optional<QDateTime> lastSyncAt = co_await m_sync->getLastSyncTime();
     const int pending = co_await m_sync->getPendingOperationsCount();
     change(AuthStateChange().lastSyncAt(lastSyncAt).pendingOperations(pending));
-    if (m_registry.get(settingsProvider)->state().autoSyncOnStartup && !m_state.isOffline)
+    if (m_settings->state().autoSyncOnStartup && !m_state.isOffline)
         co_await runSync(true, false);
     startPeriodicSync();
 }
@@ -234,14 +224,12 @@ QCoro::Task<void> AuthNotifier::refreshUser()
 QCoro::Task<void> AuthNotifier::clearLocalData()
 {
     try {
-        co_await m_registry.get(serversProvider)->clearAll();
+        const std::shared_ptr<ServersRepository> servers = m_servers();
+        co_await servers->clearAll();
     } catch (const std::exception &e) {
         debugLine(QStringLiteral("[Auth] could not remove the local servers: ") + textOf(e));
     }
-    try {
-        if (m_registry.isAlive(serverConnectionStatesProvider.name))
-            m_registry.get(serverConnectionStatesProvider)->clearAll();
-    } catch (const std::exception &) {}
+    Q_EMIT m_events->localServersCleared();
     try {
         co_await m_sync->clearPendingOperations();
     } catch (const std::exception &e) {
@@ -378,7 +366,7 @@ QCoro::Task<bool> AuthNotifier::changePassword(QString currentPassword, QString 
     QString failure;
     std::optional<QString> previousBlob;
     bool keysChangedLocally = false;
-    const std::shared_ptr<SecureStore> vaultStore = m_registry.get(secureStoreProvider, SecureStoreGroups::encryption);
+    const std::shared_ptr<SecureStore> vaultStore = m_vaultStore;
     try {
         const QString email = co_await accountEmail();
         const std::optional<QString> currentAuthHash = co_await m_vault->currentAuthHash(currentPassword, email);

@@ -9,7 +9,7 @@
 // change). Flows never throw: they give false (or none) and put the failure's
 // text into the state's error.
 #include "authstate.h"
-#include "base/lifetimes/serviceregistry.h"
+#include "base/lifetimes/lazy.h"
 #include "sharedtask.h"
 #include "syncrecords.h"
 
@@ -21,6 +21,10 @@
 class ApiService;
 class EncryptionService;
 class SyncService;
+class SecureStore;
+class SettingsNotifier;
+class ServersRepository;
+class AccountSessionEvents;
 class QQmlEngine;
 class QJSEngine;
 
@@ -32,7 +36,12 @@ class AuthNotifier : public QObject, public std::enable_shared_from_this<AuthNot
     Q_PROPERTY(AuthState state READ state NOTIFY stateChanged)
 
 public:
-    explicit AuthNotifier(ServiceRegistry &registry);
+    // vaultStore: the encryption group. servers: the stored servers, fetched
+    // when local data is cleared (opening them may fail; that is logged).
+    AuthNotifier(std::shared_ptr<ApiService> api, std::shared_ptr<EncryptionService> vault,
+                 std::shared_ptr<SyncService> sync, std::shared_ptr<SecureStore> vaultStore,
+                 std::shared_ptr<SettingsNotifier> settings, Lazy<ServersRepository> servers,
+                 std::shared_ptr<AccountSessionEvents> events);
     ~AuthNotifier() override;
 
     // Starts the restore of the session; the provider calls it once.
@@ -84,10 +93,13 @@ private:
     void change(const AuthStateChange &change);
     void publish(AuthState next);
 
-    ServiceRegistry &m_registry;
     std::shared_ptr<ApiService> m_api;
     std::shared_ptr<EncryptionService> m_vault;
     std::shared_ptr<SyncService> m_sync;
+    std::shared_ptr<SecureStore> m_vaultStore;
+    std::shared_ptr<SettingsNotifier> m_settings;
+    Lazy<ServersRepository> m_servers;
+    std::shared_ptr<AccountSessionEvents> m_events;
     AuthState m_state;
     std::optional<SharedTask<bool>> m_ready;
 };
@@ -108,5 +120,3 @@ private:
     bool m_value = false;
 };
 
-extern const Provider<AuthNotifier> authProvider;        // run; starts the session restore when created
-extern const Provider<LoggedInState> isLoggedInProvider; // run

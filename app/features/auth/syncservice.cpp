@@ -52,14 +52,11 @@ QCoro::Task<QHostInfo> lookUp(QString host)
 
 } // namespace
 
-const Provider<SyncService> syncServiceProvider{
-    QStringLiteral("syncServiceProvider"), Lifetime::run,
-    [](ServiceRegistry &registry) { return std::make_shared<SyncService>(registry); }};
-
-SyncService::SyncService(ServiceRegistry &registry)
-    : m_api(registry.get(apiServiceProvider)), m_vault(registry.get(encryptionServiceProvider)),
-      m_repository(registry.get(serversRepositoryProvider)), m_keychain(registry.get(keychainServiceProvider)),
-      m_store(registry.get(secureStoreProvider, SecureStoreGroups::defaultGroup))
+SyncService::SyncService(std::shared_ptr<ApiService> api, std::shared_ptr<EncryptionService> vault,
+                         std::shared_ptr<ServersRepository> repository, std::shared_ptr<KeychainService> keychain,
+                         std::shared_ptr<SecureStore> store)
+    : m_api(std::move(api)), m_vault(std::move(vault)), m_repository(std::move(repository)),
+      m_keychain(std::move(keychain)), m_store(std::move(store))
 {}
 
 SyncService::~SyncService() = default;

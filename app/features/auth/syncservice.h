@@ -5,7 +5,6 @@
 // elsewhere. Single changes made while signed in are pushed at once and queued
 // ("pending_sync_operations", one per server, kept across restarts) when they
 // cannot reach the service. Outcomes are reported only through SyncResult.
-#include "base/lifetimes/serviceregistry.h"
 #include "serverconversion.h"
 #include "syncrecords.h"
 
@@ -33,7 +32,10 @@ public:
     // Whether the account service can be reached now.
     using OnlineTest = std::function<QCoro::Task<bool>()>;
 
-    explicit SyncService(ServiceRegistry &registry);
+    // store: the default group (the sync queue and time).
+    SyncService(std::shared_ptr<ApiService> api, std::shared_ptr<EncryptionService> vault,
+                std::shared_ptr<ServersRepository> repository, std::shared_ptr<KeychainService> keychain,
+                std::shared_ptr<SecureStore> store);
     ~SyncService() override;
 
     bool isRunning() const { return m_running; }
@@ -80,4 +82,3 @@ private:
     std::chrono::milliseconds m_minute = std::chrono::minutes(1);
 };
 
-extern const Provider<SyncService> syncServiceProvider; // run

@@ -1,6 +1,5 @@
 #include "fileoperationsservice.h"
 
-#include "base/lifetimes/coreproviders.h"
 #include "base/logging/logger.h"
 #include "engine/transferengine.h"
 #include "core/servers/notconnectederror.h"
@@ -8,12 +7,6 @@
 
 #include <QHash>
 #include <limits>
-
-const Provider<FileOperationsService> fileOperationsServiceProvider{
-    QStringLiteral("fileOperationsServiceProvider"), Lifetime::run, [](ServiceRegistry &registry) {
-        return std::make_shared<FileOperationsService>(registry, registry.get(loggerProvider),
-                                                       registry.get(serverConnectionManagerProvider));
-    }};
 
 namespace {
 
@@ -39,9 +32,10 @@ QString listingErrorText(const std::exception &e)
 
 } // namespace
 
-FileOperationsService::FileOperationsService(ServiceRegistry &registry, std::shared_ptr<Logger> logger,
-                                             std::shared_ptr<ServerConnectionManager> manager)
-    : m_registry(registry), m_logger(std::move(logger)), m_manager(std::move(manager))
+FileOperationsService::FileOperationsService(std::shared_ptr<Logger> logger,
+                                             std::shared_ptr<ServerConnectionManager> manager,
+                                             Lazy<TransferEngine> engine)
+    : m_logger(std::move(logger)), m_manager(std::move(manager)), m_engine(std::move(engine))
 {
 }
 
@@ -96,7 +90,7 @@ QCoro::Task<QList<FileItemModel>> FileOperationsService::listDirectory(QString p
     m_logger->d(QStringLiteral("Listing directory: ") + path);
     try {
         const ConnectionParams conn = credentials().toConnectionParams();
-        const QList<ApiFileEntry> entries = co_await m_registry.get(transferEngineProvider)->listDirectory(conn, path);
+        const QList<ApiFileEntry> entries = co_await m_engine()->listDirectory(conn, path);
         m_logger->i(QStringLiteral("Received ") + QString::number(entries.size()) +
                     QStringLiteral(" entries from server for path: ") + path);
         QList<FileItemModel> items;
@@ -117,7 +111,7 @@ QCoro::Task<QString> FileOperationsService::getCurrentDirectory()
 {
     try {
         const ConnectionParams conn = credentials().toConnectionParams();
-        co_return co_await m_registry.get(transferEngineProvider)->getCurrentDirectory(conn);
+        co_return co_await m_engine()->getCurrentDirectory(conn);
     } catch (const std::exception &e) {
         m_logger->e(errorText(e));
         co_return QStringLiteral("/");
@@ -129,7 +123,7 @@ QCoro::Task<bool> FileOperationsService::createDirectory(QString path)
     m_logger->i(QStringLiteral("Creating directory: ") + path);
     try {
         const ConnectionParams conn = credentials().toConnectionParams();
-        co_await m_registry.get(transferEngineProvider)->createDirectory(conn, path);
+        co_await m_engine()->createDirectory(conn, path);
         co_return true;
     } catch (const std::exception &e) {
         m_logger->e(errorText(e));
@@ -143,7 +137,7 @@ QCoro::Task<bool> FileOperationsService::deleteItem(QString path, bool isDirecto
                 boolText(isDirectory) + QLatin1Char(')'));
     try {
         const ConnectionParams conn = credentials().toConnectionParams();
-        const std::shared_ptr<TransferEngine> engine = m_registry.get(transferEngineProvider);
+        const std::shared_ptr<TransferEngine> engine = m_engine();
         if (isDirectory) co_await engine->deleteDirectory(conn, path);
         else co_await engine->deleteFile(conn, path);
         co_return true;
@@ -158,7 +152,7 @@ QCoro::Task<bool> FileOperationsService::rename(QString oldPath, QString newPath
     m_logger->i(QStringLiteral("Renaming: ") + oldPath + QStringLiteral(" -> ") + newPath);
     try {
         const ConnectionParams conn = credentials().toConnectionParams();
-        co_await m_registry.get(transferEngineProvider)->renameItem(conn, oldPath, newPath);
+        co_await m_engine()->renameItem(conn, oldPath, newPath);
         co_return true;
     } catch (const std::exception &e) {
         m_logger->e(errorText(e));
@@ -171,7 +165,7 @@ QCoro::Task<qint64> FileOperationsService::uploadFile(QString localPath, QString
     m_logger->i(QStringLiteral("Uploading: ") + localPath + QStringLiteral(" -> ") + remotePath);
     try {
         const ConnectionParams conn = credentials().toConnectionParams();
-        co_return clampToSigned(co_await m_registry.get(transferEngineProvider)->uploadFile(conn, localPath, remotePath));
+        co_return clampToSigned(co_await m_engine()->uploadFile(conn, localPath, remotePath));
     } catch (const std::exception &e) {
         m_logger->e(errorText(e));
         throw;
@@ -184,7 +178,7 @@ QCoro::Task<qint64> FileOperationsService::downloadFile(QString remotePath, QStr
     try {
         const ConnectionParams conn = credentials().toConnectionParams();
         co_return clampToSigned(
-            co_await m_registry.get(transferEngineProvider)->downloadFile(conn, remotePath, localPath));
+            co_await m_engine()->downloadFile(conn, remotePath, localPath));
     } catch (const std::exception &e) {
         m_logger->e(errorText(e));
         throw;
@@ -197,7 +191,7 @@ QCoro::Task<ExtractResult> FileOperationsService::extractArchive(QString archive
     try {
         const ConnectionParams conn = credentials().toConnectionParams();
         const ExtractResult result =
-            co_await m_registry.get(transferEngineProvider)->extractArchive(conn, archivePath, destinationPath);
+            co_await m_engine()->extractArchive(conn, archivePath, destinationPath);
         m_logger->i(QStringLiteral("Archive extracted: ") + result.message);
         co_return result;
     } catch (const std::exception &e) {
@@ -209,7 +203,7 @@ QCoro::Task<ExtractResult> FileOperationsService::extractArchive(QString archive
 bool FileOperationsService::isExtractSupported()
 {
     const ServerConnectionCredentials creds = credentials();
-    return m_registry.get(transferEngineProvider)->isExtractSupported(creds.protocol);
+    return m_engine()->isExtractSupported(creds.protocol);
 }
 
 bool FileOperationsService::isChmodSupported() { return credentials().protocol.toLower() == QLatin1String("sftp"); }
@@ -229,7 +223,7 @@ QCoro::Task<bool> FileOperationsService::chmod(QString path, int mode)
     }
     try {
         const QStringList values{octalMode(mode), path};
-        const SshCommandResult result = co_await m_registry.get(transferEngineProvider)
+        const SshCommandResult result = co_await m_engine()
                                             ->executeSshScript(creds.toConnectionParams(), chmodScript, values);
         if (result.exitCode != 0) {
             m_logger->e(QStringLiteral("chmod failed: ") + QString::fromUtf8(result.stderrData));

@@ -6,7 +6,7 @@
 // the parameters it started with. Without an open server the operations fail
 // with NotConnectedError ("Bad state: Not connected to any server"), except
 // createDirectory, deleteItem and rename (false) and getCurrentDirectory ("/").
-#include "base/lifetimes/serviceregistry.h"
+#include "base/lifetimes/lazy.h"
 #include "engine/enginerecords.h"
 #include "fileitemmodel.h"
 
@@ -15,14 +15,15 @@
 #include <memory>
 
 class Logger;
+class TransferEngine;
 class ServerConnectionManager;
 struct ServerConnectionCredentials;
 
 class FileOperationsService
 {
 public:
-    FileOperationsService(ServiceRegistry &registry, std::shared_ptr<Logger> logger,
-                          std::shared_ptr<ServerConnectionManager> manager);
+    FileOperationsService(std::shared_ptr<Logger> logger, std::shared_ptr<ServerConnectionManager> manager,
+                          Lazy<TransferEngine> engine);
 
     // One item per entry, in the engine's order; a failure propagates.
     QCoro::Task<QList<FileItemModel>> listDirectory(QString path);
@@ -54,9 +55,8 @@ public:
 private:
     ServerConnectionCredentials credentials() const;
 
-    ServiceRegistry &m_registry;
     std::shared_ptr<Logger> m_logger;
     std::shared_ptr<ServerConnectionManager> m_manager;
+    Lazy<TransferEngine> m_engine;
 };
 
-extern const Provider<FileOperationsService> fileOperationsServiceProvider; // run

@@ -1,6 +1,5 @@
 #include "connectionservice.h"
 
-#include "base/lifetimes/coreproviders.h"
 #include "base/logging/logger.h"
 #include "core/trust/runwithtrustprompt.h"
 #include "core/trust/trustchallengeexception.h"
@@ -8,12 +7,6 @@
 #include "core/servers/serverconnectionmanager.h"
 #include "core/servers/serverconnectionstates.h"
 #include "serversnotifier.h"
-
-const Provider<ConnectionService> connectionServiceProvider{
-    QStringLiteral("connectionServiceProvider"), Lifetime::run, [](ServiceRegistry &registry) {
-        return std::make_shared<ConnectionService>(registry, registry.get(loggerProvider),
-                                                   registry.get(serverConnectionManagerProvider));
-    }};
 
 namespace {
 
@@ -47,9 +40,9 @@ void raiseChallenge(const engine::ConnectionTestResult &result)
 
 } // namespace
 
-ConnectionService::ConnectionService(ServiceRegistry &registry, std::shared_ptr<Logger> logger,
-                                     std::shared_ptr<ServerConnectionManager> manager)
-    : m_registry(registry), m_logger(std::move(logger)), m_manager(std::move(manager))
+ConnectionService::ConnectionService(std::shared_ptr<Logger> logger, std::shared_ptr<ServerConnectionManager> manager,
+                                     Uses uses)
+    : m_logger(std::move(logger)), m_manager(std::move(manager)), m_uses(std::move(uses))
 {
     qRegisterMetaType<ConnectionEvent>();
     QObject::connect(this, &ConnectionService::connectionEvent, this, &ConnectionService::onEvent);
@@ -64,7 +57,7 @@ void ConnectionService::emitEvent(ConnectionEvent event)
 
 void ConnectionService::onEvent(const ConnectionEvent &event)
 {
-    const std::shared_ptr<ServerConnectionStates> states = m_registry.get(serverConnectionStatesProvider);
+    const std::shared_ptr<ServerConnectionStates> states = m_uses.states();
     switch (event.type) {
     case ConnectionEvent::Type::connecting:
         states->setConnectionState(event.serverId, ConnectionState::connecting);
@@ -84,7 +77,7 @@ void ConnectionService::onEvent(const ConnectionEvent &event)
 
 QCoro::Task<void> ConnectionService::stampLastConnected(QString serverId)
 {
-    const std::shared_ptr<ServersNotifier> servers = m_registry.get(serversProvider);
+    const std::shared_ptr<ServersNotifier> servers = m_uses.servers();
     try {
         co_await servers->updateLastConnected(serverId);
     } catch (const std::exception &e) {
@@ -112,7 +105,7 @@ QCoro::Task<bool> ConnectionService::connect(ServerModel server, QString passwor
             useKey = false;
         }
 
-        const std::shared_ptr<TransferEngine> engine = m_registry.get(transferEngineProvider);
+        const std::shared_ptr<TransferEngine> engine = m_uses.engine();
         engine::ConnectionTestResult result;
         if (useKey) {
             const std::optional<QString> passphrase = co_await m_manager->resolveKeyPassphrase(server.id);
@@ -154,7 +147,7 @@ QCoro::Task<ConnectionTestResult> ConnectionService::testConnection(ServerModel 
                 QString::number(server.port));
     engine::ConnectionTestResult result;
     try {
-        result = co_await m_registry.get(transferEngineProvider)->testConnection(passwordParams(server, password));
+        result = co_await m_uses.engine()->testConnection(passwordParams(server, password));
     } catch (const std::exception &e) {
         co_return ConnectionTestResult{false, errorText(e)};
     }
@@ -169,7 +162,7 @@ QCoro::Task<ConnectionTestResult> ConnectionService::testConnectionWithKey(Serve
                 QString::number(server.port));
     engine::ConnectionTestResult result;
     try {
-        result = co_await m_registry.get(transferEngineProvider)
+        result = co_await m_uses.engine()
                      ->testConnectionWithKey(server.host, static_cast<quint16>(server.port), server.username, keyPath,
                                              passphrase);
     } catch (const std::exception &e) {
@@ -209,7 +202,8 @@ QCoro::Task<bool> _testServerConnection(QPointer<QObject> context, std::shared_p
     } else {
         action = [service, server, form] { return service->testConnection(server, form.password); };
     }
-    const ConnectionTestResult result = co_await runWithTrustPrompt<ConnectionTestResult>(context, action);
+    const ConnectionTestResult result =
+        co_await runWithTrustPrompt<ConnectionTestResult>(context, action, service->trustPrompt());
     if (!result.success && result.message && !result.message->trimmed().isEmpty())
         throw ConnectionTestFailure(*result.message);
     co_return result.success;

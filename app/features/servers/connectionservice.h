@@ -10,9 +10,9 @@
 // connect(), testConnection() and testConnectionWithKey() raise
 // TrustChallengeException when the server's identity needs the user's
 // decision; run them inside runWithTrustPrompt.
+#include "base/lifetimes/lazy.h"
 #include "connectionevent.h"
 #include "connectiontestresult.h"
-#include "base/lifetimes/serviceregistry.h"
 #include "core/servers/servermodel.h"
 
 #include <QCoroTask>
@@ -21,15 +21,29 @@
 
 class Logger;
 class ServerConnectionManager;
+class ServerConnectionStates;
+class ServersNotifier;
+class TransferEngine;
+class TrustPromptPresenter;
 
 class ConnectionService : public QObject
 {
     Q_OBJECT
 public:
-    ConnectionService(ServiceRegistry &registry, std::shared_ptr<Logger> logger,
-                      std::shared_ptr<ServerConnectionManager> manager);
+    // What it uses besides the logger and the open server's record; the
+    // watched ones (states, list) are fetched per event, the engine per call.
+    struct Uses
+    {
+        Lazy<TransferEngine> engine;
+        Lazy<ServerConnectionStates> states;
+        Lazy<ServersNotifier> servers;
+        Lazy<TrustPromptPresenter> trustPrompt;
+    };
+    ConnectionService(std::shared_ptr<Logger> logger, std::shared_ptr<ServerConnectionManager> manager, Uses uses);
 
     ServerConnectionManager &manager() const { return *m_manager; }
+    // How a test of a profile asks about its server's identity.
+    std::shared_ptr<TrustPromptPresenter> trustPrompt() const { return m_uses.trustPrompt(); }
 
     // password: the caller's copy of the stored password, "" when none.
     // false after an error event; true once the server is open.
@@ -51,12 +65,11 @@ private:
     void onEvent(const ConnectionEvent &event);
     QCoro::Task<void> stampLastConnected(QString serverId);
 
-    ServiceRegistry &m_registry;
     std::shared_ptr<Logger> m_logger;
     std::shared_ptr<ServerConnectionManager> m_manager;
+    Uses m_uses;
 };
 
-extern const Provider<ConnectionService> connectionServiceProvider; // run
 
 // The editor's connection test (used by the add and edit screens).
 struct ServerTestForm

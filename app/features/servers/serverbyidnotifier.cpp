@@ -4,11 +4,6 @@
 
 #include "base/utils/signalwait.h"
 
-const ProviderFamily<ServerByIdNotifier, QString> serverByIdProvider{
-    QStringLiteral("serverByIdProvider"), Lifetime::watched, [](ServiceRegistry &registry, const QString &id) {
-        return std::make_shared<ServerByIdNotifier>(registry.get(serversProvider), id);
-    }};
-
 ServerByIdNotifier::ServerByIdNotifier(std::shared_ptr<ServersNotifier> servers, QString serverId)
     : m_servers(std::move(servers)), m_id(std::move(serverId))
 {

@@ -2,7 +2,6 @@
 // One profile of the list by id: loading until the list is there, then the
 // first profile with that id, or none (also none when the list failed).
 // Follows every change of the list.
-#include "base/lifetimes/serviceregistry.h"
 #include "core/servers/servermodel.h"
 
 #include <QCoroTask>
@@ -34,4 +33,3 @@ private:
     std::optional<ServerModel> m_server;
 };
 
-extern const ProviderFamily<ServerByIdNotifier, QString> serverByIdProvider; // watched

@@ -1,30 +1,14 @@
 #include "serversnotifier.h"
 
-#include "base/lifetimes/coreproviders.h"
 #include "base/logging/logger.h"
-#include "secretsnotstorednotice.h"
 #include "core/servers/serversynchooks.h"
 
 #include "base/utils/signalwait.h"
 #include <QTimer>
 
-const Provider<ServersNotifier> serversProvider{
-    QStringLiteral("serversProvider"), Lifetime::watched, [](ServiceRegistry &registry) {
-        std::shared_ptr<ServersRepository> repository;
-        QString error;
-        try {
-            repository = registry.get(serversRepositoryProvider);
-        } catch (const std::exception &e) {
-            error = QString::fromUtf8(e.what());
-        }
-        auto notifier = std::make_shared<ServersNotifier>(registry, repository, registry.get(loggerProvider), error);
-        announceSecretsNotStored(*notifier);
-        return notifier;
-    }};
-
-ServersNotifier::ServersNotifier(ServiceRegistry &registry, std::shared_ptr<ServersRepository> repository,
-                                 std::shared_ptr<Logger> logger, QString loadError)
-    : m_registry(registry), m_repository(std::move(repository)), m_logger(std::move(logger))
+ServersNotifier::ServersNotifier(std::shared_ptr<ServersRepository> repository, std::shared_ptr<Logger> logger,
+                                 Lazy<ServerSyncHooks> syncHooks, QString loadError)
+    : m_repository(std::move(repository)), m_syncHooks(std::move(syncHooks)), m_logger(std::move(logger))
 {
     // Published on the next turn of the event loop, as any asynchronous load.
     QTimer::singleShot(0, this, [this, loadError] {
@@ -69,7 +53,7 @@ void ServersNotifier::reportSecrets(const QString &serverId, const SecretsOutcom
 
 QCoro::Task<void> ServersNotifier::pushToSync(ServerModel server)
 {
-    const std::shared_ptr<ServerSyncHooks> hooks = m_registry.get(serverSyncHooksProvider);
+    const std::shared_ptr<ServerSyncHooks> hooks = m_syncHooks();
     if (!hooks->isSignedIn()) co_return;
     try {
         if (!co_await hooks->pushServer(server))
@@ -108,7 +92,7 @@ QCoro::Task<void> ServersNotifier::removeServer(QString id)
     auto self = weak_from_this().lock();
     co_await repository().deleteServer(id);
     reload();
-    const std::shared_ptr<ServerSyncHooks> hooks = m_registry.get(serverSyncHooksProvider);
+    const std::shared_ptr<ServerSyncHooks> hooks = m_syncHooks();
     if (!hooks->isSignedIn()) co_return;
     try {
         co_await hooks->deleteServerFromCloud(id);

@@ -4,7 +4,7 @@
 // account sync when a user is signed in (ServerSyncHooks). Each step is
 // awaited before the next. When a secret the user gave could not be stored,
 // secretsNotStored() is emitted so the screen can say so.
-#include "base/lifetimes/serviceregistry.h"
+#include "base/lifetimes/lazy.h"
 #include "core/servers/serversrepository.h"
 
 #include <QCoroTask>
@@ -13,6 +13,7 @@
 #include <stdexcept>
 
 class Logger;
+class ServerSyncHooks;
 
 // The list could not be loaded (the repository could not be created).
 class ServersLoadError : public std::runtime_error
@@ -38,9 +39,10 @@ public:
         QString error;
     };
 
-    // repository null: the state becomes an error with `loadError`.
-    ServersNotifier(ServiceRegistry &registry, std::shared_ptr<ServersRepository> repository,
-                    std::shared_ptr<Logger> logger, QString loadError = {});
+    // repository null: the state becomes an error with `loadError`. The sync
+    // hooks are fetched at each change that may reach the account.
+    ServersNotifier(std::shared_ptr<ServersRepository> repository, std::shared_ptr<Logger> logger,
+                    Lazy<ServerSyncHooks> syncHooks, QString loadError = {});
 
     const State &state() const { return m_state; }
     bool isLoading() const { return m_state.status == Status::loading; }
@@ -77,10 +79,9 @@ private:
     void reportSecrets(const QString &serverId, const SecretsOutcome &outcome);
     ServersRepository &repository();
 
-    ServiceRegistry &m_registry;
     std::shared_ptr<ServersRepository> m_repository;
+    Lazy<ServerSyncHooks> m_syncHooks;
     std::shared_ptr<Logger> m_logger;
     State m_state;
 };
 
-extern const Provider<ServersNotifier> serversProvider; // watched

@@ -47,11 +47,6 @@ struct Derived
 
 } // namespace
 
-const Provider<EncryptionService> encryptionServiceProvider{
-    QStringLiteral("encryptionServiceProvider"), Lifetime::run, [](ServiceRegistry &registry) {
-        return std::make_shared<EncryptionService>(registry.get(secureStoreProvider, SecureStoreGroups::encryption));
-    }};
-
 EncryptionService::EncryptionService(std::shared_ptr<SecureStore> store) : m_store(std::move(store)) {}
 
 EncryptionService::~EncryptionService() { forget(); }

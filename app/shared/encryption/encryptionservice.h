@@ -7,7 +7,6 @@
 // While unlocked the vault key is also kept in the secure store, so a restart
 // returns to the unlocked state without the password. The key derivation runs
 // on the thread pool; everything else runs on the caller's (UI) thread.
-#include "base/lifetimes/serviceregistry.h"
 
 #include <QByteArray>
 #include <QCoroTask>
@@ -83,4 +82,3 @@ private:
     QByteArray m_vaultKey;
 };
 
-extern const Provider<EncryptionService> encryptionServiceProvider; // run

@@ -8,14 +8,6 @@
 #include <QQuickWindow>
 #include <memory>
 
-namespace {
-// The application asks with the dialog from the moment the library is loaded.
-[[maybe_unused]] const bool installed = [] {
-    installTrustPromptPresenterFactory([] { return std::make_shared<QmlTrustPromptPresenter>(); });
-    return true;
-}();
-} // namespace
-
 QCoro::Task<bool> QmlTrustPromptPresenter::show(QPointer<QObject> context, TrustChallenge challenge)
 {
     QPointer<QQuickWindow> window;

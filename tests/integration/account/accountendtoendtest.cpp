@@ -4,7 +4,7 @@
 // recovery, what the service's database holds, and working offline.
 #include "accountdaemon.h"
 #include "testsupport.h"
-#include "base/lifetimes/coreproviders.h"
+#include "shell/compositionroot.h"
 #include "base/logging/logger.h"
 #include "base/store/boxstore.h"
 #include "features/auth/accountserviceconfig.h"
@@ -152,7 +152,7 @@ TEST(AccountEndToEnd, TwoDevicesOneVault)
             }
         };
         a.use();
-        auto vault = lookup(encryptionServiceProvider);
+        auto vault = ServiceRegistry::instance().get(encryptionServiceProvider);
         const QString wrongProof = await(vault->getAuthHash(QStringLiteral("a guess"), email));
         const QString attackerHash = await(vault->getAuthHash(QStringLiteral("attacker"), email));
         EXPECT_EQ(statusOf(a.api()->updateE2EEKeys(attackerHash, vault->encryptVaultKeyWithRecoveryKey(*recoveryKey),
@@ -195,7 +195,7 @@ TEST(AccountEndToEnd, TwoDevicesOneVault)
     // What the service keeps: no password, host, auth hash or vault key in the clear.
     {
         a.use();
-        const QString authHash = await(lookup(encryptionServiceProvider)->getAuthHash(firstPassword, email));
+        const QString authHash = await(ServiceRegistry::instance().get(encryptionServiceProvider)->getAuthHash(firstPassword, email));
         const QString recoveryHash = EncryptionService::computeRecoveryKeyHash(*recoveryKey);
         const QByteArray stored = daemon.storedBytes();
         ASSERT_FALSE(stored.isEmpty());

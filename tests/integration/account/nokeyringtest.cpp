@@ -2,7 +2,7 @@
 // on it): signing up and in still work against the real account service, the
 // session lasts for the run only, and the user is told so once.
 #include "accountdaemon.h"
-#include "base/lifetimes/coreproviders.h"
+#include "shell/compositionroot.h"
 #include "base/logging/logger.h"
 #include "base/store/boxstore.h"
 #include "features/auth/accountserviceconfig.h"

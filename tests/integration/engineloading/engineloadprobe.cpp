@@ -1,7 +1,7 @@
 // Prints how start-up's engine loading went for an executable folder:
 //   engine_load_probe <folder>  ->  "available <candidate>" or "unavailable <error>",
 // then the outcome of one engine call.
-#include "base/lifetimes/coreproviders.h"
+#include "shell/compositionroot.h"
 #include "engine/engineloader.h"
 #include "engine/transferengine.h"
 
@@ -16,8 +16,8 @@ int main(int argc, char **argv)
     const EngineLoadResult result = loadEngine(engineCandidates(folder));
     std::printf("%s %s\n", result.engine ? "available" : "unavailable",
                 (result.engine ? result.loadedFrom : result.errors.join(QStringLiteral(" | "))).toLocal8Bit().constData());
-    initEngine(folder);
-    auto engine = lookup(transferEngineProvider);
+    installEngine(ServiceRegistry::instance(), folder);
+    auto engine = ServiceRegistry::instance().get(transferEngineProvider);
     bool done = false;
     auto call = [&]() -> QCoro::Task<void> {
         const ConnectionParams params;
@@ -32,6 +32,6 @@ int main(int argc, char **argv)
     };
     auto running = call();
     while (!done) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    std::printf("availability %d\n", lookup(engineAvailableProvider)->available ? 1 : 0);
+    std::printf("availability %d\n", ServiceRegistry::instance().get(engineAvailableProvider)->available ? 1 : 0);
     return 0;
 }

@@ -1,7 +1,7 @@
 // The browser's chmod with the real engine against a real sshd whose user's
 // login shell is dash, bash, fish or tcsh: hostile names get the mode asked
 // for, and nothing in a name ever runs.
-#include "base/lifetimes/coreproviders.h"
+#include "shell/compositionroot.h"
 #include "engine/engineloader.h"
 #include "engine/transferengine.h"
 #include "features/browser/fileoperationsservice.h"

@@ -3,7 +3,7 @@
 // vsftpd (FTPS) on 127.0.0.1, the real keyring (private D-Bus session), and
 // a real box store file. Only the user's answers to the trust prompt are
 // scripted.
-#include "base/lifetimes/coreproviders.h"
+#include "shell/compositionroot.h"
 #include "base/logging/logger.h"
 #include "core/trust/runwithtrustprompt.h"
 #include "core/trust/trustchallengeexception.h"
@@ -101,7 +101,8 @@ protected:
         auto keychain = registry->get(keychainServiceProvider);
         const QString stored = testing_support::await(keychain->getPassword(s.id)).value_or(QString());
         return testing_support::await(runWithTrustPrompt<bool>(QPointer<QObject>(screen.get()),
-                                                    [service, s, stored] { return service->connect(s, stored); }));
+                                                    [service, s, stored] { return service->connect(s, stored); },
+                                                    service->trustPrompt()));
     }
     QVariantMap knownHost(const QString &key)
     {

@@ -2,6 +2,7 @@
 // properties it declares, before it completes, and a page that declares none
 // of them loads without a QML error (any QML warning fails these tests).
 #include "../look/quickscene.h"
+#include "shell/compositionroot.h"
 #include "core/router/approuter.h"
 #include "testsupport.h"
 

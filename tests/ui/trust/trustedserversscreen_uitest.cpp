@@ -1,6 +1,7 @@
 // TrustedServersScreen in an offscreen window: entries with their icons and
 // labels, forgetting through the (scripted) confirmation, the empty text.
 #include "core/trust/trustedhostsservice.h"
+#include "shell/compositionroot.h"
 #include "core/theme/vxfonts.h"
 #include "engine/transferengine.h"
 #include "fakeengine.h"

@@ -3,6 +3,7 @@
 // screenshots of an unknown and a changed host key in both themes (saved as
 // artefacts and checked not to be blank).
 #include "core/trust/trustchallenge.h"
+#include "shell/compositionroot.h"
 #include "base/store/box.h"
 #include "core/theme/vxfonts.h"
 #include "engine/transferengine.h"

@@ -3,7 +3,7 @@
 // temporary folder, in-memory secure-store groups, the real client, vault and
 // sync services, all pointed at a FakeAccountService on loopback.
 #include "testsupport.h"
-#include "base/lifetimes/coreproviders.h"
+#include "shell/compositionroot.h"
 #include "base/logging/logger.h"
 #include "base/store/boxstore.h"
 #include "fakeaccountservice.h"

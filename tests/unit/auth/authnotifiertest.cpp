@@ -1,6 +1,7 @@
 // The session state holder: start-up restore and every user flow, against a
 // fake account service, with the real vault, client and sync services.
 #include "accountfixture.h"
+#include "shell/compositionroot.h"
 #include "features/auth/authnotifier.h"
 #include "features/servers/serversnotifier.h"
 #include "shared/encryption/cryptoprimitives.h"

@@ -1,6 +1,7 @@
 // The server sync: conversions both ways, the merge, a whole run against a
 // fake account service, the pending-operation queue and the refusals.
 #include "accountfixture.h"
+#include "shell/compositionroot.h"
 #include "features/auth/serverconversion.h"
 
 #include <QJsonDocument>
@@ -339,7 +340,8 @@ TEST_F(SyncRun, ChangesThatCannotBeSentAreQueuedOnePerServerAndReplayedFirst)
     EXPECT_EQ(stored[1].toObject().value("serverData").toObject().value("uuid").toString(), QStringLiteral("other"));
 
     online = true;
-    SyncService restarted(registry);
+    SyncService restarted(api(), vault(), repository(), keychain(),
+                          registry.get(secureStoreProvider, SecureStoreGroups::defaultGroup));
     restarted.setOnlineTest([&]() -> QCoro::Task<bool> { co_return true; });
     await(repository()->deleteServer("q"));
     ASSERT_TRUE(await(restarted.syncServers()).success);

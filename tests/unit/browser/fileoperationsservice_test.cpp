@@ -1,6 +1,7 @@
 // FileOperationsService over the fake engine: conversions, every operation's
 // success and failure, chmod's script and values.
 #include "engine/transferengine.h"
+#include "shell/compositionroot.h"
 #include "fakeengine.h"
 #include "features/browser/fileoperationsservice.h"
 #include "core/servers/notconnectederror.h"

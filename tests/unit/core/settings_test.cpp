@@ -1,4 +1,4 @@
-#include "base/lifetimes/coreproviders.h"
+#include "shell/compositionroot.h"
 #include "base/logging/logger.h"
 #include "base/store/boxstore.h"
 #include "engine/transferengine.h"

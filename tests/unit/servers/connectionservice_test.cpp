@@ -1,5 +1,6 @@
 // ConnectionService, ServerConnectionManager and _testServerConnection over the fake engine.
 #include "core/trust/trustchallengeexception.h"
+#include "shell/compositionroot.h"
 #include "core/trust/trustpromptpresenter.h"
 #include "engine/transferengine.h"
 #include "fakeengine.h"

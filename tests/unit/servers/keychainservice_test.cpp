@@ -1,5 +1,6 @@
 // KeychainService: key names, pass-phrase resolution, failures turned into results.
 #include "serverstestfixture.h"
+#include "shell/compositionroot.h"
 #include "core/secrets/keychainservice.h"
 
 

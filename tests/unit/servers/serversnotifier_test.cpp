@@ -1,5 +1,6 @@
 // ServersNotifier: loading, reloads, secrets, sync hooks; ServerConnectionStates; serverByIdProvider.
 #include "features/servers/serverbyidnotifier.h"
+#include "shell/compositionroot.h"
 #include "core/servers/serverconnectionstates.h"
 #include "features/servers/serversnotifier.h"
 #include "core/servers/serversynchooks.h"
@@ -105,23 +106,6 @@ TEST_F(ServersNotifierTest, UpdateKeepsOrReplacesThePasswordAndStampsUpdatedAt)
     EXPECT_EQ(secrets->values.value("varnex_server_a"), "second");
     ASSERT_EQ(n->servers().size(), 1);
     EXPECT_GT(n->servers().first().updatedAt->microsecondsSinceEpoch(), s.updatedAt->microsecondsSinceEpoch());
-}
-
-TEST(ServerSyncHooksDefault, NobodyIsSignedInUntilTheAccountFeatureInstallsItsHooks)
-{
-    {
-        ServiceRegistry r;
-        auto hooks = r.get(serverSyncHooksProvider);
-        EXPECT_FALSE(hooks->isSignedIn());
-    }
-    auto installed = std::make_shared<RecordingSyncHooks>();
-    installed->signedIn = true;
-    installServerSyncHooksFactory([installed](ServiceRegistry &) { return installed; });
-    {
-        ServiceRegistry r;
-        EXPECT_EQ(r.get(serverSyncHooksProvider), installed);
-    }
-    installServerSyncHooksFactory(nullptr);
 }
 
 TEST_F(ServersNotifierTest, SignedInChangesArePushedAndFailuresNeverFailTheOperation)

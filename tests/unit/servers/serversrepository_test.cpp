@@ -1,5 +1,6 @@
 // ServersRepository over a real box store file and an in-memory secure store.
 #include "base/store/box.h"
+#include "shell/compositionroot.h"
 #include "core/servers/serversrepository.h"
 #include "serverstestfixture.h"
 

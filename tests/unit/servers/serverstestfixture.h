@@ -1,7 +1,7 @@
 #pragma once
 // A private registry per test: a real box store in a temporary folder, an
 // in-memory secure store, and a logger whose lines the test can read.
-#include "base/lifetimes/coreproviders.h"
+#include "shell/compositionroot.h"
 #include "base/logging/logger.h"
 #include "base/store/boxstore.h"
 #include "memorysecurestore.h"

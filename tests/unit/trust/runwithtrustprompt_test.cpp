@@ -30,7 +30,7 @@ protected:
     {
         return [this] { return engine->listDirectory(conn, "/"); };
     }
-    QCoro::Task<QList<ApiFileEntry>> run() { return runWithTrustPrompt(QPointer<QObject>(screen.get()), listing()); }
+    QCoro::Task<QList<ApiFileEntry>> run() { return runWithTrustPrompt(QPointer<QObject>(screen.get()), listing(), trustPrompt()); }
 
     ConnectionParams conn;
     std::unique_ptr<QObject> screen;
@@ -80,7 +80,7 @@ TEST_F(RunWithTrustPromptTest, ThereIsNoSecondPrompt)
         return engine->listDirectory(conn, "/");
     };
     try {
-        testing_support::await(runWithTrustPrompt<QList<ApiFileEntry>>(QPointer<QObject>(screen.get()), action));
+        testing_support::await(runWithTrustPrompt<QList<ApiFileEntry>>(QPointer<QObject>(screen.get()), action, trustPrompt()));
         FAIL() << "expected the second challenge";
     } catch (const ApiError &e) {
         EXPECT_EQ(e.code(), "HOST_KEY_MISMATCH");
@@ -123,7 +123,7 @@ TEST_F(RunWithTrustPromptTest, AScreenThatIsGoneGetsTheErrorWithoutPrompt)
     presenter->script = {Answer::accept};
     QPointer<QObject> context(screen.get());
     screen.reset();
-    EXPECT_THROW(testing_support::await(runWithTrustPrompt(context, listing())), ApiError);
+    EXPECT_THROW(testing_support::await(runWithTrustPrompt(context, listing(), trustPrompt())), ApiError);
     EXPECT_TRUE(presenter->shown.isEmpty());
 }
 
@@ -154,7 +154,7 @@ TEST_F(RunWithTrustPromptTest, ConnectionTestChallengesArriveAsTrustChallengeExc
             co_return r.success;
         }(engine, conn);
     };
-    EXPECT_TRUE(testing_support::await(runWithTrustPrompt<bool>(QPointer<QObject>(screen.get()), action)));
+    EXPECT_TRUE(testing_support::await(runWithTrustPrompt<bool>(QPointer<QObject>(screen.get()), action, trustPrompt())));
     EXPECT_EQ(presenter->shown.size(), 1);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // Registry test with a fake engine and a scripted trust presenter.
 #include "core/trust/trustpromptpresenter.h"
+#include "shell/compositionroot.h"
 #include "engine/transferengine.h"
 #include "fakeengine.h"
 #include "scriptedtrustpresenter.h"
@@ -17,6 +18,8 @@ protected:
         presenter = std::make_shared<ScriptedTrustPresenter>();
         registry.set(trustPromptPresenterProvider, std::shared_ptr<TrustPromptPresenter>(presenter));
     }
+
+    std::shared_ptr<TrustPromptPresenter> trustPrompt() const { return presenter; }
 
     std::shared_ptr<FakeEngine> engine;
     std::shared_ptr<ScriptedTrustPresenter> presenter;
