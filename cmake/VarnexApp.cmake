@@ -27,7 +27,13 @@ function(varnex_floor target)
   # The generated QML type registration includes headers by file name.
   target_include_directories(${target} PRIVATE ${header_dirs})
   set_property(GLOBAL APPEND PROPERTY VARNEX_FLOORS ${target})
-  set_property(TARGET ${target} PROPERTY VARNEX_FLOOR_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+  file(RELATIVE_PATH prefix ${VARNEX_APP_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+  set(checked)
+  foreach(f IN LISTS ARG_SOURCES ARG_QML_FILES ARG_QML_SINGLETONS)
+    list(APPEND checked ${CMAKE_CURRENT_SOURCE_DIR}/${f})
+  endforeach()
+  set_target_properties(${target} PROPERTIES VARNEX_FLOOR_PREFIX "${prefix}" VARNEX_FLOOR_DEPENDS "${ARG_DEPENDS}"
+    VARNEX_FLOOR_CHECKED "${checked}")
   if(NOT ARG_URI)
     return()
   endif()
@@ -52,4 +58,49 @@ function(varnex_floor target)
     ${imports}
     QML_FILES ${ARG_QML_FILES} ${ARG_QML_SINGLETONS}
     RESOURCES ${ARG_RESOURCES})
+endfunction()
+
+# What a floor may use: itself and every floor below it that it links.
+function(varnex_floor_allowed target out)
+  get_target_property(prefix ${target} VARNEX_FLOOR_PREFIX)
+  set(allowed ${prefix})
+  get_target_property(depends ${target} VARNEX_FLOOR_DEPENDS)
+  foreach(dep IN LISTS depends)
+    varnex_floor_allowed(${dep} below)
+    list(APPEND allowed ${below})
+  endforeach()
+  list(REMOVE_DUPLICATES allowed)
+  set(${out} ${allowed} PARENT_SCOPE)
+endfunction()
+
+# After every floor is declared: features never link one another, and each
+# floor's sources are checked for includes and imports from floors it may
+# not use whenever they change (the build fails on a wrong one).
+function(varnex_check_floors)
+  get_property(floors GLOBAL PROPERTY VARNEX_FLOORS)
+  foreach(target IN LISTS floors)
+    get_target_property(prefix ${target} VARNEX_FLOOR_PREFIX)
+    if(prefix MATCHES "^features/")
+      get_target_property(depends ${target} VARNEX_FLOOR_DEPENDS)
+      foreach(dep IN LISTS depends)
+        get_target_property(dep_prefix ${dep} VARNEX_FLOOR_PREFIX)
+        if(dep_prefix MATCHES "^features/")
+          message(FATAL_ERROR "Feature ${target} links feature ${dep}: features never use one another")
+        endif()
+      endforeach()
+    endif()
+    varnex_floor_allowed(${target} allowed)
+    get_target_property(checked ${target} VARNEX_FLOOR_CHECKED)
+    set(stamp ${CMAKE_CURRENT_BINARY_DIR}/floorcheck/${target}.stamp)
+    list(JOIN allowed "," allowed)
+    list(JOIN checked "," checked_arg)
+    add_custom_command(OUTPUT ${stamp}
+      COMMAND ${CMAKE_COMMAND} -DFLOOR=${target} -DALLOWED=${allowed} -DSOURCES=${checked_arg} -DSTAMP=${stamp}
+              -P ${CMAKE_SOURCE_DIR}/cmake/CheckFloorIncludes.cmake
+      DEPENDS ${checked} ${CMAKE_SOURCE_DIR}/cmake/CheckFloorIncludes.cmake
+      COMMENT "Checking what ${target} uses"
+      VERBATIM)
+    add_custom_target(${target}_floorcheck DEPENDS ${stamp})
+    add_dependencies(${target} ${target}_floorcheck)
+  endforeach()
 endfunction()
