@@ -71,6 +71,8 @@ std::string script(const std::string &name)
     return std::string(VARNEX_PEER_SCRIPTS) + "/" + name;
 }
 
+// Not relaycore's shellQuote: the app's integration tests link these peers, and
+// the engine's static library must not come into them beside the shared one.
 std::string quote(const std::string &s)
 {
     std::string out = "'";
