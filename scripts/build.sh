@@ -9,6 +9,9 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 
 with_tests=OFF
 [ "${1:-}" = "--tests" ] && with_tests=ON
+# The test build (what CI runs) treats warnings as errors; the run build does
+# not, so a newer compiler's new warning never stops a user's start.
+werror="${VARNEX_WERROR:-$with_tests}"
 
 # ccache hits across clones and rebuilds: relative paths, stable rcc timestamps.
 export CCACHE_BASEDIR="$root" CCACHE_NOHASHDIR=1 CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
@@ -16,5 +19,5 @@ export SOURCE_DATE_EPOCH=$(git -C "$root" log -1 --format=%ct 2>/dev/null || ech
 build="${VARNEX_BUILD_DIR:-$root/build}"
 cmake -S "$root" -B "$build" -G Ninja \
   -DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache \
-  -DVARNEX_BUILD_TESTS=$with_tests -DVARNEX_SANITIZE="${VARNEX_SANITIZE:-}" >/dev/null
+  -DVARNEX_BUILD_TESTS=$with_tests -DVARNEX_WERROR=$werror -DVARNEX_SANITIZE="${VARNEX_SANITIZE:-}" >/dev/null
 cmake --build "$build" -j"$(nproc)"
