@@ -8,7 +8,7 @@
 #include "core/secrets/keychainservice.h"
 #include "core/secrets/runfallbacksecurestore.h"
 #include "core/secrets/securestore.h"
-#include "core/servers/serverconnectionmanager.h"
+#include "core/servers/serversession.h"
 #include "core/servers/serverconnectionstates.h"
 #include "core/servers/serversrepository.h"
 #include "core/servers/serversynchooks.h"
@@ -110,9 +110,10 @@ const Provider<ServersRepository> serversRepositoryProvider{
                                                    registry.get(keychainServiceProvider), registry.get(loggerProvider));
     }};
 
-const Provider<ServerConnectionManager> serverConnectionManagerProvider{
-    QStringLiteral("serverConnectionManagerProvider"), Lifetime::run, [](ServiceRegistry &registry) {
-        return std::make_shared<ServerConnectionManager>(registry.get(keychainServiceProvider));
+const Provider<ServerSession> serverSessionProvider{
+    QStringLiteral("serverSessionProvider"), Lifetime::run, [](ServiceRegistry &registry) {
+        return std::make_shared<ServerSession>(registry.get(keychainServiceProvider),
+                                               lazy(registry, transferEngineProvider));
     }};
 
 const Provider<ServerConnectionStates> serverConnectionStatesProvider{
@@ -226,7 +227,7 @@ const ProviderFamily<ServerByIdNotifier, QString> serverByIdProvider{
 const Provider<ConnectionService> connectionServiceProvider{
     QStringLiteral("connectionServiceProvider"), Lifetime::run, [](ServiceRegistry &registry) {
         return std::make_shared<ConnectionService>(
-            registry.get(loggerProvider), registry.get(serverConnectionManagerProvider),
+            registry.get(loggerProvider), registry.get(serverSessionProvider),
             ConnectionService::Uses{lazy(registry, transferEngineProvider), lazy(registry, serverConnectionStatesProvider),
                                     lazy(registry, serversProvider), lazy(registry, trustPromptPresenterProvider)});
     }};
@@ -234,7 +235,7 @@ const Provider<ConnectionService> connectionServiceProvider{
 const Provider<FileOperationsService> fileOperationsServiceProvider{
     QStringLiteral("fileOperationsServiceProvider"), Lifetime::run, [](ServiceRegistry &registry) {
         return std::make_shared<FileOperationsService>(registry.get(loggerProvider),
-                                                       registry.get(serverConnectionManagerProvider),
+                                                       registry.get(serverSessionProvider),
                                                        lazy(registry, transferEngineProvider));
     }};
 

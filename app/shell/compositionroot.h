@@ -24,8 +24,8 @@ class LoggedInState;
 class Logger;
 class SecureStore;
 class ServerByIdNotifier;
-class ServerConnectionManager;
 class ServerConnectionStates;
+class ServerSession;
 class ServerSyncHooks;
 class ServersNotifier;
 class ServersRepository;
@@ -45,7 +45,7 @@ extern const Provider<EngineAvailability> engineAvailableProvider;   // run, set
 extern const ProviderFamily<SecureStore, QString> secureStoreProvider; // run, one per group
 extern const Provider<KeychainService> keychainServiceProvider;        // run
 extern const Provider<ServersRepository> serversRepositoryProvider;    // run
-extern const Provider<ServerConnectionManager> serverConnectionManagerProvider; // run
+extern const Provider<ServerSession> serverSessionProvider;            // run
 extern const Provider<ServerConnectionStates> serverConnectionStatesProvider;   // watched
 extern const Provider<ServerSyncHooks> serverSyncHooksProvider;        // run
 extern const Provider<SettingsNotifier> settingsProvider;              // run

@@ -89,15 +89,13 @@ QCoro::Task<void> ServersRepository::saveServer(ServerModel server)
     co_await writeList(servers);
 }
 
-QCoro::Task<SecretsOutcome> ServersRepository::saveServerWithPassword(ServerModel server,
-                                                                      std::optional<QString> password,
-                                                                      std::optional<QString> keyPassphrase)
+QCoro::Task<SecretsOutcome> ServersRepository::saveServerWithPassword(ServerModel server, ServerSecrets secrets)
 {
     SecretsOutcome outcome;
-    if (password && !password->isEmpty())
-        outcome.password = co_await m_keychain->storePasswordChecked(server.id, *password);
-    if (keyPassphrase && !keyPassphrase->isEmpty())
-        outcome.keyPassphrase = co_await m_keychain->storeKeyPassphraseChecked(server.id, *keyPassphrase);
+    if (secrets.password && !secrets.password->isEmpty())
+        outcome.password = co_await m_keychain->storePasswordChecked(server.id, *secrets.password);
+    if (secrets.keyPassphrase && !secrets.keyPassphrase->isEmpty())
+        outcome.keyPassphrase = co_await m_keychain->storeKeyPassphraseChecked(server.id, *secrets.keyPassphrase);
     co_await saveServer(server);
     co_return outcome;
 }

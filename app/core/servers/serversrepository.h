@@ -8,6 +8,7 @@
 // and logged as an error, so that the next save, which writes a new list,
 // does not destroy the profiles the user had.
 #include "servermodel.h"
+#include "serversecrets.h"
 #include "core/secrets/keychainservice.h"
 
 #include <QCoroTask>
@@ -47,8 +48,7 @@ public:
     QCoro::Task<void> saveServer(ServerModel server);
     // Stores each non-empty secret, then saves the profile. Empty or absent
     // secrets leave the stored ones untouched.
-    QCoro::Task<SecretsOutcome> saveServerWithPassword(ServerModel server, std::optional<QString> password,
-                                                       std::optional<QString> keyPassphrase);
+    QCoro::Task<SecretsOutcome> saveServerWithPassword(ServerModel server, ServerSecrets secrets);
     // Deletes both secrets, then every profile with that id.
     QCoro::Task<void> deleteServer(QString id);
     // Sets lastConnected and updatedAt to now, when the profile exists.

@@ -4,6 +4,7 @@
 // travel inside "encrypted_data", sealed under the vault key with the
 // profile's UUID as associated data.
 #include "core/servers/servermodel.h"
+#include "core/servers/serversecrets.h"
 
 #include <QJsonObject>
 #include <QList>
@@ -18,12 +19,6 @@ class SyncFormatError : public std::runtime_error
 {
 public:
     using std::runtime_error::runtime_error;
-};
-
-struct ServerSecrets
-{
-    std::optional<QString> password;
-    std::optional<QString> keyPassphrase;
 };
 
 struct RemoteServer

@@ -3,7 +3,7 @@
 #include "base/logging/logger.h"
 #include "engine/transferengine.h"
 #include "core/servers/notconnectederror.h"
-#include "core/servers/serverconnectionmanager.h"
+#include "core/servers/serversession.h"
 
 #include <QHash>
 #include <limits>
@@ -33,13 +33,12 @@ QString listingErrorText(const std::exception &e)
 } // namespace
 
 FileOperationsService::FileOperationsService(std::shared_ptr<Logger> logger,
-                                             std::shared_ptr<ServerConnectionManager> manager,
-                                             Lazy<TransferEngine> engine)
-    : m_logger(std::move(logger)), m_manager(std::move(manager)), m_engine(std::move(engine))
+                                             std::shared_ptr<ServerSession> session, Lazy<TransferEngine> engine)
+    : m_logger(std::move(logger)), m_session(std::move(session)), m_engine(std::move(engine))
 {
 }
 
-ServerConnectionCredentials FileOperationsService::credentials() const { return m_manager->credentials(); }
+ConnectionParams FileOperationsService::params() const { return m_session->params(); }
 
 FileItemModel FileOperationsService::_convertApiFileEntry(const ApiFileEntry &entry)
 {
@@ -89,7 +88,7 @@ QCoro::Task<QList<FileItemModel>> FileOperationsService::listDirectory(QString p
 {
     m_logger->d(QStringLiteral("Listing directory: ") + path);
     try {
-        const ConnectionParams conn = credentials().toConnectionParams();
+        const ConnectionParams conn = params();
         const QList<ApiFileEntry> entries = co_await m_engine()->listDirectory(conn, path);
         m_logger->i(QStringLiteral("Received ") + QString::number(entries.size()) +
                     QStringLiteral(" entries from server for path: ") + path);
@@ -110,7 +109,7 @@ QCoro::Task<QList<FileItemModel>> FileOperationsService::listDirectory(QString p
 QCoro::Task<QString> FileOperationsService::getCurrentDirectory()
 {
     try {
-        const ConnectionParams conn = credentials().toConnectionParams();
+        const ConnectionParams conn = params();
         co_return co_await m_engine()->getCurrentDirectory(conn);
     } catch (const std::exception &e) {
         m_logger->e(errorText(e));
@@ -122,7 +121,7 @@ QCoro::Task<bool> FileOperationsService::createDirectory(QString path)
 {
     m_logger->i(QStringLiteral("Creating directory: ") + path);
     try {
-        const ConnectionParams conn = credentials().toConnectionParams();
+        const ConnectionParams conn = params();
         co_await m_engine()->createDirectory(conn, path);
         co_return true;
     } catch (const std::exception &e) {
@@ -136,7 +135,7 @@ QCoro::Task<bool> FileOperationsService::deleteItem(QString path, bool isDirecto
     m_logger->i(QStringLiteral("FileOpsService: Deleting: ") + path + QStringLiteral(" (isDirectory: ") +
                 boolText(isDirectory) + QLatin1Char(')'));
     try {
-        const ConnectionParams conn = credentials().toConnectionParams();
+        const ConnectionParams conn = params();
         const std::shared_ptr<TransferEngine> engine = m_engine();
         if (isDirectory) co_await engine->deleteDirectory(conn, path);
         else co_await engine->deleteFile(conn, path);
@@ -151,7 +150,7 @@ QCoro::Task<bool> FileOperationsService::rename(QString oldPath, QString newPath
 {
     m_logger->i(QStringLiteral("Renaming: ") + oldPath + QStringLiteral(" -> ") + newPath);
     try {
-        const ConnectionParams conn = credentials().toConnectionParams();
+        const ConnectionParams conn = params();
         co_await m_engine()->renameItem(conn, oldPath, newPath);
         co_return true;
     } catch (const std::exception &e) {
@@ -164,7 +163,7 @@ QCoro::Task<qint64> FileOperationsService::uploadFile(QString localPath, QString
 {
     m_logger->i(QStringLiteral("Uploading: ") + localPath + QStringLiteral(" -> ") + remotePath);
     try {
-        const ConnectionParams conn = credentials().toConnectionParams();
+        const ConnectionParams conn = params();
         co_return clampToSigned(co_await m_engine()->uploadFile(conn, localPath, remotePath));
     } catch (const std::exception &e) {
         m_logger->e(errorText(e));
@@ -176,7 +175,7 @@ QCoro::Task<qint64> FileOperationsService::downloadFile(QString remotePath, QStr
 {
     m_logger->i(QStringLiteral("Downloading: ") + remotePath + QStringLiteral(" -> ") + localPath);
     try {
-        const ConnectionParams conn = credentials().toConnectionParams();
+        const ConnectionParams conn = params();
         co_return clampToSigned(
             co_await m_engine()->downloadFile(conn, remotePath, localPath));
     } catch (const std::exception &e) {
@@ -189,7 +188,7 @@ QCoro::Task<ExtractResult> FileOperationsService::extractArchive(QString archive
 {
     m_logger->i(QStringLiteral("Extracting archive: ") + archivePath + QStringLiteral(" to ") + destinationPath);
     try {
-        const ConnectionParams conn = credentials().toConnectionParams();
+        const ConnectionParams conn = params();
         const ExtractResult result =
             co_await m_engine()->extractArchive(conn, archivePath, destinationPath);
         m_logger->i(QStringLiteral("Archive extracted: ") + result.message);
@@ -202,17 +201,16 @@ QCoro::Task<ExtractResult> FileOperationsService::extractArchive(QString archive
 
 bool FileOperationsService::isExtractSupported()
 {
-    const ServerConnectionCredentials creds = credentials();
-    return m_engine()->isExtractSupported(creds.protocol);
+    return m_engine()->isExtractSupported(params().protocol);
 }
 
-bool FileOperationsService::isChmodSupported() { return credentials().protocol.toLower() == QLatin1String("sftp"); }
+bool FileOperationsService::isChmodSupported() { return params().protocol.toLower() == QLatin1String("sftp"); }
 
 QCoro::Task<bool> FileOperationsService::chmod(QString path, int mode)
 {
     m_logger->i(QStringLiteral("Chmod: ") + path + QStringLiteral(" to ") + octalMode(mode));
-    const ServerConnectionCredentials creds = credentials(); // not caught: fails with "not connected"
-    if (creds.protocol.toLower() != QLatin1String("sftp")) {
+    const ConnectionParams conn = params(); // not caught: fails with "not connected"
+    if (conn.protocol.toLower() != QLatin1String("sftp")) {
         m_logger->w(QStringLiteral("chmod is only supported over SFTP"));
         co_return false;
     }
@@ -224,7 +222,7 @@ QCoro::Task<bool> FileOperationsService::chmod(QString path, int mode)
     try {
         const QStringList values{octalMode(mode), path};
         const SshCommandResult result = co_await m_engine()
-                                            ->executeSshScript(creds.toConnectionParams(), chmodScript, values);
+                                            ->executeSshScript(conn, chmodScript, values);
         if (result.exitCode != 0) {
             m_logger->e(QStringLiteral("chmod failed: ") + QString::fromUtf8(result.stderrData));
             co_return false;

@@ -1,6 +1,6 @@
 #pragma once
 // The one place through which the browser acts on the open server's files.
-// Each operation reads the current connection from ServerConnectionManager
+// Each operation takes the open server's parameters from ServerSession
 // when it starts, calls exactly one engine operation and translates the
 // result. No state between calls; calls may overlap, and one in flight keeps
 // the parameters it started with. Without an open server the operations fail
@@ -16,13 +16,12 @@
 
 class Logger;
 class TransferEngine;
-class ServerConnectionManager;
-struct ServerConnectionCredentials;
+class ServerSession;
 
 class FileOperationsService
 {
 public:
-    FileOperationsService(std::shared_ptr<Logger> logger, std::shared_ptr<ServerConnectionManager> manager,
+    FileOperationsService(std::shared_ptr<Logger> logger, std::shared_ptr<ServerSession> session,
                           Lazy<TransferEngine> engine);
 
     // One item per entry, in the engine's order; a failure propagates.
@@ -53,10 +52,10 @@ public:
     static QString octalMode(int mode);
 
 private:
-    ServerConnectionCredentials credentials() const;
+    ConnectionParams params() const;
 
     std::shared_ptr<Logger> m_logger;
-    std::shared_ptr<ServerConnectionManager> m_manager;
+    std::shared_ptr<ServerSession> m_session;
     Lazy<TransferEngine> m_engine;
 };
 

@@ -4,7 +4,7 @@
 #include "core/trust/runwithtrustprompt.h"
 #include "core/trust/trustchallengeexception.h"
 #include "engine/transferengine.h"
-#include "core/servers/serverconnectionmanager.h"
+#include "core/servers/serversession.h"
 #include "core/servers/serverconnectionstates.h"
 #include "serversnotifier.h"
 
@@ -19,17 +19,6 @@ QString errorText(const std::exception &e)
     return QString::fromUtf8(e.what());
 }
 
-ConnectionParams passwordParams(const ServerModel &server, const QString &password)
-{
-    ConnectionParams p;
-    p.host = server.host;
-    p.port = static_cast<quint16>(server.port);
-    p.protocol = protocolName(server.protocol);
-    p.username = server.username;
-    p.password = password;
-    return p;
-}
-
 // A failed test that carries a challenge becomes a TrustChallengeException.
 void raiseChallenge(const engine::ConnectionTestResult &result)
 {
@@ -40,9 +29,8 @@ void raiseChallenge(const engine::ConnectionTestResult &result)
 
 } // namespace
 
-ConnectionService::ConnectionService(std::shared_ptr<Logger> logger, std::shared_ptr<ServerConnectionManager> manager,
-                                     Uses uses)
-    : m_logger(std::move(logger)), m_manager(std::move(manager)), m_uses(std::move(uses))
+ConnectionService::ConnectionService(std::shared_ptr<Logger> logger, std::shared_ptr<ServerSession> session, Uses uses)
+    : m_logger(std::move(logger)), m_session(std::move(session)), m_uses(std::move(uses))
 {
     qRegisterMetaType<ConnectionEvent>();
     QObject::connect(this, &ConnectionService::connectionEvent, this, &ConnectionService::onEvent);
@@ -86,34 +74,23 @@ QCoro::Task<void> ConnectionService::stampLastConnected(QString serverId)
     }
 }
 
-QCoro::Task<bool> ConnectionService::connect(ServerModel server, QString password)
+QCoro::Task<bool> ConnectionService::connect(ServerModel server)
 {
     m_logger->i(QStringLiteral("Connecting to ") + server.name + QStringLiteral(" (") + server.connectionString() +
                 QLatin1Char(')'));
     emitEvent(ConnectionEvent::connecting(server.id));
     try {
-        bool useKey = server.authMethod == AuthMethod::privateKey;
-        const QString keyPath = server.privateKeyPath.value_or(QString()).trimmed();
-        if (useKey && keyPath.isEmpty()) {
+        const bool useKey = server.authMethod == AuthMethod::privateKey;
+        if (useKey && server.privateKeyPath.value_or(QString()).trimmed().isEmpty()) {
             emitEvent(ConnectionEvent::error(server.id, missingKeyMessage));
             m_logger->w(QStringLiteral("Cannot connect to ") + server.name + QStringLiteral(": ") + missingKeyMessage);
             co_return false;
         }
-        if (useKey && server.protocol != Protocol::sftp) {
+        if (useKey && server.protocol != Protocol::sftp)
             m_logger->w(QStringLiteral("Private key auth is only supported for SFTP; using password for ") +
                         server.name);
-            useKey = false;
-        }
 
-        const std::shared_ptr<TransferEngine> engine = m_uses.engine();
-        engine::ConnectionTestResult result;
-        if (useKey) {
-            const std::optional<QString> passphrase = co_await m_manager->resolveKeyPassphrase(server.id);
-            result = co_await engine->testConnectionWithKey(server.host, static_cast<quint16>(server.port),
-                                                            server.username, keyPath, passphrase);
-        } else {
-            result = co_await engine->testConnection(passwordParams(server, password));
-        }
+        const engine::ConnectionTestResult result = co_await m_session->open(server);
 
         if (!result.success) {
             const std::optional<TrustChallenge> challenge = TrustChallenge::fromParts(result.trustCode, result.details);
@@ -126,7 +103,6 @@ QCoro::Task<bool> ConnectionService::connect(ServerModel server, QString passwor
             throw TrustChallengeException(*challenge, result.message);
         }
 
-        co_await m_manager->connect(server);
         emitEvent(ConnectionEvent::connected(server.id));
         m_logger->i(QStringLiteral("Connected to ") + server.name + QStringLiteral(" (latency: ") +
                     (result.latencyMs ? QString::number(*result.latencyMs) : QStringLiteral("unknown")) +
@@ -145,9 +121,12 @@ QCoro::Task<ConnectionTestResult> ConnectionService::testConnection(ServerModel 
 {
     m_logger->i(QStringLiteral("Testing connection to ") + server.host + QLatin1Char(':') +
                 QString::number(server.port));
+    // A password test whatever the profile's authentication.
+    server.authMethod = AuthMethod::password;
     engine::ConnectionTestResult result;
     try {
-        result = co_await m_uses.engine()->testConnection(passwordParams(server, password));
+        const ConnectionParams params = ServerSession::connectionParams(server, {.password = password});
+        result = co_await m_uses.engine()->testConnection(params);
     } catch (const std::exception &e) {
         co_return ConnectionTestResult{false, errorText(e)};
     }
@@ -160,11 +139,14 @@ QCoro::Task<ConnectionTestResult> ConnectionService::testConnectionWithKey(Serve
 {
     m_logger->i(QStringLiteral("Testing SSH key connection to ") + server.host + QLatin1Char(':') +
                 QString::number(server.port));
+    // The form's key over SFTP, no password: what the engine's key test does.
+    server.protocol = Protocol::sftp;
+    server.authMethod = AuthMethod::privateKey;
+    server.privateKeyPath = keyPath;
     engine::ConnectionTestResult result;
     try {
-        result = co_await m_uses.engine()
-                     ->testConnectionWithKey(server.host, static_cast<quint16>(server.port), server.username, keyPath,
-                                             passphrase);
+        const ConnectionParams params = ServerSession::connectionParams(server, {.keyPassphrase = passphrase});
+        result = co_await m_uses.engine()->testConnection(params);
     } catch (const std::exception &e) {
         co_return ConnectionTestResult{false, errorText(e)};
     }
@@ -176,7 +158,7 @@ void ConnectionService::disconnect(const QString &serverId)
 {
     m_logger->i(QStringLiteral("Disconnecting from server ") + serverId);
     try {
-        m_manager->disconnect();
+        m_session->disconnect();
         emitEvent(ConnectionEvent::disconnected(serverId));
         m_logger->i(QStringLiteral("Disconnected from server ") + serverId);
     } catch (const std::exception &e) {
@@ -186,12 +168,12 @@ void ConnectionService::disconnect(const QString &serverId)
 
 void ConnectionService::disconnectCurrent()
 {
-    if (const std::optional<QString> current = m_manager->currentServerId()) disconnect(*current);
+    if (const std::optional<QString> current = m_session->currentServerId()) disconnect(*current);
 }
 
-bool ConnectionService::isConnected(const QString &serverId) const { return m_manager->isConnectedTo(serverId); }
+bool ConnectionService::isConnected(const QString &serverId) const { return m_session->isOpen(serverId); }
 
-std::optional<QString> ConnectionService::connectedServerId() const { return m_manager->currentServerId(); }
+std::optional<QString> ConnectionService::connectedServerId() const { return m_session->currentServerId(); }
 
 QCoro::Task<bool> _testServerConnection(QPointer<QObject> context, std::shared_ptr<ConnectionService> service,
                                         ServerModel server, ServerTestForm form)

@@ -1,6 +1,6 @@
 #pragma once
-// Opens a server (a connection test through the engine, then filling
-// ServerConnectionManager), closes it, tests profiles being edited, and
+// Opens a server through ServerSession (its secrets read once, its
+// parameters tested by the engine), closes it, tests profiles being edited, and
 // announces every change as a ConnectionEvent. Events are broadcast: every
 // receiver connected to connectionEvent() sees the events emitted after it
 // connected, delivered on a later turn of the event loop. A listener
@@ -20,7 +20,7 @@
 #include <memory>
 
 class Logger;
-class ServerConnectionManager;
+class ServerSession;
 class ServerConnectionStates;
 class ServersNotifier;
 class TransferEngine;
@@ -30,7 +30,7 @@ class ConnectionService : public QObject
 {
     Q_OBJECT
 public:
-    // What it uses besides the logger and the open server's record; the
+    // What it uses besides the logger and the session; the
     // watched ones (states, list) are fetched per event, the engine per call.
     struct Uses
     {
@@ -39,15 +39,16 @@ public:
         Lazy<ServersNotifier> servers;
         Lazy<TrustPromptPresenter> trustPrompt;
     };
-    ConnectionService(std::shared_ptr<Logger> logger, std::shared_ptr<ServerConnectionManager> manager, Uses uses);
+    ConnectionService(std::shared_ptr<Logger> logger, std::shared_ptr<ServerSession> session, Uses uses);
 
-    ServerConnectionManager &manager() const { return *m_manager; }
+    ServerSession &session() const { return *m_session; }
     // How a test of a profile asks about its server's identity.
     std::shared_ptr<TrustPromptPresenter> trustPrompt() const { return m_uses.trustPrompt(); }
 
-    // password: the caller's copy of the stored password, "" when none.
-    // false after an error event; true once the server is open.
-    QCoro::Task<bool> connect(ServerModel server, QString password);
+    // With the stored secrets. false after an error event; true once the
+    // server is open.
+    QCoro::Task<bool> connect(ServerModel server);
+    // The editor's tests, with the form's values (never the stored secrets).
     QCoro::Task<ConnectionTestResult> testConnection(ServerModel server, QString password);
     QCoro::Task<ConnectionTestResult> testConnectionWithKey(ServerModel server, QString keyPath,
                                                             std::optional<QString> passphrase);
@@ -66,7 +67,7 @@ private:
     QCoro::Task<void> stampLastConnected(QString serverId);
 
     std::shared_ptr<Logger> m_logger;
-    std::shared_ptr<ServerConnectionManager> m_manager;
+    std::shared_ptr<ServerSession> m_session;
     Uses m_uses;
 };
 

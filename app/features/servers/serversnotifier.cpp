@@ -64,23 +64,21 @@ QCoro::Task<void> ServersNotifier::pushToSync(ServerModel server)
     }
 }
 
-QCoro::Task<SecretsOutcome> ServersNotifier::addServer(ServerModel server, std::optional<QString> keyPassphrase,
-                                                       std::optional<QString> password)
+QCoro::Task<SecretsOutcome> ServersNotifier::addServer(ServerModel server, ServerSecrets secrets)
 {
     auto self = weak_from_this().lock();
-    const SecretsOutcome outcome = co_await repository().saveServerWithPassword(server, password, keyPassphrase);
+    const SecretsOutcome outcome = co_await repository().saveServerWithPassword(server, secrets);
     reload();
     reportSecrets(server.id, outcome);
     co_await pushToSync(server);
     co_return outcome;
 }
 
-QCoro::Task<SecretsOutcome> ServersNotifier::updateServer(ServerModel server, std::optional<QString> keyPassphrase,
-                                                          std::optional<QString> password)
+QCoro::Task<SecretsOutcome> ServersNotifier::updateServer(ServerModel server, ServerSecrets secrets)
 {
     auto self = weak_from_this().lock();
     server.updatedAt = IsoDateTime::now();
-    const SecretsOutcome outcome = co_await repository().saveServerWithPassword(server, password, keyPassphrase);
+    const SecretsOutcome outcome = co_await repository().saveServerWithPassword(server, secrets);
     reload();
     reportSecrets(server.id, outcome);
     co_await pushToSync(server);

@@ -53,11 +53,9 @@ public:
     // Waits until the list is loaded; throws ServersLoadError after an error.
     QCoro::Task<QList<ServerModel>> list();
 
-    QCoro::Task<SecretsOutcome> addServer(ServerModel server, std::optional<QString> keyPassphrase,
-                                          std::optional<QString> password);
+    QCoro::Task<SecretsOutcome> addServer(ServerModel server, ServerSecrets secrets);
     // Saves the profile with updatedAt = now; an empty secret keeps the stored one.
-    QCoro::Task<SecretsOutcome> updateServer(ServerModel server, std::optional<QString> keyPassphrase,
-                                             std::optional<QString> password);
+    QCoro::Task<SecretsOutcome> updateServer(ServerModel server, ServerSecrets secrets);
     QCoro::Task<void> removeServer(QString id);
     // Nothing is sent to the account service.
     QCoro::Task<void> clearAll();

@@ -177,7 +177,7 @@ TEST(AccountEndToEnd, TwoDevicesOneVault)
         EXPECT_THROW(VaultCrypto::aesGcmOpen(QByteArray::fromBase64(verifier.toLatin1()), wrapped, {}), CryptoError);
     }
     const ServerModel profile = newProfile(QStringLiteral("Build box"), serverHost);
-    await(a.servers()->addServer(profile, std::nullopt, serverSecret));
+    await(a.servers()->addServer(profile, {.password = serverSecret}));
     const SyncResult firstSync = await(authA->syncNow());
     ASSERT_TRUE(firstSync.success) << firstSync.message.value_or(QString()).toStdString();
     EXPECT_EQ(authA->state().pendingOperations, 0);
@@ -234,7 +234,7 @@ TEST(AccountEndToEnd, TwoDevicesOneVault)
     daemon.stop();
     const ServerModel offlineProfile =
         newProfile(QStringLiteral("Made offline"), QStringLiteral("offline.internal.example"));
-    await(a.servers()->addServer(offlineProfile, std::nullopt, QStringLiteral("offline-secret")));
+    await(a.servers()->addServer(offlineProfile, {.password = QStringLiteral("offline-secret")}));
     EXPECT_EQ(await(a.sync()->getPendingOperationsCount()), 1);
     const SyncResult down = await(authA->syncNow());
     EXPECT_FALSE(down.success);

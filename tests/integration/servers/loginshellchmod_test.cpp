@@ -5,7 +5,7 @@
 #include "engine/engineloader.h"
 #include "engine/transferengine.h"
 #include "features/browser/fileoperationsservice.h"
-#include "core/servers/serverconnectionmanager.h"
+#include "core/servers/serversession.h"
 #include "peers.h"
 #include "serverstestfixture.h"
 
@@ -90,7 +90,7 @@ protected:
                                             AuthMethod::password);
         s.id = QStringLiteral("41");
         secrets->values.insert(QStringLiteral("varnex_server_41"), QString::fromStdString(account->password));
-        testing_support::await(registry.get(serverConnectionManagerProvider)->connect(s));
+        ASSERT_TRUE(testing_support::await(registry.get(serverSessionProvider)->open(s)).success);
         files = registry.get(fileOperationsServiceProvider);
     }
     void TearDown() override

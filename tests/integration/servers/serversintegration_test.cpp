@@ -90,19 +90,17 @@ protected:
     {
         auto servers = registry->get(serversProvider);
         testing_support::await(servers->list());
-        const SecretsOutcome outcome = testing_support::await(servers->addServer(s, std::nullopt, password()));
+        const SecretsOutcome outcome = testing_support::await(servers->addServer(s, {.password = password()}));
         EXPECT_FALSE(outcome.anyNotStored());
         return s;
     }
-    // Opens the server as the browser does: inside the trust gate, with the stored password.
+    // Opens the server as the browser does: inside the trust gate, with the stored secrets.
     bool open(const ServerModel &s)
     {
         auto service = registry->get(connectionServiceProvider);
-        auto keychain = registry->get(keychainServiceProvider);
-        const QString stored = testing_support::await(keychain->getPassword(s.id)).value_or(QString());
         return testing_support::await(runWithTrustPrompt<bool>(QPointer<QObject>(screen.get()),
-                                                    [service, s, stored] { return service->connect(s, stored); },
-                                                    service->trustPrompt()));
+                                                               [service, s] { return service->connect(s); },
+                                                               service->trustPrompt()));
     }
     QVariantMap knownHost(const QString &key)
     {

@@ -192,7 +192,7 @@ TEST_F(Auth, AnotherAccountRemovesLocalServersBeforeTheFirstSync)
 {
     account(alice, password);
     defaults->values.insert(ApiService::lastUserEmailKey, QStringLiteral("bob@example.com"));
-    await(repository()->saveServerWithPassword(profile("bobs"), QStringLiteral("bob-pw"), std::nullopt));
+    await(repository()->saveServerWithPassword(profile("bobs"), {.password = QStringLiteral("bob-pw")}));
     defaults->values.insert(SyncService::pendingOperationsKey, QStringLiteral(R"([{"type":"delete","serverId":"x"}])"));
     auto auth = started();
     ASSERT_TRUE(await(auth->login(alice, password)));
@@ -338,7 +338,7 @@ TEST_F(Auth, LogoutRemovesEverythingLocal)
 {
     storedSession();
     auto auth = started();
-    await(repository()->saveServerWithPassword(profile("s"), QStringLiteral("pw"), std::nullopt));
+    await(repository()->saveServerWithPassword(profile("s"), {.password = QStringLiteral("pw")}));
     defaults->values.insert(SyncService::pendingOperationsKey, QStringLiteral(R"([{"type":"delete","serverId":"x"}])"));
     await(auth->logout());
     EXPECT_EQ(auth->state(), AuthState::signedOut());

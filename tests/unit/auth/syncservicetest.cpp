@@ -218,7 +218,7 @@ TEST_F(SyncRun, PullsMergesSavesAndPushesEverything)
     auto s = sync();
     // Local: one profile with a password. Remote: another device's profile, encrypted.
     ServerModel mine = profile("mine", "mine.example.org", at(1'714'557'600'000'000));
-    await(repository()->saveServerWithPassword(mine, QStringLiteral("pw-mine"), std::nullopt));
+    await(repository()->saveServerWithPassword(mine, {.password = QStringLiteral("pw-mine")}));
     ServerModel theirs = profile("theirs", "theirs.example.org", at(1'714'557'600'000'000));
     theirs.authMethod = AuthMethod::privateKey;
     service.servers.insert(
@@ -259,8 +259,8 @@ TEST_F(SyncRun, OlderRemoteCopyNeverOverwritesNewerLocalSecrets)
 {
     signedIn();
     const qint64 t = 1'714'557'600'000'000;
-    await(repository()->saveServerWithPassword(profile("s", "new.example.org", at(t + 1)), QStringLiteral("new-pw"),
-                                                   std::nullopt));
+    await(repository()->saveServerWithPassword(profile("s", "new.example.org", at(t + 1)),
+                                               {.password = QStringLiteral("new-pw")}));
     const ServerModel stale = profile("s", "old.example.org", at(t));
     service.servers.insert(
         "s", ServerConversion::cloudObject(stale, vault()->encryptServerData(ServerConversion::secretObject(

@@ -5,10 +5,11 @@
 #include "fakeengine.h"
 #include "features/browser/fileoperationsservice.h"
 #include "core/servers/notconnectederror.h"
-#include "core/servers/serverconnectionmanager.h"
+#include "core/servers/serversession.h"
 #include "serverstestfixture.h"
 
 #include <limits>
+#include <tuple>
 
 namespace {
 
@@ -27,7 +28,8 @@ protected:
         ServerModel s = ServerModel::create("Web", "files.example", 2222, "deploy", protocol, AuthMethod::password);
         s.id = "7";
         secrets->values.insert("varnex_server_7", "pw");
-        testing_support::await(registry.get(serverConnectionManagerProvider)->connect(s));
+        ASSERT_TRUE(testing_support::await(registry.get(serverSessionProvider)->open(s)).success);
+        engine->calls.clear(); // the opening test
     }
 
     std::shared_ptr<FakeEngine> engine;
@@ -217,7 +219,39 @@ TEST_F(FileOperationsTest, ACallInFlightKeepsTheParametersItStartedWith)
 {
     open();
     auto listing = ops->listDirectory("/");
-    registry.get(serverConnectionManagerProvider)->disconnect();
+    registry.get(serverSessionProvider)->disconnect();
     testing_support::await(std::move(listing));
     EXPECT_EQ(engine->callsTo("listDirectory").first().conn.host, "files.example");
+}
+
+TEST_F(FileOperationsTest, OperationsUseTheParametersTheOpeningTestedWithoutReadingSecretsAgain)
+{
+    ServerModel s = ServerModel::create("Keys", "keys.example", 2200, "deploy", Protocol::sftp, AuthMethod::privateKey);
+    s.id = "9";
+    s.privateKeyPath = " /keys/id_ed25519 ";
+    secrets->values.insert("varnex_server_9", "pw-9");
+    secrets->values.insert("varnex_server_9_keypass", "phrase-9");
+    secrets->reads = 0;
+    ASSERT_TRUE(testing_support::await(registry.get(serverSessionProvider)->open(s)).success);
+    EXPECT_EQ(secrets->reads, 2); // the password and the pass phrase, once each
+    // A secret changed after opening does not reach the open server's calls.
+    secrets->values.insert("varnex_server_9", "changed");
+
+    testing_support::await(ops->listDirectory("/"));
+    EXPECT_TRUE(testing_support::await(ops->chmod("/a", 0644)));
+    EXPECT_EQ(secrets->reads, 2);
+    const ConnectionParams tested = engine->callsTo("testConnection").first().conn;
+    EXPECT_EQ(tested.host, "keys.example");
+    EXPECT_EQ(tested.port, 2200);
+    EXPECT_EQ(tested.password, "pw-9");
+    EXPECT_EQ(tested.keyPath, QString("/keys/id_ed25519"));
+    EXPECT_EQ(tested.keyPassphrase, QString("phrase-9"));
+    for (const char *op : {"listDirectory", "executeSshScript"}) {
+        const ConnectionParams used = engine->callsTo(op).first().conn;
+        EXPECT_EQ(std::tie(used.host, used.port, used.protocol, used.username, used.password, used.keyPath,
+                           used.keyPassphrase),
+                  std::tie(tested.host, tested.port, tested.protocol, tested.username, tested.password, tested.keyPath,
+                           tested.keyPassphrase))
+            << op;
+    }
 }

@@ -1,18 +1,20 @@
-// ConnectionService, ServerConnectionManager and _testServerConnection over the fake engine.
+// ConnectionService, ServerSession and _testServerConnection over the fake engine.
 #include "core/trust/trustchallengeexception.h"
 #include "shell/compositionroot.h"
 #include "core/trust/trustpromptpresenter.h"
 #include "engine/transferengine.h"
 #include "fakeengine.h"
 #include "features/servers/connectionservice.h"
+#include "core/secrets/keychainservice.h"
 #include "core/servers/notconnectederror.h"
-#include "core/servers/serverconnectionmanager.h"
+#include "core/servers/serversession.h"
 #include "core/servers/serverconnectionstates.h"
 #include "features/servers/serversnotifier.h"
 #include "scriptedtrustpresenter.h"
 #include "serverstestfixture.h"
 
 #include <QSignalSpy>
+#include <tuple>
 
 namespace {
 
@@ -44,7 +46,7 @@ protected:
     void add(const ServerModel &s, std::optional<QString> password = std::nullopt,
              std::optional<QString> passphrase = std::nullopt)
     {
-        testing_support::await(servers->addServer(s, passphrase, password));
+        testing_support::await(servers->addServer(s, {.password = password, .keyPassphrase = passphrase}));
     }
     void settle(int expectedEvents)
     {
@@ -73,14 +75,14 @@ using Type = ConnectionEvent::Type;
 TEST_F(ConnectionServiceTest, AConnectOpensTheServerAndStampsLastConnected)
 {
     add(profile("1"), QString("pw-1"));
-    EXPECT_TRUE(testing_support::await(service->connect(profile("1"), "pw-1")));
+    EXPECT_TRUE(testing_support::await(service->connect(profile("1"))));
     settle(2);
     EXPECT_EQ(eventTypes(), QList<Type>({Type::connecting, Type::connected}));
-    const ServerConnectionCredentials creds = service->manager().credentials();
-    EXPECT_EQ(creds.serverId, "1");
-    EXPECT_EQ(creds.protocol, "sftp");
-    EXPECT_EQ(creds.password, "pw-1");
-    EXPECT_EQ(creds.privateKeyPath, std::nullopt);
+    const ConnectionParams params = service->session().params();
+    EXPECT_EQ(service->session().currentServerId(), QString("1"));
+    EXPECT_EQ(params.protocol, "sftp");
+    EXPECT_EQ(params.password, "pw-1");
+    EXPECT_EQ(params.keyPath, std::nullopt);
     EXPECT_TRUE(service->isConnected("1"));
     EXPECT_EQ(service->connectedServerId(), QString("1"));
 
@@ -107,7 +109,7 @@ TEST_F(ConnectionServiceTest, KeyAuthenticationRules)
         const char *expectOperation; // nullptr: the engine is not called
     };
     const Case cases[] = {
-        {"key over SFTP", Protocol::sftp, QString("  /keys/id_ed25519  "), true, "testConnectionWithKey"},
+        {"key over SFTP", Protocol::sftp, QString("  /keys/id_ed25519  "), true, "testConnection"},
         {"key over FTP falls back to the password", Protocol::ftp, QString("/keys/id"), true, "testConnection"},
         {"key over FTPS falls back to the password", Protocol::ftps, QString("/keys/id"), true, "testConnection"},
         {"path of spaces", Protocol::sftp, QString("   "), false, nullptr},
@@ -122,7 +124,7 @@ TEST_F(ConnectionServiceTest, KeyAuthenticationRules)
         engine->calls.clear();
         events.clear();
         lines.clear();
-        EXPECT_EQ(testing_support::await(service->connect(s, "secret-pw")), c.expectConnected) << c.what;
+        EXPECT_EQ(testing_support::await(service->connect(s)), c.expectConnected) << c.what;
         settle(2);
         if (!c.expectOperation) {
             EXPECT_TRUE(engine->calls.isEmpty()) << c.what;
@@ -139,16 +141,18 @@ TEST_F(ConnectionServiceTest, KeyAuthenticationRules)
         const bool warned = logged(LogLevel::warning,
                                    "Private key auth is only supported for SFTP; using password for " + s.name);
         EXPECT_EQ(warned, c.protocol != Protocol::sftp) << c.what;
-        const ServerConnectionCredentials creds = service->manager().credentials();
+        const ConnectionParams params = service->session().params();
+        EXPECT_EQ(engine->calls.first().conn.password, "secret-pw");
         if (c.protocol == Protocol::sftp) {
             EXPECT_EQ(engine->calls.first().conn.keyPath, QString("/keys/id_ed25519"));
             // No pass phrase stored: the password stands in for it.
             EXPECT_EQ(engine->calls.first().conn.keyPassphrase, QString("secret-pw"));
-            EXPECT_EQ(creds.privateKeyPath, QString("/keys/id_ed25519"));
-            EXPECT_EQ(creds.keyPassphrase, QString("secret-pw"));
+            EXPECT_EQ(params.keyPath, QString("/keys/id_ed25519"));
+            EXPECT_EQ(params.keyPassphrase, QString("secret-pw"));
         } else {
-            EXPECT_EQ(engine->calls.first().conn.password, "secret-pw");
             EXPECT_EQ(engine->calls.first().conn.keyPath, std::nullopt);
+            EXPECT_EQ(params.keyPath, std::nullopt);
+            EXPECT_EQ(params.keyPassphrase, std::nullopt);
         }
     }
 }
@@ -157,17 +161,17 @@ TEST_F(ConnectionServiceTest, FailuresBecomeErrorEvents)
 {
     add(profile("1"));
     engine->testResults.push_back({false, "Permission denied", std::nullopt, std::nullopt, std::nullopt});
-    EXPECT_FALSE(testing_support::await(service->connect(profile("1"), "")));
+    EXPECT_FALSE(testing_support::await(service->connect(profile("1"))));
     settle(2);
     EXPECT_EQ(events.last(), ConnectionEvent::error("1", "Permission denied"));
     EXPECT_TRUE(logged(LogLevel::warning, "Connection test failed: Permission denied"));
     EXPECT_EQ(states->state().value("1").errorMessage, QString("Permission denied"));
-    EXPECT_THROW(service->manager().credentials(), NotConnectedError);
+    EXPECT_THROW(service->session().params(), NotConnectedError);
 
     // The engine not loaded: every call fails at once.
     events.clear();
     engine->failNext("testConnection", ApiError::notInitialized());
-    EXPECT_FALSE(testing_support::await(service->connect(profile("1"), "")));
+    EXPECT_FALSE(testing_support::await(service->connect(profile("1"))));
     settle(2);
     EXPECT_EQ(events.last(),
               ConnectionEvent::error("1", "The transfer engine is not initialised (NOT_INITIALIZED)"));
@@ -175,7 +179,7 @@ TEST_F(ConnectionServiceTest, FailuresBecomeErrorEvents)
 
     // Connected after an error clears the message.
     events.clear();
-    EXPECT_TRUE(testing_support::await(service->connect(profile("1"), "")));
+    EXPECT_TRUE(testing_support::await(service->connect(profile("1"))));
     settle(2);
     EXPECT_EQ(states->state().value("1").connectionState, ConnectionState::connected);
     EXPECT_EQ(states->state().value("1").errorMessage, std::nullopt);
@@ -186,7 +190,7 @@ TEST_F(ConnectionServiceTest, AnUnknownHostKeyRaisesAChallengeAndLeavesTheStateC
     add(profile("1"));
     engine->setIdentity("host-1", 22, {"ssh", "SHA256:k", "ssh-ed25519"});
     try {
-        testing_support::await(service->connect(profile("1"), ""));
+        testing_support::await(service->connect(profile("1")));
         FAIL();
     } catch (const TrustChallengeException &e) {
         EXPECT_EQ(e.challenge().kind, TrustChallengeKind::unknownHostKey);
@@ -209,7 +213,7 @@ TEST_F(ConnectionServiceTest, ConnectionTests)
     engine->testResults.push_back({false, "Permission denied", std::nullopt, std::nullopt, std::nullopt});
     EXPECT_EQ(testing_support::await(service->testConnection(s, "bad")), (ConnectionTestResult{false, "Permission denied"}));
 
-    engine->failNext("testConnectionWithKey", ApiError("KEY_INVALID", "Cannot read the key"));
+    engine->failNext("testConnection", ApiError("KEY_INVALID", "Cannot read the key"));
     EXPECT_EQ(testing_support::await(service->testConnectionWithKey(s, "/k", std::nullopt)),
               (ConnectionTestResult{false, "Cannot read the key (KEY_INVALID)"}));
     EXPECT_TRUE(logged(LogLevel::info, "Testing SSH key connection to host-1:22"));
@@ -255,12 +259,17 @@ TEST_F(ConnectionServiceTest, TheEditorsTestRunsInsideTheTrustGate)
     // With a key and a path: the key test, the password field as pass phrase.
     engine->calls.clear();
     EXPECT_TRUE(testing_support::await(_testServerConnection(&screen, service, s, ServerTestForm{true, "/k/id", "pp"})));
-    EXPECT_EQ(engine->calls.first().operation, "testConnectionWithKey");
+    EXPECT_EQ(engine->calls.first().operation, "testConnection");
+    EXPECT_EQ(engine->calls.first().conn.protocol, "sftp");
+    EXPECT_EQ(engine->calls.first().conn.keyPath, QString("/k/id"));
     EXPECT_EQ(engine->calls.first().conn.keyPassphrase, QString("pp"));
+    EXPECT_EQ(engine->calls.first().conn.password, ""); // the form's key alone
     // A key form without a path tests with the password.
     engine->calls.clear();
     EXPECT_TRUE(testing_support::await(_testServerConnection(&screen, service, s, ServerTestForm{true, "", "pw"})));
     EXPECT_EQ(engine->calls.first().operation, "testConnection");
+    EXPECT_EQ(engine->calls.first().conn.keyPath, std::nullopt);
+    EXPECT_EQ(engine->calls.first().conn.password, "pw");
 
     // An unknown host: the prompt, then the test once more.
     presenter->script = {ScriptedTrustPresenter::Answer::accept};
@@ -278,7 +287,7 @@ TEST_F(ConnectionServiceTest, Disconnecting)
     EXPECT_TRUE(events.isEmpty());
 
     add(profile("1"));
-    testing_support::await(service->connect(profile("1"), ""));
+    testing_support::await(service->connect(profile("1")));
     settle(2);
     service->disconnectCurrent();
     settle(3);
@@ -288,7 +297,7 @@ TEST_F(ConnectionServiceTest, Disconnecting)
     EXPECT_TRUE(logged(LogLevel::info, "Disconnecting from server 1"));
     EXPECT_TRUE(logged(LogLevel::info, "Disconnected from server 1"));
     try {
-        service->manager().credentials();
+        service->session().params();
         FAIL();
     } catch (const NotConnectedError &e) {
         EXPECT_STREQ(e.what(), "Bad state: Not connected to any server");
@@ -302,9 +311,77 @@ TEST_F(ConnectionServiceTest, EventsReachEveryListenerAfterTheCallMovedOn)
     QObject::connect(service.get(), &ConnectionService::connectionEvent,
                      [&](const ConnectionEvent &e) { second.append(e); });
     engine->completeAtOnce = true;
-    auto task = service->connect(profile("1"), "");
+    auto task = service->connect(profile("1"));
     EXPECT_TRUE(events.isEmpty()); // not delivered inside the call
     EXPECT_TRUE(testing_support::await(std::move(task)));
     settle(2);
     EXPECT_EQ(events, second);
+}
+
+TEST_F(ConnectionServiceTest, AnOpenReadsEachSecretOnceAndKeepsTheParametersItTested)
+{
+    struct Case
+    {
+        const char *what;
+        Protocol protocol;
+        AuthMethod method;
+        std::optional<QString> storedPassphrase;
+        int expectReads;
+        std::optional<QString> expectKeyPath, expectPassphrase;
+    };
+    const Case cases[] = {
+        {"password", Protocol::sftp, AuthMethod::password, QString("unused"), 1, std::nullopt, std::nullopt},
+        {"key with a pass phrase", Protocol::sftp, AuthMethod::privateKey, QString("ph-secret"), 2, QString("/k/id"),
+         QString("ph-secret")},
+        {"key, empty pass phrase: the password", Protocol::sftp, AuthMethod::privateKey, QString(""), 2,
+         QString("/k/id"), QString("pw")},
+        {"key over FTPS: the password only", Protocol::ftps, AuthMethod::privateKey, QString("ph-secret"), 1,
+         std::nullopt, std::nullopt},
+    };
+    int n = 0;
+    for (const Case &c : cases) {
+        ServerModel s = profile(QString::number(++n), c.protocol, c.method);
+        s.privateKeyPath = QString(" /k/id ");
+        add(s, QString("pw"), c.storedPassphrase);
+        if (c.storedPassphrase && c.storedPassphrase->isEmpty())
+            secrets->values.insert(KeychainService::passphraseKey(s.id), "");
+        engine->calls.clear();
+        secrets->reads = 0;
+        ASSERT_TRUE(testing_support::await(service->connect(s))) << c.what;
+        EXPECT_EQ(secrets->reads, c.expectReads) << c.what;
+
+        ASSERT_EQ(engine->callCount("testConnection"), 1) << c.what;
+        const ConnectionParams tested = engine->callsTo("testConnection").first().conn;
+        const ConnectionParams kept = service->session().params();
+        EXPECT_EQ(std::tie(tested.host, tested.port, tested.protocol, tested.username, tested.password,
+                           tested.keyPath, tested.keyPassphrase),
+                  std::tie(kept.host, kept.port, kept.protocol, kept.username, kept.password, kept.keyPath,
+                           kept.keyPassphrase))
+            << c.what;
+        EXPECT_EQ(kept.password, "pw") << c.what;
+        EXPECT_EQ(kept.keyPath, c.expectKeyPath) << c.what;
+        EXPECT_EQ(kept.keyPassphrase, c.expectPassphrase) << c.what;
+        EXPECT_EQ(secrets->reads, c.expectReads) << c.what; // reading the parameters reads no secret
+    }
+    EXPECT_FALSE(loggedContaining("ph-secret"));
+}
+
+TEST_F(ConnectionServiceTest, APortOutOfRangeFailsInsteadOfWrappingToAnotherPort)
+{
+    for (const int port : {0, -1, 65536, 65558}) {
+        ServerModel s = profile("1");
+        s.port = port;
+        engine->calls.clear();
+        events.clear();
+        EXPECT_FALSE(testing_support::await(service->connect(s))) << port;
+        settle(2);
+        ASSERT_EQ(events.last().type, Type::error) << port;
+        EXPECT_EQ(events.last().message, "The port must be between 1 and 65535, not " + QString::number(port));
+        EXPECT_FALSE(testing_support::await(service->testConnection(s, "pw")).success) << port;
+        EXPECT_TRUE(engine->calls.isEmpty()) << port;
+    }
+    ServerModel highest = profile("2");
+    highest.port = 65535;
+    EXPECT_TRUE(testing_support::await(service->testConnection(highest, "pw")).success);
+    EXPECT_EQ(engine->calls.first().conn.port, 65535);
 }

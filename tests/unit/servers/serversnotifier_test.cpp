@@ -99,10 +99,10 @@ TEST_F(ServersNotifierTest, UpdateKeepsOrReplacesThePasswordAndStampsUpdatedAt)
     auto n = loaded();
     ServerModel s = profile("a");
     s.updatedAt = IsoDateTime::parse("2020-01-01T00:00:00Z");
-    testing_support::await(n->addServer(s, std::nullopt, QString("first")));
-    testing_support::await(n->updateServer(s, std::nullopt, QString("")));
+    testing_support::await(n->addServer(s, {.password = QString("first")}));
+    testing_support::await(n->updateServer(s, {.password = QString("")}));
     EXPECT_EQ(secrets->values.value("varnex_server_a"), "first");
-    testing_support::await(n->updateServer(s, std::nullopt, QString("second")));
+    testing_support::await(n->updateServer(s, {.password = QString("second")}));
     EXPECT_EQ(secrets->values.value("varnex_server_a"), "second");
     ASSERT_EQ(n->servers().size(), 1);
     EXPECT_GT(n->servers().first().updatedAt->microsecondsSinceEpoch(), s.updatedAt->microsecondsSinceEpoch());
@@ -112,19 +112,19 @@ TEST_F(ServersNotifierTest, SignedInChangesArePushedAndFailuresNeverFailTheOpera
 {
     hooks->signedIn = true;
     auto n = loaded();
-    testing_support::await(n->addServer(profile("a"), std::nullopt, std::nullopt));
+    testing_support::await(n->addServer(profile("a"), {}));
     ASSERT_EQ(hooks->pushed.size(), 1);
     EXPECT_EQ(hooks->pushed.last().id, "a");
 
-    testing_support::await(n->updateServer(profile("a"), std::nullopt, std::nullopt));
+    testing_support::await(n->updateServer(profile("a"), {}));
     ASSERT_EQ(hooks->pushed.size(), 2);
     EXPECT_EQ(hooks->pushed.last(), n->servers().first()); // the profile with its new updatedAt
 
     hooks->throwOnPush = true;
-    testing_support::await(n->addServer(profile("b"), std::nullopt, std::nullopt));
+    testing_support::await(n->addServer(profile("b"), {}));
     hooks->throwOnPush = false;
     hooks->pushResult = false;
-    testing_support::await(n->addServer(profile("c"), std::nullopt, std::nullopt));
+    testing_support::await(n->addServer(profile("c"), {}));
     EXPECT_EQ(n->servers().size(), 3);
     EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [](const LoggedLine &l) {
                   return l.level == LogLevel::warning && l.message.startsWith("Could not push server");
@@ -152,7 +152,7 @@ TEST_F(ServersNotifierTest, TellsTheUserWhenAPasswordCouldNotBeStored)
     QSignalSpy posted(VXSnackbar::instance(), &VXSnackbar::messagePosted);
     secrets->failing = true;
     secrets->failKind = SecureStoreError::Kind::unavailable;
-    const SecretsOutcome o = testing_support::await(n->addServer(profile("a"), std::nullopt, QString("pw")));
+    const SecretsOutcome o = testing_support::await(n->addServer(profile("a"), {.password = QString("pw")}));
     EXPECT_TRUE(o.storeUnavailable());
     ASSERT_EQ(spy.size(), 1);
     EXPECT_EQ(spy.at(0).at(0).toString(), "a");
@@ -160,12 +160,12 @@ TEST_F(ServersNotifierTest, TellsTheUserWhenAPasswordCouldNotBeStored)
     EXPECT_EQ(n->servers().size(), 1); // the profile itself is saved
 
     secrets->failKind = SecureStoreError::Kind::denied;
-    testing_support::await(n->updateServer(profile("a"), QString("pp"), std::nullopt));
+    testing_support::await(n->updateServer(profile("a"), {.keyPassphrase = QString("pp")}));
     ASSERT_EQ(spy.size(), 2);
     EXPECT_FALSE(spy.at(1).at(1).toBool());
 
     // No secret given: nothing to report.
-    testing_support::await(n->updateServer(profile("a"), std::nullopt, QString("")));
+    testing_support::await(n->updateServer(profile("a"), {.password = QString("")}));
     EXPECT_EQ(spy.size(), 2);
 
     // The user sees why, as a warning that says which case it was.
@@ -178,7 +178,7 @@ TEST_F(ServersNotifierTest, TellsTheUserWhenAPasswordCouldNotBeStored)
 TEST_F(ServersNotifierTest, ConnectionStatesFollowTheListAndReplaceMessages)
 {
     auto n = loaded();
-    testing_support::await(n->addServer(profile("a"), std::nullopt, std::nullopt));
+    testing_support::await(n->addServer(profile("a"), {}));
     auto states = registry.get(serverConnectionStatesProvider);
     QSignalSpy spy(states.get(), &ServerConnectionStates::changed);
 

@@ -58,7 +58,8 @@ TEST_F(ServersRepositoryTest, SavingKeepsPositionsAndAppendsNewIds)
 TEST_F(ServersRepositoryTest, SecretsGoToTheSecureStoreNeverIntoTheBox)
 {
     auto r = repo();
-    const SecretsOutcome outcome = testing_support::await(r->saveServerWithPassword(profile("a"), QString("pw-1"), QString("pp-1")));
+    const SecretsOutcome outcome = testing_support::await(
+        r->saveServerWithPassword(profile("a"), {.password = QString("pw-1"), .keyPassphrase = QString("pp-1")}));
     EXPECT_FALSE(outcome.anyNotStored());
     EXPECT_EQ(secrets->values.value("varnex_server_a"), "pw-1");
     EXPECT_EQ(secrets->values.value("varnex_server_a_keypass"), "pp-1");
@@ -69,7 +70,8 @@ TEST_F(ServersRepositoryTest, SecretsGoToTheSecureStoreNeverIntoTheBox)
 TEST_F(ServersRepositoryTest, EmptyOrAbsentSecretsKeepTheStoredOnes)
 {
     auto r = repo();
-    testing_support::await(r->saveServerWithPassword(profile("a"), QString("old"), QString("phrase")));
+    testing_support::await(
+        r->saveServerWithPassword(profile("a"), {.password = QString("old"), .keyPassphrase = QString("phrase")}));
     struct Case
     {
         std::optional<QString> password, passphrase;
@@ -82,7 +84,8 @@ TEST_F(ServersRepositoryTest, EmptyOrAbsentSecretsKeepTheStoredOnes)
         {std::nullopt, QString("p2"), "new", "p2"},
     };
     for (const Case &c : cases) {
-        const SecretsOutcome o = testing_support::await(r->saveServerWithPassword(profile("a"), c.password, c.passphrase));
+        const SecretsOutcome o = testing_support::await(
+            r->saveServerWithPassword(profile("a"), {.password = c.password, .keyPassphrase = c.passphrase}));
         EXPECT_EQ(o.password.has_value(), c.password && !c.password->isEmpty());
         EXPECT_EQ(secrets->values.value("varnex_server_a"), c.expectPassword);
         EXPECT_EQ(secrets->values.value("varnex_server_a_keypass"), c.expectPassphrase);
@@ -94,7 +97,7 @@ TEST_F(ServersRepositoryTest, SecureStoreFailuresDoNotStopTheProfileButAreReport
     secrets->failing = true;
     secrets->failKind = SecureStoreError::Kind::unavailable;
     const SecretsOutcome o =
-        testing_support::await(repo()->saveServerWithPassword(profile("a"), QString("s3cr3t-value"), std::nullopt));
+        testing_support::await(repo()->saveServerWithPassword(profile("a"), {.password = QString("s3cr3t-value")}));
     EXPECT_TRUE(o.anyNotStored());
     EXPECT_TRUE(o.storeUnavailable());
     EXPECT_EQ(ids(repo()->getAllServers()), QStringList({"a"}));
@@ -108,7 +111,8 @@ TEST_F(ServersRepositoryTest, SecureStoreFailuresDoNotStopTheProfileButAreReport
 TEST_F(ServersRepositoryTest, DeleteRemovesSecretsAndEveryProfileWithThatId)
 {
     auto r = repo();
-    testing_support::await(r->saveServerWithPassword(profile("a"), QString("pw"), QString("pp")));
+    testing_support::await(
+        r->saveServerWithPassword(profile("a"), {.password = QString("pw"), .keyPassphrase = QString("pp")}));
     testing_support::await(r->saveServer(profile("b")));
     // A list written by an older build may hold an id twice.
     QList<ServerModel> twice = r->getAllServers();
@@ -144,8 +148,8 @@ TEST_F(ServersRepositoryTest, UpdateLastConnectedSetsBothTimesOrDoesNothing)
 TEST_F(ServersRepositoryTest, ClearAllDeletesEverySecretAndTheList)
 {
     auto r = repo();
-    testing_support::await(r->saveServerWithPassword(profile("a"), QString("1"), std::nullopt));
-    testing_support::await(r->saveServerWithPassword(profile("b"), std::nullopt, QString("2")));
+    testing_support::await(r->saveServerWithPassword(profile("a"), {.password = QString("1")}));
+    testing_support::await(r->saveServerWithPassword(profile("b"), {.keyPassphrase = QString("2")}));
     testing_support::await(r->clearAll());
     EXPECT_TRUE(secrets->values.isEmpty());
     EXPECT_FALSE(box()->containsKey("servers_list"));

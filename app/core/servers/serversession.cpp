@@ -1,0 +1,89 @@
+#include "serversession.h"
+
+#include "core/secrets/keychainservice.h"
+#include "engine/transferengine.h"
+#include "notconnectederror.h"
+
+#include <QPointer>
+#include <stdexcept>
+#include <string>
+
+namespace {
+std::optional<QString> nonEmpty(const std::optional<QString> &value)
+{
+    if (value && !value->isEmpty()) return value;
+    return std::nullopt;
+}
+} // namespace
+
+ServerSession::ServerSession(std::shared_ptr<KeychainService> keychain, Lazy<TransferEngine> engine)
+    : m_keychain(std::move(keychain)), m_engine(std::move(engine))
+{
+}
+
+std::optional<QString> ServerSession::keyPathOf(const ServerModel &server)
+{
+    if (server.authMethod != AuthMethod::privateKey || server.protocol != Protocol::sftp) return std::nullopt;
+    const QString trimmed = server.privateKeyPath.value_or(QString()).trimmed();
+    if (trimmed.isEmpty()) return std::nullopt;
+    return trimmed;
+}
+
+ConnectionParams ServerSession::connectionParams(const ServerModel &server, const ServerSecrets &secrets)
+{
+    ConnectionParams p;
+    p.host = server.host;
+    // A stored or synced port out of range would otherwise wrap to another port.
+    if (server.port < 1 || server.port > 65535)
+        throw std::out_of_range("The port must be between 1 and 65535, not " + std::to_string(server.port));
+    p.port = static_cast<quint16>(server.port);
+    p.protocol = protocolName(server.protocol);
+    p.username = server.username;
+    p.password = secrets.password.value_or(QString());
+    p.keyPath = keyPathOf(server);
+    if (p.keyPath) {
+        p.keyPassphrase = nonEmpty(secrets.keyPassphrase);
+        if (!p.keyPassphrase) p.keyPassphrase = nonEmpty(secrets.password);
+    }
+    return p;
+}
+
+QCoro::Task<ServerSecrets> ServerSession::readSecrets(ServerModel server)
+{
+    ServerSecrets secrets;
+    secrets.password = co_await m_keychain->getPassword(server.id);
+    if (keyPathOf(server)) secrets.keyPassphrase = co_await m_keychain->getKeyPassphrase(server.id);
+    co_return secrets;
+}
+
+QCoro::Task<engine::ConnectionTestResult> ServerSession::open(ServerModel server)
+{
+    const QPointer<ServerSession> guard(this);
+    const ConnectionParams params = connectionParams(server, co_await readSecrets(server));
+    if (!guard) co_return engine::ConnectionTestResult{false, QStringLiteral("Closed"), {}, {}, {}};
+    const engine::ConnectionTestResult result = co_await m_engine()->testConnection(params);
+    if (!guard || !result.success) co_return result;
+    m_open = Open{server.id, params};
+    Q_EMIT changed();
+    co_return result;
+}
+
+void ServerSession::disconnect()
+{
+    m_open.reset();
+    Q_EMIT changed();
+}
+
+ConnectionParams ServerSession::params() const
+{
+    if (!m_open) throw NotConnectedError();
+    return m_open->params;
+}
+
+std::optional<QString> ServerSession::currentServerId() const
+{
+    if (!m_open) return std::nullopt;
+    return m_open->serverId;
+}
+
+bool ServerSession::isOpen(const QString &serverId) const { return m_open && m_open->serverId == serverId; }
