@@ -64,36 +64,34 @@ QCoro::Task<std::optional<QString>> KeychainService::resolveKeyPassphrase(QStrin
     co_return std::nullopt;
 }
 
-QCoro::Task<SecretWriteOutcome> KeychainService::storePasswordChecked(QString serverId, QString password)
+// The read-back catches a store that takes the write but cannot give the
+// value back (a collection locked again, a backend that drops it): the secret
+// would be lost all the same, so it counts as not stored.
+QCoro::Task<SecretWriteOutcome> KeychainService::writeAndReadBack(QString key, QString value, QString what)
 {
-    const QString key = passwordKey(serverId);
     try {
-        co_await m_store->write(key, password);
+        co_await m_store->write(key, value);
         co_await m_store->read(key);
         co_return SecretWriteOutcome::stored;
     } catch (const SecureStoreError &e) {
-        m_logger->w(QStringLiteral("Could not store the password of server ") + serverId, QString::fromUtf8(e.what()));
+        m_logger->w(QStringLiteral("Could not store the ") + what, QString::fromUtf8(e.what()));
         co_return outcomeOf(e);
     } catch (const std::exception &e) {
-        m_logger->w(QStringLiteral("Could not store the password of server ") + serverId, QString::fromUtf8(e.what()));
+        m_logger->w(QStringLiteral("Could not store the ") + what, QString::fromUtf8(e.what()));
         co_return SecretWriteOutcome::failed;
     }
 }
 
+QCoro::Task<SecretWriteOutcome> KeychainService::storePasswordChecked(QString serverId, QString password)
+{
+    co_return co_await writeAndReadBack(passwordKey(serverId), password,
+                                        QStringLiteral("password of server ") + serverId);
+}
+
 QCoro::Task<SecretWriteOutcome> KeychainService::storeKeyPassphraseChecked(QString serverId, QString passphrase)
 {
-    try {
-        co_await m_store->write(passphraseKey(serverId), passphrase);
-        co_return SecretWriteOutcome::stored;
-    } catch (const SecureStoreError &e) {
-        m_logger->w(QStringLiteral("Could not store the key pass phrase of server ") + serverId,
-                    QString::fromUtf8(e.what()));
-        co_return outcomeOf(e);
-    } catch (const std::exception &e) {
-        m_logger->w(QStringLiteral("Could not store the key pass phrase of server ") + serverId,
-                    QString::fromUtf8(e.what()));
-        co_return SecretWriteOutcome::failed;
-    }
+    co_return co_await writeAndReadBack(passphraseKey(serverId), passphrase,
+                                        QStringLiteral("key pass phrase of server ") + serverId);
 }
 
 QCoro::Task<bool> KeychainService::storePassword(QString serverId, QString password)

@@ -36,7 +36,8 @@ public:
     // else none.
     QCoro::Task<std::optional<QString>> resolveKeyPassphrase(QString serverId);
 
-    // Write, then read back (the value read is not compared).
+    // Write, then read back (the value read is not compared); a failure of
+    // either step means not stored.
     QCoro::Task<bool> storePassword(QString serverId, QString password);
     QCoro::Task<bool> storeKeyPassphrase(QString serverId, QString passphrase);
     QCoro::Task<SecretWriteOutcome> storePasswordChecked(QString serverId, QString password);
@@ -51,6 +52,8 @@ public:
 private:
     QCoro::Task<std::optional<QString>> read(QString key);
     QCoro::Task<bool> remove(QString key);
+    // `what` names the secret in the log, never its value.
+    QCoro::Task<SecretWriteOutcome> writeAndReadBack(QString key, QString value, QString what);
 
     std::shared_ptr<SecureStore> m_store;
     std::shared_ptr<Logger> m_logger;

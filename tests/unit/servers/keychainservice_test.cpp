@@ -5,6 +5,18 @@
 
 
 namespace {
+// Takes every write but cannot give a value back, as a collection that locks
+// again right after the write does.
+class WriteOnlySecureStore : public MemorySecureStore
+{
+public:
+    QCoro::Task<std::optional<QString>> read(QString) override
+    {
+        ++reads;
+        throw SecureStoreError(failKind, QStringLiteral("secure store failure"));
+    }
+};
+
 class KeychainServiceTest : public RegistryTest
 {
 protected:
@@ -74,6 +86,31 @@ TEST_F(KeychainServiceTest, NeverFailsAndTellsWhyAWriteDidNotHappen)
         testing_support::await(k->deleteAllCredentials("1"));
     }
     EXPECT_FALSE(loggedContaining("pw"));
+}
+
+TEST_F(KeychainServiceTest, ASecretThatCannotBeReadBackCountsAsNotStored)
+{
+    auto store = std::make_shared<WriteOnlySecureStore>();
+    KeychainService k(store, logger);
+    struct Case
+    {
+        SecureStoreError::Kind kind;
+        SecretWriteOutcome outcome;
+    };
+    const Case cases[] = {
+        {SecureStoreError::Kind::unavailable, SecretWriteOutcome::storeUnavailable},
+        {SecureStoreError::Kind::denied, SecretWriteOutcome::failed},
+    };
+    for (const Case &c : cases) {
+        store->failKind = c.kind;
+        EXPECT_EQ(testing_support::await(k.storePasswordChecked("5", "pw-secret")), c.outcome);
+        EXPECT_EQ(testing_support::await(k.storeKeyPassphraseChecked("5", "pp-secret")), c.outcome);
+        EXPECT_FALSE(testing_support::await(k.storePassword("5", "pw-secret")));
+        EXPECT_FALSE(testing_support::await(k.storeKeyPassphrase("5", "pp-secret")));
+    }
+    EXPECT_EQ(store->writes, 8);
+    EXPECT_EQ(store->reads, 8);
+    EXPECT_FALSE(loggedContaining("secret"));
 }
 
 TEST_F(KeychainServiceTest, DeletingSecretsThatNeverExistedSucceeds)
