@@ -197,7 +197,7 @@ TEST_F(AccountdHttpTest, BadRequestsAreAnsweredWithAnErrorText)
 
 TEST_F(AccountdHttpTest, MissingOrUnknownAccessTokensAreRefused)
 {
-    for (const std::string token : {std::string(), std::string("made-up-token"), accountd::randomToken()}) {
+    for (const std::string &token : {std::string(), std::string("made-up-token"), accountd::randomToken()}) {
         const Reply r = me(token);
         EXPECT_EQ(r.status, 401) << token;
         EXPECT_TRUE(r.body["error"].is_string());

@@ -308,8 +308,9 @@ TEST_P(DownloadFailure, PlainDownloadLeavesTheOldFileAsItWas)
         o = take(rc_download_file(&rc, remote.c_str(), target.c_str(), &bytes));
     }
     ASSERT_FALSE(o.ok) << "the failure did not happen";
-    if (proxy)
+    if (proxy) {
         EXPECT_GE(proxy->cuts(), 1);
+    }
     EXPECT_EQ(readFile(target), old) << o.code << " " << o.message;
     EXPECT_TRUE(leftovers().empty());
     EXPECT_EQ(o.message.find(".partial-"), std::string::npos) << "the message names the user's file: " << o.message;

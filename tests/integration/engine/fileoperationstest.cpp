@@ -357,8 +357,9 @@ TEST_P(FileOperations, ProgressIsPublishedWhileATransferRuns)
     EXPECT_EQ(total, size);
     size_t intermediate = 0;
     for (size_t i = 0; i < seen.size(); ++i) {
-        if (i)
+        if (i) {
             EXPECT_GE(seen[i].first, seen[i - 1].first) << "progress never goes back";
+        }
         if (seen[i].first > 0 && seen[i].first < size) {
             ++intermediate;
             EXPECT_EQ(seen[i].second, size);

@@ -158,11 +158,13 @@ TEST_F(PoolReuse, ARenameOrDeleteThatBrokeIsReportedNotRepeated)
         EXPECT_TRUE(relay->fired());
         EXPECT_EQ(o.code, "CONNECTION_FAILED") << o.message;
         EXPECT_EQ(relay->connectionsAccepted(Stream::Control), 1u) << "the request was sent again";
-        if (tc.verb)
+        if (tc.verb) {
             EXPECT_EQ(relay->commandCount(tc.verb), 1u);
+        }
         // Whether or not the server got to it, it happened at most once.
-        if (tc.rename)
+        if (tc.rename) {
             EXPECT_NE(exists(from), exists(to));
+        }
         // The pool recovers on the next call.
         Outcome after = list(conn, scratch.path(), entries);
         EXPECT_TRUE(after.ok) << after.message;

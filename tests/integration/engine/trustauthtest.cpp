@@ -246,8 +246,9 @@ TEST_F(Auth, FailuresSayWhatWasWrongWithoutTheSecret)
         EXPECT_EQ(r->success, 0);
         std::string message = r->message;
         EXPECT_NE(message.find(tc.expectedText), std::string::npos) << message;
-        if (tc.passphrase)
+        if (tc.passphrase) {
             EXPECT_EQ(message.find(*tc.passphrase), std::string::npos);
+        }
         EXPECT_NE(message, pw.message);
         rc_test_result_free(r);
     }

@@ -240,7 +240,9 @@ TEST_F(TrustPromptDialogTest, ScreenshotsInBothThemes)
         const ImageStats st = stats(image, background);
         EXPECT_GT(st.colours, 40) << s.name;        // text, borders, buttons: not a flat image
         EXPECT_GT(st.foreground, 0.2) << s.name;    // the dialog and its scrim cover the window
-        if (s.dark) EXPECT_NE(background, previousBackground) << s.name;
+        if (s.dark) {
+            EXPECT_NE(background, previousBackground) << s.name;
+        }
         previousBackground = background;
         click("declineButton");
         EXPECT_FALSE(testing_support::await(std::move(task)));
