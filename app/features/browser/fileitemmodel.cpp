@@ -4,6 +4,7 @@
 #include "base/utils/json/orderedjson.h"
 
 #include <QHash>
+#include <QMimeDatabase>
 
 QString fileItemTypeName(FileItemType type)
 {
@@ -22,6 +23,18 @@ std::optional<QString> FileItemModel::extension() const
     const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
     if (dot < 0 || dot == name.size() - 1) return std::nullopt;
     return name.mid(dot + 1).toLower();
+}
+
+std::optional<QString> mimeTypeOfFileName(const QString &name)
+{
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    if (dot <= 0 || dot == name.size() - 1) return std::nullopt;
+    // Only the last extension: the whole name would make "x.tar.gz" a
+    // compressed tar. Lower-cased: a few globs are case-sensitive (".C").
+    const QMimeType type = QMimeDatabase().mimeTypeForFile(QStringLiteral("x") + name.mid(dot).toLower(),
+                                                           QMimeDatabase::MatchExtension);
+    if (!type.isValid() || type.isDefault()) return std::nullopt;
+    return type.name();
 }
 
 QString FileItemModel::parentPath() const

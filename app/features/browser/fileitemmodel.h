@@ -44,3 +44,9 @@ struct FileItemModel
 };
 
 size_t qHash(const FileItemModel &item, size_t seed = 0);
+
+// The MIME type of a file by the last extension of its name, lower-cased, as
+// the MIME database knows it ("archive.tar.gz" -> "application/gzip"); none
+// without an extension (".bashrc", "Makefile", "notes.") or for one the
+// database does not know.
+std::optional<QString> mimeTypeOfFileName(const QString &name);

@@ -89,6 +89,47 @@ TEST(FileItemModel, ExtensionParentAndCategory)
     }
 }
 
+TEST(FileItemModel, MimeTypeByTheLastExtension)
+{
+    struct Case
+    {
+        const char *name;
+        std::optional<QString> mime;
+    };
+    const Case cases[] = {
+        {"a.html", QString("text/html")},
+        {"INDEX.HTM", QString("text/html")},
+        {"a.css", QString("text/css")},
+        {"app.js", QString("application/javascript")},
+        {"a.json", QString("application/json")},
+        {"a.xml", QString("application/xml")},
+        {"notes.TXT", QString("text/plain")},
+        {"README.md", QString("text/markdown")},
+        {"a.png", QString("image/png")},
+        {"a.jpg", QString("image/jpeg")},
+        {"photo.JPEG", QString("image/jpeg")},
+        {"a.gif", QString("image/gif")},
+        {"a.svg", QString("image/svg+xml")},
+        {"a.webp", QString("image/webp")},
+        {"a.pdf", QString("application/pdf")},
+        {"a.zip", QString("application/zip")},
+        {"a.tar", QString("application/x-tar")},
+        {"backup.tar.gz", QString("application/gzip")},
+        {"a.mp3", QString("audio/mpeg")},
+        {"a.mp4", QString("video/mp4")},
+        {"movie.mov", QString("video/quicktime")},
+        {"a.avi", QString("video/x-msvideo")},
+        {"main.C", QString("text/x-csrc")},
+        {"a.docx", QString("application/vnd.openxmlformats-officedocument.wordprocessingml.document")},
+        {"data.qqqzz", std::nullopt},
+        {"Makefile", std::nullopt},
+        {"file.", std::nullopt},
+        {".bashrc", std::nullopt},
+        {".gz", std::nullopt},
+    };
+    for (const Case &c : cases) EXPECT_EQ(mimeTypeOfFileName(c.name), c.mime) << c.name;
+}
+
 TEST(FileItemModel, JsonTextAndValueEquality)
 {
     FileItemModel item = file("a.txt");
