@@ -33,7 +33,8 @@ int main(int argc, char **argv)
     if (const char *t = std::getenv("RELAYCORE_BENCH_TRUST")) {
         std::string trust = t;
         auto colon = trust.find(':');
-        rc_error_free(rc_trust_host(argv[3], conn.port, trust.substr(0, colon).c_str(), trust.substr(colon + 1).c_str()));
+        rc_error_free(
+            rc_trust_host(argv[3], conn.port, trust.substr(0, colon).c_str(), trust.substr(colon + 1).c_str()));
     }
     auto started = std::chrono::steady_clock::now();
     uint64_t total = 0;
@@ -45,16 +46,14 @@ int main(int argc, char **argv)
     if (mode == "upload" || mode == "download") {
         rc_error *e = mode == "upload" ? rc_upload_file(&conn, argv[6], argv[7], &total)
                                        : rc_download_file(&conn, argv[6 + 1], argv[6], &total);
-        if (e)
-            fail(e);
+        if (e) fail(e);
     } else if (mode == "many" || mode == "many-down") {
         const bool down = mode == "many-down";
         const int threads = argc > 8 ? std::atoi(argv[8]) : 3;
         std::vector<std::string> files;
         if (DIR *d = opendir(argv[6])) {
             while (dirent *ent = readdir(d))
-                if (ent->d_name[0] != '.')
-                    files.push_back(ent->d_name);
+                if (ent->d_name[0] != '.') files.push_back(ent->d_name);
             closedir(d);
         }
         std::atomic<size_t> next{0};
@@ -78,10 +77,8 @@ int main(int argc, char **argv)
                 }
             });
         }
-        for (auto &w : workers)
-            w.join();
-        if (failures)
-            return 1;
+        for (auto &w : workers) w.join();
+        if (failures) return 1;
         total = bytes;
     } else {
         return 2;

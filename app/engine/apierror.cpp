@@ -2,8 +2,7 @@
 
 ApiError::ApiError(QString code, QString message, std::optional<QString> details)
     : m_code(std::move(code)), m_message(std::move(message)), m_details(std::move(details)), m_what(text().toUtf8())
-{
-}
+{}
 
 QString ApiError::text() const
 {

@@ -43,4 +43,3 @@ EngineLoadResult loadEngine(const QStringList &candidates)
     }
     return result;
 }
-

@@ -27,6 +27,5 @@ QStringList engineCandidates(const QString &executableFolder);
 // Tries each candidate in order; the first that loads (fingerprint included) wins.
 EngineLoadResult loadEngine(const QStringList &candidates);
 
-
 // The engine library's file name on this platform.
 QString engineLibraryFileName();

@@ -15,8 +15,8 @@ struct NativeConnection
     explicit NativeConnection(const ConnectionParams &p)
         : host(p.host.toStdString()), protocol(p.protocol.toStdString()), username(p.username.toStdString()),
           password(p.password.toStdString()), keyPath(p.keyPath ? p.keyPath->toStdString() : std::string()),
-          keyPassphrase(p.keyPassphrase ? p.keyPassphrase->toStdString() : std::string()), hasKey(p.keyPath.has_value()),
-          hasPassphrase(p.keyPassphrase.has_value())
+          keyPassphrase(p.keyPassphrase ? p.keyPassphrase->toStdString() : std::string()),
+          hasKey(p.keyPath.has_value()), hasPassphrase(p.keyPassphrase.has_value())
     {
         conn.host = host.c_str();
         conn.port = p.port;
@@ -76,8 +76,7 @@ SshCommandResult convert(const RelayCoreLibrary &lib, rc_command_result *r)
 // back on the awaiting thread. The future is named: g++ 12 mishandles
 // temporaries (lambdas, literals) built inside a co_await expression. Work
 // without a result reports `true`, so the future still carries its error.
-template <class Work>
-auto onPool(QThreadPool &pool, std::shared_ptr<RelayCoreLibrary> lib, Work work)
+template <class Work> auto onPool(QThreadPool &pool, std::shared_ptr<RelayCoreLibrary> lib, Work work)
     -> QCoro::Task<std::invoke_result_t<Work &, const RelayCoreLibrary &>>
 {
     if constexpr (std::is_void_v<std::invoke_result_t<Work &, const RelayCoreLibrary &>>) {
@@ -198,8 +197,8 @@ QCoro::Task<engine::ConnectionTestResult> RelayCoreEngine::testConnectionWithKey
         const std::string h = host.toStdString(), u = username.toStdString(), k = keyPath.toStdString();
         const std::string p = passphrase ? passphrase->toStdString() : std::string();
         rc_test_result *result = nullptr;
-        check(lib, lib.test_connection_with_key(h.c_str(), port, u.c_str(), k.c_str(),
-                                                passphrase ? p.c_str() : nullptr, &result));
+        check(lib, lib.test_connection_with_key(h.c_str(), port, u.c_str(), k.c_str(), passphrase ? p.c_str() : nullptr,
+                                                &result));
         return convert(lib, result);
     });
 }
@@ -243,8 +242,8 @@ QCoro::Task<std::uint64_t> RelayCoreEngine::uploadFile(ConnectionParams conn, QS
     return onPool(m_pool, m_lib, [conn, localPath, remotePath](const RelayCoreLibrary &lib) {
         NativeConnection native(conn);
         uint64_t bytes = 0;
-        check(lib, lib.upload_file(&native.conn, localPath.toUtf8().constData(), remotePath.toUtf8().constData(),
-                                   &bytes));
+        check(lib,
+              lib.upload_file(&native.conn, localPath.toUtf8().constData(), remotePath.toUtf8().constData(), &bytes));
         return static_cast<std::uint64_t>(bytes);
     });
 }
@@ -254,8 +253,8 @@ QCoro::Task<std::uint64_t> RelayCoreEngine::downloadFile(ConnectionParams conn, 
     return onPool(m_pool, m_lib, [conn, remotePath, localPath](const RelayCoreLibrary &lib) {
         NativeConnection native(conn);
         uint64_t bytes = 0;
-        check(lib, lib.download_file(&native.conn, remotePath.toUtf8().constData(), localPath.toUtf8().constData(),
-                                     &bytes));
+        check(lib,
+              lib.download_file(&native.conn, remotePath.toUtf8().constData(), localPath.toUtf8().constData(), &bytes));
         return static_cast<std::uint64_t>(bytes);
     });
 }
@@ -267,9 +266,9 @@ QCoro::Task<std::uint64_t> RelayCoreEngine::uploadFileTracked(ConnectionParams c
     return onPool(m_pool, m_lib, [conn, localPath, remotePath, offset, transferId](const RelayCoreLibrary &lib) {
         NativeConnection native(conn);
         uint64_t bytes = 0;
-        check(lib, lib.upload_file_tracked(&native.conn, localPath.toUtf8().constData(),
-                                           remotePath.toUtf8().constData(), offset,
-                                           transferId.toUtf8().constData(), &bytes));
+        check(lib,
+              lib.upload_file_tracked(&native.conn, localPath.toUtf8().constData(), remotePath.toUtf8().constData(),
+                                      offset, transferId.toUtf8().constData(), &bytes));
         return static_cast<std::uint64_t>(bytes);
     });
 }
@@ -281,9 +280,9 @@ QCoro::Task<std::uint64_t> RelayCoreEngine::downloadFileTracked(ConnectionParams
     return onPool(m_pool, m_lib, [conn, remotePath, localPath, offset, transferId](const RelayCoreLibrary &lib) {
         NativeConnection native(conn);
         uint64_t bytes = 0;
-        check(lib, lib.download_file_tracked(&native.conn, remotePath.toUtf8().constData(),
-                                             localPath.toUtf8().constData(), offset,
-                                             transferId.toUtf8().constData(), &bytes));
+        check(lib,
+              lib.download_file_tracked(&native.conn, remotePath.toUtf8().constData(), localPath.toUtf8().constData(),
+                                        offset, transferId.toUtf8().constData(), &bytes));
         return static_cast<std::uint64_t>(bytes);
     });
 }
@@ -375,9 +374,7 @@ QCoro::Task<void> RelayCoreEngine::forgetTrustedHost(QString host, quint16 port,
 
 QCoro::Task<void> RelayCoreEngine::clearTrustedHosts()
 {
-    return onPool(m_pool, m_lib, [](const RelayCoreLibrary &lib) {
-        check(lib, lib.clear_trusted_hosts());
-    });
+    return onPool(m_pool, m_lib, [](const RelayCoreLibrary &lib) { check(lib, lib.clear_trusted_hosts()); });
 }
 
 QCoro::Task<quint32> RelayCoreEngine::loadTrustedHosts(QList<TrustedHostEntry> hosts)

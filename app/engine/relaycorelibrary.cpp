@@ -104,8 +104,7 @@ std::shared_ptr<RelayCoreLibrary> RelayCoreLibrary::load(const QString &file, QS
         return nullptr;
     }
     // Optional: libraries without it load all the same, their diagnostics unheard.
-    lib->set_log_callback =
-        reinterpret_cast<decltype(lib->set_log_callback)>(symbol(handle, "rc_set_log_callback"));
+    lib->set_log_callback = reinterpret_cast<decltype(lib->set_log_callback)>(symbol(handle, "rc_set_log_callback"));
     return lib;
 }
 

@@ -33,9 +33,8 @@ public:
     virtual QCoro::Task<std::uint64_t> downloadFile(ConnectionParams conn, QString remotePath, QString localPath) = 0;
     virtual QCoro::Task<std::uint64_t> uploadFileTracked(ConnectionParams conn, QString localPath, QString remotePath,
                                                          std::uint64_t offset, QString transferId) = 0;
-    virtual QCoro::Task<std::uint64_t> downloadFileTracked(ConnectionParams conn, QString remotePath,
-                                                           QString localPath, std::uint64_t offset,
-                                                           QString transferId) = 0;
+    virtual QCoro::Task<std::uint64_t> downloadFileTracked(ConnectionParams conn, QString remotePath, QString localPath,
+                                                           std::uint64_t offset, QString transferId) = 0;
     virtual QCoro::Task<std::optional<std::uint64_t>> getRemoteFileSize(ConnectionParams conn, QString path) = 0;
     // Returns at once.
     virtual std::optional<TransferProgress> getTransferProgress(QString transferId) = 0;
@@ -50,8 +49,7 @@ public:
     // POSIX sh script that reads the values as "$1", "$2", ... The server's
     // login shell (which may be fish or tcsh) never parses a value. Like
     // executeSshCommand, the protocol of `conn` is ignored.
-    virtual QCoro::Task<SshCommandResult> executeSshScript(ConnectionParams conn, QString script,
-                                                           QStringList args) = 0;
+    virtual QCoro::Task<SshCommandResult> executeSshScript(ConnectionParams conn, QString script, QStringList args) = 0;
 
     virtual QCoro::Task<void> trustHost(QString host, quint16 port, QString kind, QString fingerprint) = 0;
     virtual QCoro::Task<void> forgetTrustedHost(QString host, quint16 port, QString kind) = 0;

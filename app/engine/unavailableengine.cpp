@@ -2,9 +2,21 @@
 
 #define VARNEX_FAIL throw ApiError::notInitialized()
 
-QCoro::Task<QList<ApiFileEntry>> UnavailableEngine::listDirectory(ConnectionParams, QString) { VARNEX_FAIL; co_return {}; }
-QCoro::Task<QString> UnavailableEngine::getCurrentDirectory(ConnectionParams) { VARNEX_FAIL; co_return {}; }
-QCoro::Task<engine::ConnectionTestResult> UnavailableEngine::testConnection(ConnectionParams) { VARNEX_FAIL; co_return {}; }
+QCoro::Task<QList<ApiFileEntry>> UnavailableEngine::listDirectory(ConnectionParams, QString)
+{
+    VARNEX_FAIL;
+    co_return {};
+}
+QCoro::Task<QString> UnavailableEngine::getCurrentDirectory(ConnectionParams)
+{
+    VARNEX_FAIL;
+    co_return {};
+}
+QCoro::Task<engine::ConnectionTestResult> UnavailableEngine::testConnection(ConnectionParams)
+{
+    VARNEX_FAIL;
+    co_return {};
+}
 QCoro::Task<engine::ConnectionTestResult> UnavailableEngine::testConnectionWithKey(QString, quint16, QString, QString,
                                                                                    std::optional<QString>)
 {
@@ -12,12 +24,36 @@ QCoro::Task<engine::ConnectionTestResult> UnavailableEngine::testConnectionWithK
     co_return {};
 }
 void UnavailableEngine::setConnectionTimeout(quint32) { VARNEX_FAIL; }
-QCoro::Task<void> UnavailableEngine::createDirectory(ConnectionParams, QString) { VARNEX_FAIL; co_return; }
-QCoro::Task<void> UnavailableEngine::deleteFile(ConnectionParams, QString) { VARNEX_FAIL; co_return; }
-QCoro::Task<void> UnavailableEngine::deleteDirectory(ConnectionParams, QString) { VARNEX_FAIL; co_return; }
-QCoro::Task<void> UnavailableEngine::renameItem(ConnectionParams, QString, QString) { VARNEX_FAIL; co_return; }
-QCoro::Task<std::uint64_t> UnavailableEngine::uploadFile(ConnectionParams, QString, QString) { VARNEX_FAIL; co_return std::uint64_t{0}; }
-QCoro::Task<std::uint64_t> UnavailableEngine::downloadFile(ConnectionParams, QString, QString) { VARNEX_FAIL; co_return std::uint64_t{0}; }
+QCoro::Task<void> UnavailableEngine::createDirectory(ConnectionParams, QString)
+{
+    VARNEX_FAIL;
+    co_return;
+}
+QCoro::Task<void> UnavailableEngine::deleteFile(ConnectionParams, QString)
+{
+    VARNEX_FAIL;
+    co_return;
+}
+QCoro::Task<void> UnavailableEngine::deleteDirectory(ConnectionParams, QString)
+{
+    VARNEX_FAIL;
+    co_return;
+}
+QCoro::Task<void> UnavailableEngine::renameItem(ConnectionParams, QString, QString)
+{
+    VARNEX_FAIL;
+    co_return;
+}
+QCoro::Task<std::uint64_t> UnavailableEngine::uploadFile(ConnectionParams, QString, QString)
+{
+    VARNEX_FAIL;
+    co_return std::uint64_t{0};
+}
+QCoro::Task<std::uint64_t> UnavailableEngine::downloadFile(ConnectionParams, QString, QString)
+{
+    VARNEX_FAIL;
+    co_return std::uint64_t{0};
+}
 QCoro::Task<std::uint64_t> UnavailableEngine::uploadFileTracked(ConnectionParams, QString, QString, std::uint64_t,
                                                                 QString)
 {
@@ -42,13 +78,33 @@ QCoro::Task<ExtractResult> UnavailableEngine::extractArchive(ConnectionParams, Q
     VARNEX_FAIL;
     co_return {};
 }
-QCoro::Task<SshCommandResult> UnavailableEngine::executeSshCommand(ConnectionParams, QString) { VARNEX_FAIL; co_return {}; }
+QCoro::Task<SshCommandResult> UnavailableEngine::executeSshCommand(ConnectionParams, QString)
+{
+    VARNEX_FAIL;
+    co_return {};
+}
 QCoro::Task<SshCommandResult> UnavailableEngine::executeSshScript(ConnectionParams, QString, QStringList)
 {
     VARNEX_FAIL;
     co_return {};
 }
-QCoro::Task<void> UnavailableEngine::trustHost(QString, quint16, QString, QString) { VARNEX_FAIL; co_return; }
-QCoro::Task<void> UnavailableEngine::forgetTrustedHost(QString, quint16, QString) { VARNEX_FAIL; co_return; }
-QCoro::Task<void> UnavailableEngine::clearTrustedHosts() { VARNEX_FAIL; co_return; }
-QCoro::Task<quint32> UnavailableEngine::loadTrustedHosts(QList<TrustedHostEntry>) { VARNEX_FAIL; co_return quint32{0}; }
+QCoro::Task<void> UnavailableEngine::trustHost(QString, quint16, QString, QString)
+{
+    VARNEX_FAIL;
+    co_return;
+}
+QCoro::Task<void> UnavailableEngine::forgetTrustedHost(QString, quint16, QString)
+{
+    VARNEX_FAIL;
+    co_return;
+}
+QCoro::Task<void> UnavailableEngine::clearTrustedHosts()
+{
+    VARNEX_FAIL;
+    co_return;
+}
+QCoro::Task<quint32> UnavailableEngine::loadTrustedHosts(QList<TrustedHostEntry>)
+{
+    VARNEX_FAIL;
+    co_return quint32{0};
+}

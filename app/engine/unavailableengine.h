@@ -19,8 +19,7 @@ public:
     QCoro::Task<std::uint64_t> uploadFile(ConnectionParams, QString, QString) override;
     QCoro::Task<std::uint64_t> downloadFile(ConnectionParams, QString, QString) override;
     QCoro::Task<std::uint64_t> uploadFileTracked(ConnectionParams, QString, QString, std::uint64_t, QString) override;
-    QCoro::Task<std::uint64_t> downloadFileTracked(ConnectionParams, QString, QString, std::uint64_t,
-                                                   QString) override;
+    QCoro::Task<std::uint64_t> downloadFileTracked(ConnectionParams, QString, QString, std::uint64_t, QString) override;
     QCoro::Task<std::optional<std::uint64_t>> getRemoteFileSize(ConnectionParams, QString) override;
     std::optional<TransferProgress> getTransferProgress(QString) override;
     bool isExtractSupported(QString) override;

@@ -38,23 +38,16 @@ AppLocalizations &AppLocalizations::instance()
     return *self;
 }
 
-AppLocalizations::AppLocalizations()
-    : m_systemLanguages([] { return QLocale::system().uiLanguages(); })
+AppLocalizations::AppLocalizations() : m_systemLanguages([] { return QLocale::system().uiLanguages(); })
 {
     // Follow the system until the root hands over the settings' choice, so no
     // screen ever shows bare message keys.
     install(localeresolution::resolveLanguage(std::nullopt, m_systemLanguages()));
 }
 
-const QStringList &AppLocalizations::supportedLanguages()
-{
-    return localeresolution::supportedLanguages();
-}
+const QStringList &AppLocalizations::supportedLanguages() { return localeresolution::supportedLanguages(); }
 
-bool AppLocalizations::isSupportedLocale(const QString &locale)
-{
-    return localeresolution::isSupportedLocale(locale);
-}
+bool AppLocalizations::isSupportedLocale(const QString &locale) { return localeresolution::isSupportedLocale(locale); }
 
 std::shared_ptr<const LanguageCatalogue> AppLocalizations::forLanguage(const QString &locale)
 {
@@ -104,5 +97,6 @@ void AppLocalizations::addEngine(QQmlEngine *engine)
 
 void AppLocalizations::setSystemLanguagesSource(SystemLanguagesSource source)
 {
-    m_systemLanguages = source ? std::move(source) : SystemLanguagesSource([] { return QLocale::system().uiLanguages(); });
+    m_systemLanguages =
+        source ? std::move(source) : SystemLanguagesSource([] { return QLocale::system().uiLanguages(); });
 }

@@ -18,8 +18,7 @@ QString argumentText(const QVariant &value)
     case QMetaType::LongLong:
     case QMetaType::ULongLong:
     case QMetaType::Short:
-    case QMetaType::UShort:
-        return QString::number(value.toLongLong());
+    case QMetaType::UShort: return QString::number(value.toLongLong());
     case QMetaType::Double:
     case QMetaType::Float: {
         // QML hands every number over as a double; whole ones print as integers.
@@ -27,15 +26,11 @@ QString argumentText(const QVariant &value)
         if (d == double(qint64(d))) return QString::number(qint64(d));
         return QString::number(d, 'g', 15);
     }
-    default:
-        return value.toString();
+    default: return value.toString();
     }
 }
 
-bool isNameChar(QChar c)
-{
-    return c.isLetterOrNumber() || c == u'_';
-}
+bool isNameChar(QChar c) { return c.isLetterOrNumber() || c == u'_'; }
 
 } // namespace
 

@@ -6,8 +6,7 @@
 #include <QMetaProperty>
 #include <QQmlEngine>
 
-L10nQml::L10nQml(QQmlEngine *engine)
-    : m_engine(engine)
+L10nQml::L10nQml(QQmlEngine *engine) : m_engine(engine)
 {
     connect(&AppLocalizations::instance(), &AppLocalizations::languageChanged, this, &L10nQml::languageChanged);
 }
@@ -30,15 +29,9 @@ QString L10nQml::plural(const QString &key, int count, const QVariantMap &args) 
     return l10n::plural(key.toUtf8().constData(), count, args);
 }
 
-QString L10nQml::language() const
-{
-    return AppLocalizations::instance().language();
-}
+QString L10nQml::language() const { return AppLocalizations::instance().language(); }
 
-QStringList L10nQml::supportedLanguages() const
-{
-    return AppLocalizations::supportedLanguages();
-}
+QStringList L10nQml::supportedLanguages() const { return AppLocalizations::supportedLanguages(); }
 
 void L10nQml::captureLanguage() const
 {

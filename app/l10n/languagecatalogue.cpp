@@ -5,9 +5,7 @@
 #include <QTranslator>
 
 LanguageCatalogue::LanguageCatalogue(const QString &code, std::shared_ptr<const LanguageCatalogue> fallback)
-    : m_code(code)
-    , m_translator(std::make_unique<QTranslator>())
-    , m_fallback(std::move(fallback))
+    : m_code(code), m_translator(std::make_unique<QTranslator>()), m_fallback(std::move(fallback))
 {
     if (!m_translator->load(QStringLiteral(":/i18n/varnex_%1.qm").arg(code)))
         debugLine(QStringLiteral("[L10n] Message catalogue \"%1\" is missing from the resources").arg(code));

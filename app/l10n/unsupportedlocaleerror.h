@@ -7,10 +7,8 @@ class UnsupportedLocaleError : public std::runtime_error
 {
 public:
     explicit UnsupportedLocaleError(const QString &locale)
-        : std::runtime_error(("No message catalogue for locale \"" + locale + "\"").toStdString())
-        , m_locale(locale)
-    {
-    }
+        : std::runtime_error(("No message catalogue for locale \"" + locale + "\"").toStdString()), m_locale(locale)
+    {}
 
     // The locale as it was asked for.
     const QString &locale() const { return m_locale; }

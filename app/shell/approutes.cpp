@@ -15,12 +15,19 @@ void registerAppRoutes(AppRouter &router)
 {
     RouteTable &routes = router.routes();
     router.setErrorPage(page("ErrorScreen.qml"));
-    routes.add({QStringLiteral("/splash"), QStringLiteral("splash"), page("SplashScreen.qml"), RouteTransition::fade, {}});
+    routes.add(
+        {QStringLiteral("/splash"), QStringLiteral("splash"), page("SplashScreen.qml"), RouteTransition::fade, {}});
 #ifdef VARNEX_DEVELOPMENT_BUILD
     // Development-only pages, reached with --route.
-    routes.add({QStringLiteral("/dev/gallery"), QStringLiteral("devGallery"), page("KitGallery.qml", "Shared"),
-                RouteTransition::fade, {}});
-    routes.add({QStringLiteral("/dev/trusted-servers"), QStringLiteral("devTrustedServers"),
-                page("TrustedServersScreen.qml", "Settings"), RouteTransition::fade, {}});
+    routes.add({QStringLiteral("/dev/gallery"),
+                QStringLiteral("devGallery"),
+                page("KitGallery.qml", "Shared"),
+                RouteTransition::fade,
+                {}});
+    routes.add({QStringLiteral("/dev/trusted-servers"),
+                QStringLiteral("devTrustedServers"),
+                page("TrustedServersScreen.qml", "Settings"),
+                RouteTransition::fade,
+                {}});
 #endif
 }

@@ -1,10 +1,10 @@
 #include "appshell.h"
 
-#include "compositionroot.h"
-#include "engine/engineloader.h"
-#include "core/platform/hostbridge.h"
 #include "base/utils/byteformat.h"
+#include "compositionroot.h"
+#include "core/platform/hostbridge.h"
 #include "core/settings/settingsnotifier.h"
+#include "engine/engineloader.h"
 #include "l10n/applocalizations.h"
 
 #include <QJSEngine>

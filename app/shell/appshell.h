@@ -25,7 +25,6 @@ class AppShell : public QObject
     Q_PROPERTY(QString version READ version CONSTANT)
 
 public:
-
     bool engineAvailable() const;
     bool systemPrefersDark() const;
     QString language() const;

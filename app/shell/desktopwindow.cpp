@@ -44,7 +44,8 @@ QCoro::Task<void> setUpDesktopWindow(QQuickWindow *window, std::shared_ptr<Box> 
         // decoration is known.
         const QMargins m = window->frameMargins();
         if (!m.isNull()) {
-            window->resize(qRound(frame->width()) - m.left() - m.right(), qRound(frame->height()) - m.top() - m.bottom());
+            window->resize(qRound(frame->width()) - m.left() - m.right(),
+                           qRound(frame->height()) - m.top() - m.bottom());
             window->setFramePosition(frame->topLeft().toPoint());
         }
     }

@@ -12,7 +12,8 @@ const QByteArray kAcknowledge = "ok\n";
 
 QString SingleInstance::channelName(const QString &dataFolder)
 {
-    const QByteArray hash = QCryptographicHash::hash(QDir(dataFolder).absolutePath().toUtf8(), QCryptographicHash::Sha256);
+    const QByteArray hash =
+        QCryptographicHash::hash(QDir(dataFolder).absolutePath().toUtf8(), QCryptographicHash::Sha256);
     return QStringLiteral("varnex-") + QString::fromLatin1(hash.toHex().left(16));
 }
 

@@ -1,17 +1,17 @@
 #include "startup.h"
 
 #include "approutes.h"
-#include "compositionroot.h"
-#include "base/logging/debugline.h"
-#include "core/platform/folderaccess.h"
-#include "core/router/approuter.h"
 #include "appshell.h"
+#include "base/logging/debugline.h"
 #include "base/store/boxstore.h"
 #include "base/store/instancelock.h"
+#include "compositionroot.h"
+#include "core/platform/folderaccess.h"
+#include "core/router/approuter.h"
+#include "core/settings/settingsnotifier.h"
 #include "core/theme/vxfonts.h"
 #include "desktopwindow.h"
 #include "engine/engineloader.h"
-#include "core/settings/settingsnotifier.h"
 #include "knownhostshandover.h"
 #include "l10n/applocalizations.h"
 #include "screenshot.h"
@@ -81,12 +81,14 @@ QCoro::Task<std::optional<int>> Startup::run()
     AppLocalizations::instance().addEngine(m_engine);
     auto router = registry.get(appRouterProvider);
     registerAppRoutes(*router);
-    if (m_options.holdSplash) router->setSignInStatus([] { return SignInStatus::unknown; });
-    else connectRouterToSession(*router, registry);
+    if (m_options.holdSplash)
+        router->setSignInStatus([] { return SignInStatus::unknown; });
+    else
+        connectRouterToSession(*router, registry);
     m_engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
     m_engine->load(QUrl(QStringLiteral("qrc:/qt/qml/Varnex/VarnexApp.qml")));
-    auto *window = m_engine->rootObjects().isEmpty() ? nullptr
-                                                     : qobject_cast<QQuickWindow *>(m_engine->rootObjects().first());
+    auto *window =
+        m_engine->rootObjects().isEmpty() ? nullptr : qobject_cast<QQuickWindow *>(m_engine->rootObjects().first());
     if (!window) {
         tellUser(QStringLiteral("Varnex could not create its window."));
         co_return 1;

@@ -15,7 +15,8 @@ extern "C" {
 
 #define VARNEX_HOST_API_VERSION 1
 
-typedef struct VarnexHostApi {
+typedef struct VarnexHostApi
+{
     uint32_t version; /* VARNEX_HOST_API_VERSION */
     /* Gives the window caption a dark (dark != 0) or light look.
      * native_display: the display connection (xcb_connection_t* on X11, unused on Windows);

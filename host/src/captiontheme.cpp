@@ -7,8 +7,8 @@
 #define DWMWA_USE_IMMERSIVE_DARK_MODE 20
 #endif
 #else
-#include <cstring>
 #include <cstdlib>
+#include <cstring>
 #include <xcb/xcb.h>
 #endif
 

@@ -32,13 +32,13 @@
 #include <stdint.h>
 
 #if defined(_WIN32)
-#  if defined(RELAYCORE_BUILDING)
-#    define RC_API __declspec(dllexport)
-#  else
-#    define RC_API __declspec(dllimport)
-#  endif
+#if defined(RELAYCORE_BUILDING)
+#define RC_API __declspec(dllexport)
 #else
-#  define RC_API __attribute__((visibility("default")))
+#define RC_API __declspec(dllimport)
+#endif
+#else
+#define RC_API __attribute__((visibility("default")))
 #endif
 
 #ifdef __cplusplus
@@ -46,28 +46,29 @@ extern "C" {
 #endif
 
 /* Error codes. */
-#define RC_ERR_NOT_INITIALIZED   "NOT_INITIALIZED"   /* engine not loaded (used by the application's loader) */
-#define RC_ERR_INVALID_ARGUMENT  "INVALID_ARGUMENT"  /* bad parameter, e.g. CR/LF in an FTP path, unknown protocol */
+#define RC_ERR_NOT_INITIALIZED "NOT_INITIALIZED"     /* engine not loaded (used by the application's loader) */
+#define RC_ERR_INVALID_ARGUMENT "INVALID_ARGUMENT"   /* bad parameter, e.g. CR/LF in an FTP path, unknown protocol */
 #define RC_ERR_CONNECTION_FAILED "CONNECTION_FAILED" /* refused, unreachable, name not resolved, dropped */
-#define RC_ERR_TIMEOUT           "TIMEOUT"           /* connect or a stalled read exceeded the time-out */
-#define RC_ERR_AUTH_FAILED       "AUTH_FAILED"       /* wrong password, key refused, wrong key pass phrase */
-#define RC_ERR_NOT_FOUND         "NOT_FOUND"         /* remote or local path does not exist */
+#define RC_ERR_TIMEOUT "TIMEOUT"                     /* connect or a stalled read exceeded the time-out */
+#define RC_ERR_AUTH_FAILED "AUTH_FAILED"             /* wrong password, key refused, wrong key pass phrase */
+#define RC_ERR_NOT_FOUND "NOT_FOUND"                 /* remote or local path does not exist */
 #define RC_ERR_PERMISSION_DENIED "PERMISSION_DENIED"
-#define RC_ERR_ALREADY_EXISTS    "ALREADY_EXISTS"
-#define RC_ERR_NOT_EMPTY         "NOT_EMPTY"         /* delete_directory on a directory with entries */
-#define RC_ERR_NOT_SUPPORTED     "NOT_SUPPORTED"     /* operation not offered for this protocol */
-#define RC_ERR_IO_ERROR          "IO_ERROR"          /* local file or remote I/O failure */
-#define RC_ERR_PROTOCOL_ERROR    "PROTOCOL_ERROR"    /* unexpected server answer */
-#define RC_ERR_HOST_KEY_UNKNOWN  "HOST_KEY_UNKNOWN"  /* SSH host key not in the trusted set */
+#define RC_ERR_ALREADY_EXISTS "ALREADY_EXISTS"
+#define RC_ERR_NOT_EMPTY "NOT_EMPTY"                 /* delete_directory on a directory with entries */
+#define RC_ERR_NOT_SUPPORTED "NOT_SUPPORTED"         /* operation not offered for this protocol */
+#define RC_ERR_IO_ERROR "IO_ERROR"                   /* local file or remote I/O failure */
+#define RC_ERR_PROTOCOL_ERROR "PROTOCOL_ERROR"       /* unexpected server answer */
+#define RC_ERR_HOST_KEY_UNKNOWN "HOST_KEY_UNKNOWN"   /* SSH host key not in the trusted set */
 #define RC_ERR_HOST_KEY_MISMATCH "HOST_KEY_MISMATCH" /* SSH host key differs from the trusted one */
-#define RC_ERR_CERT_UNTRUSTED    "CERT_UNTRUSTED"    /* TLS certificate neither CA-verified nor pinned */
-#define RC_ERR_CERT_MISMATCH     "CERT_MISMATCH"     /* TLS certificate differs from the pinned one */
+#define RC_ERR_CERT_UNTRUSTED "CERT_UNTRUSTED"       /* TLS certificate neither CA-verified nor pinned */
+#define RC_ERR_CERT_MISMATCH "CERT_MISMATCH"         /* TLS certificate differs from the pinned one */
 
 /* Trust kinds (wire names). */
-#define RC_KIND_HOST_KEY    "ssh"
+#define RC_KIND_HOST_KEY "ssh"
 #define RC_KIND_CERTIFICATE "tls"
 
-typedef struct rc_error {
+typedef struct rc_error
+{
     char *code;    /* one of RC_ERR_* */
     char *message; /* for the user */
     char *details; /* JSON text or NULL */
@@ -76,7 +77,8 @@ typedef struct rc_error {
 /* Connection parameters. protocol: "sftp", "ftps" or "ftp" (any letter case).
  * password: "" when none. key_path / key_passphrase: NULL when not used;
  * a key is only used with sftp. */
-typedef struct rc_connection {
+typedef struct rc_connection
+{
     const char *host;
     uint16_t port;
     const char *protocol;
@@ -86,49 +88,55 @@ typedef struct rc_connection {
     const char *key_passphrase;
 } rc_connection;
 
-typedef struct rc_file_entry {
-    char *name;            /* one path component: never empty, ".", ".." or containing "/" */
-    char *path;            /* full remote path */
-    int is_directory;      /* 0 or 1 */
+typedef struct rc_file_entry
+{
+    char *name;       /* one path component: never empty, ".", ".." or containing "/" */
+    char *path;       /* full remote path */
+    int is_directory; /* 0 or 1 */
     uint64_t size;
-    int has_modified;      /* 0 or 1 */
-    int64_t modified;      /* seconds since 1970-01-01 UTC */
-    int has_permissions;   /* 0 or 1 */
-    uint32_t permissions;  /* mode bits as the server reports them (may include file type bits) */
+    int has_modified;     /* 0 or 1 */
+    int64_t modified;     /* seconds since 1970-01-01 UTC */
+    int has_permissions;  /* 0 or 1 */
+    uint32_t permissions; /* mode bits as the server reports them (may include file type bits) */
 } rc_file_entry;
 
-typedef struct rc_file_list {
+typedef struct rc_file_list
+{
     size_t count;
     rc_file_entry *entries;
 } rc_file_list;
 
-typedef struct rc_test_result {
-    int success;           /* 0 or 1 */
+typedef struct rc_test_result
+{
+    int success; /* 0 or 1 */
     char *message;
-    int has_latency;       /* 0 or 1 */
+    int has_latency; /* 0 or 1 */
     uint64_t latency_ms;
-    char *trust_code;      /* one of the four trust codes, or NULL */
-    char *details;         /* JSON details of a trust failure, or NULL */
+    char *trust_code; /* one of the four trust codes, or NULL */
+    char *details;    /* JSON details of a trust failure, or NULL */
 } rc_test_result;
 
-typedef struct rc_command_result {
-    int exit_code;         /* -1 when the command was killed by a signal or no status came */
-    char *stdout_data;     /* exactly as sent by the server; NUL-terminated for convenience */
+typedef struct rc_command_result
+{
+    int exit_code;     /* -1 when the command was killed by a signal or no status came */
+    char *stdout_data; /* exactly as sent by the server; NUL-terminated for convenience */
     size_t stdout_len;
     char *stderr_data;
     size_t stderr_len;
 } rc_command_result;
 
-typedef struct rc_extract_result {
-    int success;           /* 0 or 1 */
+typedef struct rc_extract_result
+{
+    int success; /* 0 or 1 */
     char *message;
     char *output;
 } rc_extract_result;
 
-typedef struct rc_trusted_host {
+typedef struct rc_trusted_host
+{
     const char *host;
     uint16_t port;
-    const char *kind;      /* RC_KIND_HOST_KEY or RC_KIND_CERTIFICATE */
+    const char *kind; /* RC_KIND_HOST_KEY or RC_KIND_CERTIFICATE */
     const char *fingerprint;
 } rc_trusted_host;
 
@@ -137,12 +145,7 @@ typedef struct rc_trusted_host {
  * that failed) as single lines of text for the host's log. Without a callback
  * they are dropped. Lines never contain passwords, pass phrases or key
  * material. */
-typedef enum rc_log_level {
-    RC_LOG_DEBUG = 0,
-    RC_LOG_INFO = 1,
-    RC_LOG_WARNING = 2,
-    RC_LOG_ERROR = 3
-} rc_log_level;
+typedef enum rc_log_level { RC_LOG_DEBUG = 0, RC_LOG_INFO = 1, RC_LOG_WARNING = 2, RC_LOG_ERROR = 3 } rc_log_level;
 
 /* message: one line, UTF-8, valid only during the call. Called on whichever
  * thread the engine works on, possibly on several at once. Lines the engine
@@ -179,8 +182,7 @@ RC_API rc_error *rc_get_current_directory(const rc_connection *conn, char **out)
  * arguments. */
 RC_API rc_error *rc_test_connection(const rc_connection *conn, rc_test_result **out);
 RC_API rc_error *rc_test_connection_with_key(const char *host, uint16_t port, const char *username,
-                                             const char *key_path, const char *key_passphrase,
-                                             rc_test_result **out);
+                                             const char *key_path, const char *key_passphrase, rc_test_result **out);
 
 RC_API rc_error *rc_create_directory(const rc_connection *conn, const char *path);
 RC_API rc_error *rc_delete_file(const rc_connection *conn, const char *path);
@@ -204,25 +206,21 @@ RC_API rc_error *rc_download_file(const rc_connection *conn, const char *remote_
  * `offset` bytes of the remote file and writes from there. Progress is
  * published under transfer_id (bytes at the destination, offset included).
  * *bytes: bytes at the destination when done. */
-RC_API rc_error *rc_upload_file_tracked(const rc_connection *conn, const char *local_path,
-                                        const char *remote_path, uint64_t offset, const char *transfer_id,
-                                        uint64_t *bytes);
-RC_API rc_error *rc_download_file_tracked(const rc_connection *conn, const char *remote_path,
-                                          const char *local_path, uint64_t offset, const char *transfer_id,
-                                          uint64_t *bytes);
+RC_API rc_error *rc_upload_file_tracked(const rc_connection *conn, const char *local_path, const char *remote_path,
+                                        uint64_t offset, const char *transfer_id, uint64_t *bytes);
+RC_API rc_error *rc_download_file_tracked(const rc_connection *conn, const char *remote_path, const char *local_path,
+                                          uint64_t offset, const char *transfer_id, uint64_t *bytes);
 
 /* rc_upload_file_tracked that also tells how it started: *restarted (may be
  * NULL) is 1 when the server refused to resume (FTP servers that answer
  * APPE with "451 Append/Restart not permitted") and the upload began again
  * at byte 0 on this call, else 0. rc_upload_file_tracked restarts the same
  * way without saying so. */
-RC_API rc_error *rc_upload_file_tracked_ex(const rc_connection *conn, const char *local_path,
-                                           const char *remote_path, uint64_t offset, const char *transfer_id,
-                                           uint64_t *bytes, int *restarted);
+RC_API rc_error *rc_upload_file_tracked_ex(const rc_connection *conn, const char *local_path, const char *remote_path,
+                                           uint64_t offset, const char *transfer_id, uint64_t *bytes, int *restarted);
 
 /* *exists is 0 when the file does not exist (then no error is returned). */
-RC_API rc_error *rc_get_remote_file_size(const rc_connection *conn, const char *path, int *exists,
-                                         uint64_t *size);
+RC_API rc_error *rc_get_remote_file_size(const rc_connection *conn, const char *path, int *exists, uint64_t *size);
 
 /* Returns at once: 1 and fills the counters when progress is known for the
  * id, 0 otherwise. */
@@ -237,8 +235,7 @@ RC_API rc_error *rc_extract_archive(const rc_connection *conn, const char *archi
 
 /* Runs one command over SSH (conn->protocol is ignored). A non-zero exit
  * status is a result, not an error. */
-RC_API rc_error *rc_execute_ssh_command(const rc_connection *conn, const char *command,
-                                        rc_command_result **out);
+RC_API rc_error *rc_execute_ssh_command(const rc_connection *conn, const char *command, rc_command_result **out);
 
 /* Runs a POSIX sh script over SSH (conn->protocol is ignored) with args[0..nargs)
  * as its positional parameters "$1", "$2", ... The only command line the

@@ -7,8 +7,8 @@
 #include "engineerror.h"
 #include "enginelog.h"
 #include "extract.h"
-#include "pathcheck.h"
 #include "localfile.h"
+#include "pathcheck.h"
 #include "progressregistry.h"
 #include "remotescript.h"
 #include "sessionpool.h"
@@ -27,8 +27,7 @@ using namespace relaycore;
 namespace {
 
 // Runs body; any exception becomes an rc_error. Nothing escapes into C.
-template <class Body>
-rc_error *guarded(Body body) noexcept
+template <class Body> rc_error *guarded(Body body) noexcept
 {
     try {
         body();
@@ -48,20 +47,15 @@ rc_error *guarded(Body body) noexcept
 
 void requireOut(const void *out)
 {
-    if (!out)
-        throw EngineError(code::InvalidArgument, "No place for the result was given");
+    if (!out) throw EngineError(code::InvalidArgument, "No place for the result was given");
 }
 
-std::string text(const char *value)
-{
-    return value ? value : "";
-}
+std::string text(const char *value) { return value ? value : ""; }
 
 rc_test_result *newTestResult(bool success, const std::string &message)
 {
     auto *r = static_cast<rc_test_result *>(std::calloc(1, sizeof(rc_test_result)));
-    if (!r)
-        throw std::bad_alloc();
+    if (!r) throw std::bad_alloc();
     r->success = success ? 1 : 0;
     r->message = copyText(message);
     return r;
@@ -72,14 +66,14 @@ void runTest(const ConnectionParams &params, rc_test_result **out)
     auto started = std::chrono::steady_clock::now();
     try {
         backendFor(params).testConnection(params);
-        auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
+        auto elapsed =
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
         rc_test_result *r = newTestResult(true, "Connected to " + params.endpoint() + " as " + params.user);
         r->has_latency = 1;
         r->latency_ms = uint64_t(elapsed.count());
         *out = r;
     } catch (const EngineError &e) {
-        if (e.code() == code::InvalidArgument)
-            throw;
+        if (e.code() == code::InvalidArgument) throw;
         rc_test_result *r = newTestResult(false, e.message());
         if (e.isTrustFailure()) {
             r->trust_code = copyText(e.code());
@@ -93,30 +87,22 @@ void runTest(const ConnectionParams &params, rc_test_result **out)
 
 extern "C" {
 
-const char *relaycore_interface_fingerprint(void)
-{
-    return RELAYCORE_INTERFACE_FINGERPRINT;
-}
+const char *relaycore_interface_fingerprint(void) { return RELAYCORE_INTERFACE_FINGERPRINT; }
 
 void rc_error_free(rc_error *e)
 {
-    if (!e)
-        return;
+    if (!e) return;
     std::free(e->code);
     std::free(e->message);
     std::free(e->details);
     std::free(e);
 }
 
-void rc_string_free(char *t)
-{
-    std::free(t);
-}
+void rc_string_free(char *t) { std::free(t); }
 
 void rc_file_list_free(rc_file_list *l)
 {
-    if (!l)
-        return;
+    if (!l) return;
     for (size_t i = 0; i < l->count; ++i) {
         std::free(l->entries[i].name);
         std::free(l->entries[i].path);
@@ -127,8 +113,7 @@ void rc_file_list_free(rc_file_list *l)
 
 void rc_test_result_free(rc_test_result *r)
 {
-    if (!r)
-        return;
+    if (!r) return;
     std::free(r->message);
     std::free(r->trust_code);
     std::free(r->details);
@@ -137,8 +122,7 @@ void rc_test_result_free(rc_test_result *r)
 
 void rc_command_result_free(rc_command_result *r)
 {
-    if (!r)
-        return;
+    if (!r) return;
     std::free(r->stdout_data);
     std::free(r->stderr_data);
     std::free(r);
@@ -146,8 +130,7 @@ void rc_command_result_free(rc_command_result *r)
 
 void rc_extract_result_free(rc_extract_result *r)
 {
-    if (!r)
-        return;
+    if (!r) return;
     std::free(r->message);
     std::free(r->output);
     std::free(r);
@@ -159,15 +142,9 @@ void rc_shutdown(void)
     ftpBackend().closeAll();
 }
 
-void rc_set_log_callback(rc_log_fn fn, void *user)
-{
-    setLogCallback(fn, user);
-}
+void rc_set_log_callback(rc_log_fn fn, void *user) { setLogCallback(fn, user); }
 
-void rc_set_connection_timeout(uint32_t seconds)
-{
-    setConnectionTimeoutSeconds(seconds);
-}
+void rc_set_connection_timeout(uint32_t seconds) { setConnectionTimeoutSeconds(seconds); }
 
 rc_error *rc_list_directory(const rc_connection *conn, const char *path, rc_file_list **out)
 {
@@ -177,9 +154,9 @@ rc_error *rc_list_directory(const rc_connection *conn, const char *path, rc_file
         auto params = ConnectionParams::from(conn);
         auto entries = backendFor(params).listDirectory(params, text(path));
         auto *list = static_cast<rc_file_list *>(std::calloc(1, sizeof(rc_file_list)));
-        if (!list)
-            throw std::bad_alloc();
-        list->entries = static_cast<rc_file_entry *>(std::calloc(entries.size() ? entries.size() : 1, sizeof(rc_file_entry)));
+        if (!list) throw std::bad_alloc();
+        list->entries =
+            static_cast<rc_file_entry *>(std::calloc(entries.size() ? entries.size() : 1, sizeof(rc_file_entry)));
         if (!list->entries) {
             std::free(list);
             throw std::bad_alloc();
@@ -224,8 +201,7 @@ rc_error *rc_test_connection_with_key(const char *host, uint16_t port, const cha
     return guarded([&] {
         requireOut(out);
         *out = nullptr;
-        if (!key_path || !*key_path)
-            throw EngineError(code::InvalidArgument, "No private key file was given");
+        if (!key_path || !*key_path) throw EngineError(code::InvalidArgument, "No private key file was given");
         rc_connection conn{host, port, "sftp", username, "", key_path, key_passphrase};
         runTest(ConnectionParams::from(&conn), out);
     });
@@ -271,19 +247,15 @@ rc_error *rc_rename_item(const rc_connection *conn, const char *old_path, const 
 static rc_error *upload(const rc_connection *conn, const char *local_path, const char *remote_path, uint64_t offset,
                         const char *transfer_id, uint64_t *bytes, int *restarted = nullptr)
 {
-    if (restarted)
-        *restarted = 0;
+    if (restarted) *restarted = 0;
     return guarded([&] {
         checkRemotePath(remote_path, "remote path");
-        if (!local_path || !*local_path)
-            throw EngineError(code::InvalidArgument, "The local file path is empty");
+        if (!local_path || !*local_path) throw EngineError(code::InvalidArgument, "The local file path is empty");
         auto params = ConnectionParams::from(conn);
         ProgressReporter progress(transfer_id);
         uint64_t n = backendFor(params).upload(params, local_path, remote_path, offset, progress);
-        if (bytes)
-            *bytes = n;
-        if (restarted)
-            *restarted = progress.restartedFromZero ? 1 : 0;
+        if (bytes) *bytes = n;
+        if (restarted) *restarted = progress.restartedFromZero ? 1 : 0;
     });
 }
 
@@ -295,8 +267,7 @@ static rc_error *download(const rc_connection *conn, const char *remote_path, co
 {
     return guarded([&] {
         checkRemotePath(remote_path, "remote path");
-        if (!local_path || !*local_path)
-            throw EngineError(code::InvalidArgument, "The local file path is empty");
+        if (!local_path || !*local_path) throw EngineError(code::InvalidArgument, "The local file path is empty");
         auto params = ConnectionParams::from(conn);
         ProgressReporter progress(transfer_id);
         uint64_t n = 0;
@@ -316,8 +287,7 @@ static rc_error *download(const rc_connection *conn, const char *remote_path, co
             }
             partial.commit();
         }
-        if (bytes)
-            *bytes = n;
+        if (bytes) *bytes = n;
     });
 }
 
@@ -367,26 +337,19 @@ rc_error *rc_get_remote_file_size(const rc_connection *conn, const char *path, i
 
 int rc_get_transfer_progress(const char *transfer_id, uint64_t *transferred, uint64_t *total)
 {
-    if (!transfer_id)
-        return 0;
+    if (!transfer_id) return 0;
     try {
         auto p = ProgressRegistry::instance().get(transfer_id);
-        if (!p)
-            return 0;
-        if (transferred)
-            *transferred = p->transferred;
-        if (total)
-            *total = p->total;
+        if (!p) return 0;
+        if (transferred) *transferred = p->transferred;
+        if (total) *total = p->total;
         return 1;
     } catch (...) {
         return 0;
     }
 }
 
-int rc_is_extract_supported(const char *protocol)
-{
-    return extractSupported(protocol) ? 1 : 0;
-}
+int rc_is_extract_supported(const char *protocol) { return extractSupported(protocol) ? 1 : 0; }
 
 rc_error *rc_extract_archive(const rc_connection *conn, const char *archive_path, const char *destination,
                              rc_extract_result **out)
@@ -396,8 +359,7 @@ rc_error *rc_extract_archive(const rc_connection *conn, const char *archive_path
         *out = nullptr;
         auto outcome = extractArchive(ConnectionParams::from(conn), archive_path, text(destination));
         auto *r = static_cast<rc_extract_result *>(std::calloc(1, sizeof(rc_extract_result)));
-        if (!r)
-            throw std::bad_alloc();
+        if (!r) throw std::bad_alloc();
         r->success = outcome.success ? 1 : 0;
         r->message = copyText(outcome.message);
         r->output = copyText(outcome.output);
@@ -408,8 +370,7 @@ rc_error *rc_extract_archive(const rc_connection *conn, const char *archive_path
 static rc_command_result *commandResult(const CommandOutput &output)
 {
     auto *r = static_cast<rc_command_result *>(std::calloc(1, sizeof(rc_command_result)));
-    if (!r)
-        throw std::bad_alloc();
+    if (!r) throw std::bad_alloc();
     r->exit_code = output.exitCode;
     r->stdout_data = static_cast<char *>(std::malloc(output.out.size() + 1));
     r->stderr_data = static_cast<char *>(std::malloc(output.err.size() + 1));
@@ -431,8 +392,7 @@ rc_error *rc_execute_ssh_command(const rc_connection *conn, const char *command,
     return guarded([&] {
         requireOut(out);
         *out = nullptr;
-        if (!command)
-            throw EngineError(code::InvalidArgument, "No command was given");
+        if (!command) throw EngineError(code::InvalidArgument, "No command was given");
         auto params = ConnectionParams::from(conn, Protocol::Sftp);
         auto output = withSsh(params, [&](SshConnection &c) { return runCommand(c, command); });
         *out = commandResult(output);
@@ -445,15 +405,12 @@ rc_error *rc_execute_ssh_script(const rc_connection *conn, const char *script, c
     return guarded([&] {
         requireOut(out);
         *out = nullptr;
-        if (!script)
-            throw EngineError(code::InvalidArgument, "No script was given");
-        if (nargs > 0 && !args)
-            throw EngineError(code::InvalidArgument, "The script's values are missing");
+        if (!script) throw EngineError(code::InvalidArgument, "No script was given");
+        if (nargs > 0 && !args) throw EngineError(code::InvalidArgument, "The script's values are missing");
         std::vector<std::string> values;
         values.reserve(nargs);
         for (size_t i = 0; i < nargs; ++i) {
-            if (!args[i])
-                throw EngineError(code::InvalidArgument, "A value of the script is missing");
+            if (!args[i]) throw EngineError(code::InvalidArgument, "A value of the script is missing");
             values.emplace_back(args[i]);
         }
         auto params = ConnectionParams::from(conn, Protocol::Sftp);
@@ -466,8 +423,7 @@ rc_error *rc_trust_host(const char *host, uint16_t port, const char *kind, const
 {
     return guarded([&] {
         auto k = parseTrustKind(kind);
-        if (!k)
-            throw EngineError(code::InvalidArgument, "Unknown trust kind \"" + text(kind) + "\"");
+        if (!k) throw EngineError(code::InvalidArgument, "Unknown trust kind \"" + text(kind) + "\"");
         if (!host || !*host || !fingerprint || !*fingerprint)
             throw EngineError(code::InvalidArgument, "A host and a fingerprint are required");
         TrustStore::instance().trust({host, port, *k, fingerprint});
@@ -478,8 +434,7 @@ rc_error *rc_forget_trusted_host(const char *host, uint16_t port, const char *ki
 {
     return guarded([&] {
         auto k = parseTrustKind(kind);
-        if (!k)
-            throw EngineError(code::InvalidArgument, "Unknown trust kind \"" + text(kind) + "\"");
+        if (!k) throw EngineError(code::InvalidArgument, "Unknown trust kind \"" + text(kind) + "\"");
         TrustStore::instance().forget(text(host), port, *k);
     });
 }
@@ -492,19 +447,16 @@ rc_error *rc_clear_trusted_hosts(void)
 rc_error *rc_load_trusted_hosts(const rc_trusted_host *hosts, size_t count, uint32_t *taken)
 {
     return guarded([&] {
-        if (count > 0 && !hosts)
-            throw EngineError(code::InvalidArgument, "No trusted hosts were given");
+        if (count > 0 && !hosts) throw EngineError(code::InvalidArgument, "No trusted hosts were given");
         std::vector<TrustEntry> entries;
         entries.reserve(count);
         for (size_t i = 0; i < count; ++i) {
             auto k = parseTrustKind(hosts[i].kind);
-            if (!k || !hosts[i].host || !hosts[i].fingerprint)
-                continue;
+            if (!k || !hosts[i].host || !hosts[i].fingerprint) continue;
             entries.push_back({hosts[i].host, hosts[i].port, *k, hosts[i].fingerprint});
         }
         uint32_t n = TrustStore::instance().load(entries);
-        if (taken)
-            *taken = n;
+        if (taken) *taken = n;
     });
 }
 

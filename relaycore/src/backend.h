@@ -36,8 +36,8 @@ public:
     virtual void deleteFile(const ConnectionParams &params, const std::string &path) = 0;
     virtual void deleteDirectory(const ConnectionParams &params, const std::string &path) = 0;
     virtual void rename(const ConnectionParams &params, const std::string &from, const std::string &to) = 0;
-    virtual uint64_t upload(const ConnectionParams &params, const std::string &localPath,
-                            const std::string &remotePath, uint64_t offset, ProgressReporter &progress) = 0;
+    virtual uint64_t upload(const ConnectionParams &params, const std::string &localPath, const std::string &remotePath,
+                            uint64_t offset, ProgressReporter &progress) = 0;
     virtual uint64_t download(const ConnectionParams &params, const std::string &remotePath,
                               const std::string &localPath, uint64_t offset, ProgressReporter &progress) = 0;
     virtual std::optional<uint64_t> remoteFileSize(const ConnectionParams &params, const std::string &path) = 0;
@@ -47,9 +47,6 @@ public:
 
 Backend &sftpBackend();
 Backend &ftpBackend();
-inline Backend &backendFor(const ConnectionParams &params)
-{
-    return params.isSsh() ? sftpBackend() : ftpBackend();
-}
+inline Backend &backendFor(const ConnectionParams &params) { return params.isSsh() ? sftpBackend() : ftpBackend(); }
 
 } // namespace relaycore

@@ -11,14 +11,10 @@ namespace relaycore {
 
 std::optional<Protocol> parseProtocol(const char *text)
 {
-    if (!text)
-        return std::nullopt;
-    if (strcasecmp(text, "sftp") == 0)
-        return Protocol::Sftp;
-    if (strcasecmp(text, "ftps") == 0)
-        return Protocol::Ftps;
-    if (strcasecmp(text, "ftp") == 0)
-        return Protocol::Ftp;
+    if (!text) return std::nullopt;
+    if (strcasecmp(text, "sftp") == 0) return Protocol::Sftp;
+    if (strcasecmp(text, "ftps") == 0) return Protocol::Ftps;
+    if (strcasecmp(text, "ftp") == 0) return Protocol::Ftp;
     return std::nullopt;
 }
 
@@ -32,15 +28,11 @@ const char *protocolName(Protocol protocol)
     return "sftp";
 }
 
-uint16_t defaultPort(Protocol protocol)
-{
-    return protocol == Protocol::Sftp ? 22 : 21;
-}
+uint16_t defaultPort(Protocol protocol) { return protocol == Protocol::Sftp ? 22 : 21; }
 
 ConnectionParams ConnectionParams::from(const rc_connection *conn, std::optional<Protocol> forceProtocol)
 {
-    if (!conn)
-        throw EngineError(code::InvalidArgument, "No connection parameters were given");
+    if (!conn) throw EngineError(code::InvalidArgument, "No connection parameters were given");
     ConnectionParams p;
     if (forceProtocol) {
         p.protocol = *forceProtocol;
@@ -64,16 +56,14 @@ ConnectionParams ConnectionParams::from(const rc_connection *conn, std::optional
         checkFtpText(p.user, "user name");
         checkFtpText(p.password, "password");
     }
-    if (p.user.empty())
-        throw EngineError(code::InvalidArgument, "A user name is required for " + p.endpoint());
+    if (p.user.empty()) throw EngineError(code::InvalidArgument, "A user name is required for " + p.endpoint());
     return p;
 }
 
 std::string ConnectionParams::endpoint() const
 {
     bool ipv6 = host.find(':') != std::string::npos;
-    return std::string(protocolName(protocol)) + "://" + (ipv6 ? "[" + host + "]" : host) + ":"
-        + std::to_string(port);
+    return std::string(protocolName(protocol)) + "://" + (ipv6 ? "[" + host + "]" : host) + ":" + std::to_string(port);
 }
 
 std::string ConnectionParams::poolKey() const
@@ -84,11 +74,10 @@ std::string ConnectionParams::poolKey() const
     secret += '\0';
     secret += keyPassphrase;
     std::string lowerHost;
-    for (char c : host)
-        lowerHost += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    for (char c : host) lowerHost += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
     // SFTP and SSH commands share one transport; FTP and FTPS do not.
-    return std::string(protocolName(protocol)) + '\n' + lowerHost + '\n' + std::to_string(port) + '\n' + user + '\n'
-        + sha256Hex(secret);
+    return std::string(protocolName(protocol)) + '\n' + lowerHost + '\n' + std::to_string(port) + '\n' + user + '\n' +
+           sha256Hex(secret);
 }
 
 } // namespace relaycore

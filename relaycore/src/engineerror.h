@@ -35,8 +35,7 @@ public:
     EngineError(std::string code, std::string message, std::string details = {}, bool sessionUsable = false)
         : std::runtime_error(message), m_code(std::move(code)), m_details(std::move(details)),
           m_sessionUsable(sessionUsable)
-    {
-    }
+    {}
 
     const std::string &code() const { return m_code; }
     std::string message() const { return what(); }

@@ -39,28 +39,23 @@ std::string masked(std::string_view message)
 {
     std::string out(message);
     for (const std::string *secret : t_secrets) {
-        if (secret->empty())
-            continue;
+        if (secret->empty()) continue;
         for (size_t at = out.find(*secret); at != std::string::npos; at = out.find(*secret, at + 3))
             out.replace(at, secret->size(), "***");
     }
     // One line per call, whatever the source wrote.
     for (char &c : out)
-        if (c == '\n' || c == '\r')
-            c = ' ';
-    while (!out.empty() && out.back() == ' ')
-        out.pop_back();
+        if (c == '\n' || c == '\r') c = ' ';
+    while (!out.empty() && out.back() == ' ') out.pop_back();
     return out;
 }
 
 void fromLibssh(int, const char *, const char *buffer, void *)
 {
-    if (!buffer || !logEnabled())
-        return;
+    if (!buffer || !logEnabled()) return;
     // The engine points libssh's known_hosts files at /dev/null on purpose
     // (trust is its own); libssh says so on every connection.
-    if (std::strstr(buffer, "/dev/null"))
-        return;
+    if (std::strstr(buffer, "/dev/null")) return;
     // Detail: libssh's lowest level mixes real faults (a refused socket, a key
     // that would not decrypt) with every log-in's routine ("Access denied for
     // 'none'"), and the engine's own line already says what failed.
@@ -68,15 +63,13 @@ void fromLibssh(int, const char *, const char *buffer, void *)
     // through libssh's C frames.
     try {
         logLine(LogLevel::Debug, std::string("libssh: ") + buffer);
-    } catch (...) {
-    }
+    } catch (...) {}
 }
 } // namespace
 
 void setLogCallback(rc_log_fn fn, void *user)
 {
-    if (t_inCallback)
-        return;
+    if (t_inCallback) return;
     Sink &s = sink();
     std::unique_lock lock(s.mutex);
     s.fn = fn;
@@ -84,21 +77,16 @@ void setLogCallback(rc_log_fn fn, void *user)
     s.enabled.store(fn != nullptr, std::memory_order_release);
 }
 
-bool logEnabled()
-{
-    return sink().enabled.load(std::memory_order_acquire) && !t_inCallback;
-}
+bool logEnabled() { return sink().enabled.load(std::memory_order_acquire) && !t_inCallback; }
 
 void logLine(LogLevel level, std::string_view message) noexcept
 {
-    if (!logEnabled())
-        return;
+    if (!logEnabled()) return;
     try {
         const std::string text = masked(message);
         Sink &s = sink();
         std::shared_lock lock(s.mutex);
-        if (!s.fn)
-            return;
+        if (!s.fn) return;
         t_inCallback = true;
         try {
             s.fn(rc_log_level(level), text.c_str(), s.user);
@@ -113,30 +101,25 @@ void logLine(LogLevel level, std::string_view message) noexcept
 
 void logFailure(std::string_view context, const EngineError &error) noexcept
 {
-    if (!logEnabled())
-        return;
+    if (!logEnabled()) return;
     try {
         logLine(error.isTrustFailure() ? LogLevel::Info : LogLevel::Warning,
                 std::string(context) + ": " + error.message() + " (" + error.code() + ")");
-    } catch (...) {
-    }
+    } catch (...) {}
 }
 
 void logPassedOver(std::string_view what) noexcept
 {
     try {
-        if (!logEnabled())
-            return;
+        if (!logEnabled()) return;
         std::string reason = "unknown failure";
         try {
             throw;
         } catch (const std::exception &e) {
             reason = e.what();
-        } catch (...) {
-        }
+        } catch (...) {}
         logLine(LogLevel::Warning, std::string(what) + " failed: " + reason);
-    } catch (...) {
-    }
+    } catch (...) {}
 }
 
 SecretMask::SecretMask(std::vector<const std::string *> secrets) : m_count(secrets.size())
@@ -144,16 +127,12 @@ SecretMask::SecretMask(std::vector<const std::string *> secrets) : m_count(secre
     t_secrets.insert(t_secrets.end(), secrets.begin(), secrets.end());
 }
 
-SecretMask::~SecretMask()
-{
-    t_secrets.resize(t_secrets.size() - m_count);
-}
+SecretMask::~SecretMask() { t_secrets.resize(t_secrets.size() - m_count); }
 
 void routeLibsshLogOnThisThread()
 {
     thread_local bool routed = false;
-    if (routed)
-        return;
+    if (routed) return;
     routed = true;
     // Callback first: with a level set and no callback, libssh prints on
     // the host's stderr. Warnings only; the protocol chatter is not needed.

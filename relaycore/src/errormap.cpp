@@ -12,8 +12,7 @@ EngineError sshError(ssh_session session, const std::string &endpoint, const std
 {
     std::string text = session ? ssh_get_error(session) : "";
     std::string message = context + " (" + endpoint + ")";
-    if (!text.empty())
-        message += ": " + text;
+    if (!text.empty()) message += ": " + text;
     bool timeout = text.find("imeout") != std::string::npos || text.find("imed out") != std::string::npos;
     return EngineError(timeout ? code::Timeout : code::ConnectionFailed, message);
 }
@@ -35,19 +34,13 @@ EngineError sftpStatusError(uint32_t status, const std::string &serverText, cons
     case sftp::FX_OP_UNSUPPORTED:
         withText("Operation not supported by the server");
         return EngineError(code::NotSupported, message, {}, true);
-    case sftp::FX_EOF:
-        withText("Unexpected end of file");
-        return EngineError(code::IoError, message, {}, true);
+    case sftp::FX_EOF: withText("Unexpected end of file"); return EngineError(code::IoError, message, {}, true);
     case sftp::FX_FAILURE:
         withText("The server reported a failure");
         return EngineError(code::IoError, message, {}, true);
     case sftp::FX_NO_CONNECTION:
-    case sftp::FX_CONNECTION_LOST:
-        withText("Connection lost");
-        return EngineError(code::ConnectionFailed, message);
-    default:
-        withText("Unexpected server answer");
-        return EngineError(code::ProtocolError, message);
+    case sftp::FX_CONNECTION_LOST: withText("Connection lost"); return EngineError(code::ConnectionFailed, message);
+    default: withText("Unexpected server answer"); return EngineError(code::ProtocolError, message);
     }
 }
 
@@ -62,16 +55,12 @@ EngineError localError(int err, const std::string &context)
     std::string message = context + ": " + std::strerror(err);
     switch (err) {
     case ENOENT:
-    case ENOTDIR:
-        return EngineError(code::NotFound, message, {}, true);
+    case ENOTDIR: return EngineError(code::NotFound, message, {}, true);
     case EACCES:
     case EPERM:
-    case EROFS:
-        return EngineError(code::PermissionDenied, message, {}, true);
-    case EISDIR:
-        return EngineError(code::InvalidArgument, message, {}, true);
-    default:
-        return EngineError(code::IoError, message, {}, true);
+    case EROFS: return EngineError(code::PermissionDenied, message, {}, true);
+    case EISDIR: return EngineError(code::InvalidArgument, message, {}, true);
+    default: return EngineError(code::IoError, message, {}, true);
     }
 }
 

@@ -18,10 +18,7 @@ bool endsWith(const std::string &s, const std::string &suffix)
 }
 
 // A relative path starting with "-" would read as an option.
-std::string safePath(const std::string &path)
-{
-    return (!path.empty() && path[0] == '-') ? "./" + path : path;
-}
+std::string safePath(const std::string &path) { return (!path.empty() && path[0] == '-') ? "./" + path : path; }
 
 struct Format
 {
@@ -76,8 +73,7 @@ std::optional<ExtractPlan> planExtraction(const std::string &archivePath, const 
             break;
         }
     }
-    if (!format)
-        return std::nullopt;
+    if (!format) return std::nullopt;
     std::string dest = destination.empty() ? remoteParent(archivePath) : destination;
     std::string output = joinRemotePath(dest, name.substr(0, name.size() - std::string(format->suffix).size()));
 
@@ -91,8 +87,8 @@ std::optional<ExtractPlan> planExtraction(const std::string &archivePath, const 
     replaceAll(command, "{O}", "\"$3\"");
     std::string script;
     for (const auto &tool : plan.tools)
-        script += "command -v " + tool + " >/dev/null 2>&1 || { echo " + shellQuote(tool + " " + kToolMissing)
-            + " >&2; exit 127; }\n";
+        script += "command -v " + tool + " >/dev/null 2>&1 || { echo " + shellQuote(tool + " " + kToolMissing) +
+                  " >&2; exit 127; }\n";
     // The archive by its absolute name: tar is run from the destination, and
     // reads "host:file" as a remote archive unless a slash comes first.
     script += "unset CDPATH\na=$1\ncase $a in /*) ;; *) a=$PWD/$a ;; esac\n";
@@ -109,13 +105,11 @@ bool extractSupported(const char *protocol)
 
 ExtractOutcome extractArchive(const ConnectionParams &params, const char *archivePath, const std::string &destination)
 {
-    if (!params.isSsh())
-        throw EngineError(code::NotSupported, "Archives can only be extracted on SFTP servers");
+    if (!params.isSsh()) throw EngineError(code::NotSupported, "Archives can only be extracted on SFTP servers");
     checkRemotePath(archivePath, "archive path");
     const std::string archive = archivePath;
     auto plan = planExtraction(archive, destination);
-    if (!plan)
-        throw EngineError(code::InvalidArgument, "Unknown archive type: " + remoteBaseName(archive));
+    if (!plan) throw EngineError(code::InvalidArgument, "Unknown archive type: " + remoteBaseName(archive));
     auto output = withSsh(params, [&](SshConnection &c) { return runScript(c, plan->script, plan->args); });
     if (output.exitCode == 127 && output.err.find(kToolMissing) != std::string::npos)
         throw EngineError(code::NotFound, output.err.substr(0, output.err.find('\n')));
@@ -130,11 +124,10 @@ ExtractOutcome extractArchive(const ConnectionParams &params, const char *archiv
     }
     // The tool's last line of complaint says most.
     std::string err = output.err;
-    while (!err.empty() && (err.back() == '\n' || err.back() == '\r'))
-        err.pop_back();
+    while (!err.empty() && (err.back() == '\n' || err.back() == '\r')) err.pop_back();
     const auto lastLine = err.substr(err.rfind('\n') == std::string::npos ? 0 : err.rfind('\n') + 1);
-    outcome.message = "Extraction of " + name + " failed (exit status " + std::to_string(output.exitCode) + ")"
-        + (lastLine.empty() ? "" : ": " + lastLine);
+    outcome.message = "Extraction of " + name + " failed (exit status " + std::to_string(output.exitCode) + ")" +
+                      (lastLine.empty() ? "" : ": " + lastLine);
     return outcome;
 }
 

@@ -12,11 +12,9 @@ namespace relaycore {
 namespace {
 std::string nameText(const X509_NAME *name)
 {
-    if (!name)
-        return {};
+    if (!name) return {};
     std::unique_ptr<BIO, decltype(&BIO_free)> bio(BIO_new(BIO_s_mem()), BIO_free);
-    if (!bio || X509_NAME_print_ex(bio.get(), name, 0, XN_FLAG_RFC2253 & ~ASN1_STRFLGS_ESC_MSB) < 0)
-        return {};
+    if (!bio || X509_NAME_print_ex(bio.get(), name, 0, XN_FLAG_RFC2253 & ~ASN1_STRFLGS_ESC_MSB) < 0) return {};
     char *data = nullptr;
     long len = BIO_get_mem_data(bio.get(), &data);
     return std::string(data, static_cast<size_t>(len));
@@ -27,8 +25,7 @@ std::string certificateFingerprint(X509 *cert)
 {
     unsigned char md[EVP_MAX_MD_SIZE];
     unsigned int len = 0;
-    if (!cert || X509_digest(cert, EVP_sha256(), md, &len) != 1)
-        return {};
+    if (!cert || X509_digest(cert, EVP_sha256(), md, &len) != 1) return {};
     std::string out;
     char buf[4];
     for (unsigned int i = 0; i < len; ++i) {
@@ -38,15 +35,9 @@ std::string certificateFingerprint(X509 *cert)
     return out;
 }
 
-std::string certificateSubject(X509 *cert)
-{
-    return nameText(X509_get_subject_name(cert));
-}
+std::string certificateSubject(X509 *cert) { return nameText(X509_get_subject_name(cert)); }
 
-std::string certificateIssuer(X509 *cert)
-{
-    return nameText(X509_get_issuer_name(cert));
-}
+std::string certificateIssuer(X509 *cert) { return nameText(X509_get_issuer_name(cert)); }
 
 std::string sha256Hex(std::string_view data)
 {

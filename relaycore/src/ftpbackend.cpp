@@ -31,16 +31,12 @@ SessionPool<FtpSession> &ftpPool()
 }
 
 // Runs fn once unless repeat is Repeat::Harmless (see sessionpool.h).
-template <class Fn>
-auto withFtp(const ConnectionParams &params, Fn fn, Repeat repeat = Repeat::Never)
+template <class Fn> auto withFtp(const ConnectionParams &params, Fn fn, Repeat repeat = Repeat::Never)
 {
     return ftpPool().run(params, &FtpSession::open, fn, repeat);
 }
 
-void checkPath(const std::string &path)
-{
-    checkFtpText(path, "path");
-}
+void checkPath(const std::string &path) { checkFtpText(path, "path"); }
 
 struct Listing
 {
@@ -62,8 +58,7 @@ Listing fetchListing(FtpSession &s, const std::string &dir)
         return s.perform(s.url(dir, true), [&](CURL *c) {
             curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, &appendBody);
             curl_easy_setopt(c, CURLOPT_WRITEDATA, &body);
-            if (command)
-                curl_easy_setopt(c, CURLOPT_CUSTOMREQUEST, command);
+            if (command) curl_easy_setopt(c, CURLOPT_CUSTOMREQUEST, command);
         });
     };
     Listing out;
@@ -73,8 +68,7 @@ Listing fetchListing(FtpSession &s, const std::string &dir)
         // Servers that do not take "-a" as an option.
         out.rc = run(nullptr);
     }
-    if (out.rc == CURLE_OK)
-        out.entries = parseListing(body, mlsd, std::time(nullptr));
+    if (out.rc == CURLE_OK) out.entries = parseListing(body, mlsd, std::time(nullptr));
     return out;
 }
 
@@ -83,15 +77,12 @@ enum class Kind { Missing, File, Directory, Unknown };
 // What the parent folder's listing says about path.
 Kind lookUp(FtpSession &s, const std::string &path)
 {
-    if (path == "/")
-        return Kind::Directory;
+    if (path == "/") return Kind::Directory;
     Listing listing = fetchListing(s, remoteParent(path));
-    if (listing.rc != CURLE_OK)
-        return s.responseCode() == 550 ? Kind::Missing : Kind::Unknown;
+    if (listing.rc != CURLE_OK) return s.responseCode() == 550 ? Kind::Missing : Kind::Unknown;
     std::string name = remoteBaseName(path);
     for (const auto &e : listing.entries)
-        if (e.name == name)
-            return e.isDirectory ? Kind::Directory : Kind::File;
+        if (e.name == name) return e.isDirectory ? Kind::Directory : Kind::File;
     return Kind::Missing;
 }
 
@@ -99,23 +90,16 @@ Kind lookUp(FtpSession &s, const std::string &path)
 EngineError refined(FtpSession &s, CURLcode rc, const std::string &context, const std::string &path)
 {
     EngineError base = s.failure(rc, context);
-    if (base.code() != code::PermissionDenied && base.code() != code::NotFound)
-        return base;
+    if (base.code() != code::PermissionDenied && base.code() != code::NotFound) return base;
     switch (lookUp(s, path)) {
-    case Kind::Missing:
-        return EngineError(code::NotFound, context + ": no such file or folder", {}, true);
+    case Kind::Missing: return EngineError(code::NotFound, context + ": no such file or folder", {}, true);
     case Kind::File:
-    case Kind::Directory:
-        return EngineError(code::PermissionDenied, base.message(), {}, true);
-    default:
-        return base;
+    case Kind::Directory: return EngineError(code::PermissionDenied, base.message(), {}, true);
+    default: return base;
     }
 }
 
-std::string quoted(const char *verb, const std::string &path)
-{
-    return std::string(verb) + " " + path;
-}
+std::string quoted(const char *verb, const std::string &path) { return std::string(verb) + " " + path; }
 
 // Runs FTP commands (MKD, DELE, RMD, RNFR/RNTO) and gives each one's reply.
 // They go as "post-quote" commands marked "*" (failure accepted): curl then
@@ -128,11 +112,9 @@ struct CommandReplies
     std::string lastText;
     bool ok() const
     {
-        if (rc != CURLE_OK)
-            return false;
+        if (rc != CURLE_OK) return false;
         for (int c : codes)
-            if (c < 200 || c >= 400)
-                return false;
+            if (c < 200 || c >= 400) return false;
         return true;
     }
 };
@@ -140,21 +122,19 @@ struct CommandReplies
 CommandReplies runCommands(FtpSession &s, const std::vector<std::string> &commands)
 {
     curl_slist *list = nullptr;
-    for (const auto &c : commands)
-        list = curl_slist_append(list, ("*" + c).c_str());
+    for (const auto &c : commands) list = curl_slist_append(list, ("*" + c).c_str());
     CommandReplies out;
     out.rc = s.perform(s.url("/", true), [&](CURL *c) {
         curl_easy_setopt(c, CURLOPT_NOBODY, 1L);
         curl_easy_setopt(c, CURLOPT_POSTQUOTE, list);
     });
     curl_slist_free_all(list);
-    if (out.rc != CURLE_OK)
-        return out;
+    if (out.rc != CURLE_OK) return out;
     std::vector<std::pair<int, std::string>> finals;
     for (const auto &line : s.replyLines()) {
-        if (line.size() >= 4 && std::isdigit(static_cast<unsigned char>(line[0]))
-            && std::isdigit(static_cast<unsigned char>(line[1])) && std::isdigit(static_cast<unsigned char>(line[2]))
-            && line[3] == ' ')
+        if (line.size() >= 4 && std::isdigit(static_cast<unsigned char>(line[0])) &&
+            std::isdigit(static_cast<unsigned char>(line[1])) && std::isdigit(static_cast<unsigned char>(line[2])) &&
+            line[3] == ' ')
             finals.emplace_back(std::stoi(line.substr(0, 3)), line);
     }
     if (finals.size() < commands.size()) {
@@ -163,8 +143,7 @@ CommandReplies runCommands(FtpSession &s, const std::vector<std::string> &comman
     }
     for (size_t i = finals.size() - commands.size(); i < finals.size(); ++i) {
         out.codes.push_back(finals[i].first);
-        if (finals[i].first >= 400 && out.lastText.empty())
-            out.lastText = finals[i].second;
+        if (finals[i].first >= 400 && out.lastText.empty()) out.lastText = finals[i].second;
     }
     return out;
 }
@@ -172,8 +151,7 @@ CommandReplies runCommands(FtpSession &s, const std::vector<std::string> &comman
 // The failure of a command the server refused, before it is made precise.
 EngineError refusal(FtpSession &s, const CommandReplies &r, const std::string &context)
 {
-    if (r.rc != CURLE_OK)
-        return s.failure(r.rc, context);
+    if (r.rc != CURLE_OK) return s.failure(r.rc, context);
     std::string text = r.lastText.empty() ? std::string("the server refused") : "server said: " + r.lastText;
     return EngineError(code::PermissionDenied, context + " (" + text + ")", {}, true);
 }
@@ -182,16 +160,12 @@ EngineError refusal(FtpSession &s, const CommandReplies &r, const std::string &c
 // `explain` is told what the parent's listing shows at target and returns
 // the precise error, or nullopt for the server's own words.
 template <class Explain>
-void runOnPath(FtpSession &s, const char *verb, const std::string &target, const std::string &context,
-               Explain explain)
+void runOnPath(FtpSession &s, const char *verb, const std::string &target, const std::string &context, Explain explain)
 {
     CommandReplies r = runCommands(s, {quoted(verb, target)});
-    if (r.ok())
-        return;
-    if (r.rc != CURLE_OK)
-        throw s.failure(r.rc, context);
-    if (std::optional<EngineError> precise = explain(lookUp(s, target)))
-        throw *precise;
+    if (r.ok()) return;
+    if (r.rc != CURLE_OK) throw s.failure(r.rc, context);
+    if (std::optional<EngineError> precise = explain(lookUp(s, target))) throw *precise;
     throw refusal(s, r, context);
 }
 
@@ -202,8 +176,7 @@ std::optional<uint64_t> sizeOf(FtpSession &s, const std::string &path)
     if (rc == CURLE_OK) {
         curl_off_t length = -1;
         curl_easy_getinfo(s.handle(), CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
-        if (length >= 0)
-            return uint64_t(length);
+        if (length >= 0) return uint64_t(length);
         // No SIZE answer: a folder, or a server without SIZE.
         return lookUp(s, path) == Kind::File ? std::optional<uint64_t>(0) : std::nullopt;
     }
@@ -228,8 +201,7 @@ size_t readUpload(char *buffer, size_t size, size_t count, void *arg)
     auto *src = static_cast<UploadSource *>(arg);
     for (;;) {
         ssize_t n = ::pread(src->fd, buffer, size * count, off_t(src->position));
-        if (n < 0 && errno == EINTR)
-            continue;
+        if (n < 0 && errno == EINTR) continue;
         if (n < 0) {
             src->error = errno;
             return CURL_READFUNC_ABORT;
@@ -256,8 +228,7 @@ size_t writeDownload(char *data, size_t size, size_t count, void *arg)
     size_t done = 0;
     while (done < length) {
         ssize_t n = ::pwrite(sink->fd, data + done, length - done, off_t(sink->position));
-        if (n < 0 && errno == EINTR)
-            continue;
+        if (n < 0 && errno == EINTR) continue;
         if (n < 0) {
             sink->error = errno;
             return 0;
@@ -281,51 +252,56 @@ public:
     std::vector<FileEntry> listDirectory(const ConnectionParams &params, const std::string &path) override
     {
         checkPath(path);
-        return withFtp(params, [&](FtpSession &s) {
-            std::string dir = s.absolute(path);
-            Listing listing = fetchListing(s, dir);
-            if (listing.rc != CURLE_OK)
-                throw refined(s, listing.rc, "Cannot list " + dir, dir);
-            std::vector<FileEntry> out;
-            out.reserve(listing.entries.size());
-            for (auto &entry : listing.entries) {
-                FileEntry e;
-                e.name = entry.name;
-                e.path = joinRemotePath(dir, entry.name);
-                e.isDirectory = entry.isDirectory;
-                e.size = entry.size;
-                e.modified = entry.modified;
-                e.permissions = entry.permissions;
-                if (entry.isSymlink) {
-                    // A link's listing shows the link; look where it points.
-                    if (lookUpLinkTarget(s, e.path))
-                        e.isDirectory = true;
+        return withFtp(
+            params,
+            [&](FtpSession &s) {
+                std::string dir = s.absolute(path);
+                Listing listing = fetchListing(s, dir);
+                if (listing.rc != CURLE_OK) throw refined(s, listing.rc, "Cannot list " + dir, dir);
+                std::vector<FileEntry> out;
+                out.reserve(listing.entries.size());
+                for (auto &entry : listing.entries) {
+                    FileEntry e;
+                    e.name = entry.name;
+                    e.path = joinRemotePath(dir, entry.name);
+                    e.isDirectory = entry.isDirectory;
+                    e.size = entry.size;
+                    e.modified = entry.modified;
+                    e.permissions = entry.permissions;
+                    if (entry.isSymlink) {
+                        // A link's listing shows the link; look where it points.
+                        if (lookUpLinkTarget(s, e.path)) e.isDirectory = true;
+                    }
+                    out.push_back(std::move(e));
                 }
-                out.push_back(std::move(e));
-            }
-            return out;
-        }, Repeat::Harmless);
+                return out;
+            },
+            Repeat::Harmless);
     }
 
     std::string currentDirectory(const ConnectionParams &params) override
     {
-        return withFtp(params, [&](FtpSession &s) { return s.loginDirectory(); }, Repeat::Harmless);
+        return withFtp(
+            params, [&](FtpSession &s) { return s.loginDirectory(); }, Repeat::Harmless);
     }
 
     void createDirectory(const ConnectionParams &params, const std::string &path) override
     {
         checkPath(path);
-        withFtp(params, [&](FtpSession &s) {
-            std::string target = s.absolute(path);
-            const std::string context = "Cannot create the folder " + target;
-            runOnPath(s, "MKD", target, context, [&](Kind kind) -> std::optional<EngineError> {
-                if (kind == Kind::File || kind == Kind::Directory)
-                    return EngineError(code::AlreadyExists, context + ": it already exists", {}, true);
-                if (lookUp(s, remoteParent(target)) == Kind::Missing)
-                    return EngineError(code::NotFound, context + ": the parent folder does not exist", {}, true);
-                return std::nullopt;
-            });
-        }, Repeat::Harmless);
+        withFtp(
+            params,
+            [&](FtpSession &s) {
+                std::string target = s.absolute(path);
+                const std::string context = "Cannot create the folder " + target;
+                runOnPath(s, "MKD", target, context, [&](Kind kind) -> std::optional<EngineError> {
+                    if (kind == Kind::File || kind == Kind::Directory)
+                        return EngineError(code::AlreadyExists, context + ": it already exists", {}, true);
+                    if (lookUp(s, remoteParent(target)) == Kind::Missing)
+                        return EngineError(code::NotFound, context + ": the parent folder does not exist", {}, true);
+                    return std::nullopt;
+                });
+            },
+            Repeat::Harmless);
     }
 
     void deleteFile(const ConnectionParams &params, const std::string &path) override
@@ -335,8 +311,7 @@ public:
             std::string target = s.absolute(path);
             const std::string context = "Cannot delete " + target;
             runOnPath(s, "DELE", target, context, [&](Kind kind) -> std::optional<EngineError> {
-                if (kind == Kind::Missing)
-                    return EngineError(code::NotFound, context + ": no such file", {}, true);
+                if (kind == Kind::Missing) return EngineError(code::NotFound, context + ": no such file", {}, true);
                 if (kind == Kind::Directory)
                     return EngineError(code::InvalidArgument, context + ": it is a folder", {}, true);
                 return std::nullopt;
@@ -351,10 +326,8 @@ public:
             std::string target = s.absolute(path);
             const std::string context = "Cannot delete the folder " + target;
             runOnPath(s, "RMD", target, context, [&](Kind kind) -> std::optional<EngineError> {
-                if (kind == Kind::Missing)
-                    return EngineError(code::NotFound, context + ": no such folder", {}, true);
-                if (kind == Kind::File)
-                    return EngineError(code::InvalidArgument, context + ": it is a file", {}, true);
+                if (kind == Kind::Missing) return EngineError(code::NotFound, context + ": no such folder", {}, true);
+                if (kind == Kind::File) return EngineError(code::InvalidArgument, context + ": it is a file", {}, true);
                 if (kind == Kind::Directory) {
                     Listing inside = fetchListing(s, target);
                     if (inside.rc == CURLE_OK && !inside.entries.empty())
@@ -378,10 +351,8 @@ public:
             if (lookUp(s, target) != Kind::Missing)
                 throw EngineError(code::AlreadyExists, context + ": " + target + " already exists", {}, true);
             CommandReplies r = runCommands(s, {quoted("RNFR", source), quoted("RNTO", target)});
-            if (r.ok())
-                return;
-            if (r.rc != CURLE_OK)
-                throw s.failure(r.rc, context);
+            if (r.ok()) return;
+            if (r.rc != CURLE_OK) throw s.failure(r.rc, context);
             if (lookUp(s, source) == Kind::Missing)
                 throw EngineError(code::NotFound, context + ": " + source + " does not exist", {}, true);
             throw refusal(s, r, context);
@@ -400,8 +371,7 @@ public:
                 // Append only onto exactly the bytes the caller says are
                 // there; anything else starts over (APPE cannot truncate).
                 auto remote = sizeOf(s, target);
-                if (remote && *remote == offset)
-                    start = offset;
+                if (remote && *remote == offset) start = offset;
             }
             UploadSource source{file.fd(), start, start, file.size(), &progress};
             auto send = [&] {
@@ -412,8 +382,7 @@ public:
                     curl_easy_setopt(c, CURLOPT_READFUNCTION, &readUpload);
                     curl_easy_setopt(c, CURLOPT_READDATA, &source);
                     curl_easy_setopt(c, CURLOPT_INFILESIZE_LARGE, curl_off_t(file.size() - start));
-                    if (start > 0)
-                        curl_easy_setopt(c, CURLOPT_APPEND, 1L);
+                    if (start > 0) curl_easy_setopt(c, CURLOPT_APPEND, 1L);
                 });
             };
             CURLcode rc = send();
@@ -427,8 +396,9 @@ public:
             }
             if (rc != CURLE_OK) {
                 if (source.error)
-                    throw EngineError(code::IoError, "Cannot read the local file " + localPath + ": "
-                                                         + std::strerror(source.error), {}, true);
+                    throw EngineError(code::IoError,
+                                      "Cannot read the local file " + localPath + ": " + std::strerror(source.error),
+                                      {}, true);
                 EngineError e = s.failure(rc, "Cannot upload to " + target);
                 if (e.code() == code::PermissionDenied && lookUp(s, remoteParent(target)) == Kind::Missing)
                     throw EngineError(code::NotFound, "Cannot upload to " + target + ": the folder does not exist", {},
@@ -448,8 +418,7 @@ public:
         uint64_t bytes = withFtp(params, [&](FtpSession &s) {
             std::string source = s.absolute(remotePath);
             auto size = sizeOf(s, source);
-            if (!size)
-                throw EngineError(code::NotFound, "Cannot download " + source + ": no such file", {}, true);
+            if (!size) throw EngineError(code::NotFound, "Cannot download " + source + ": no such file", {}, true);
             uint64_t start = prepareLocalForResume(file.fd(), offset, size);
             DownloadSink sink{file.fd(), start, *size, &progress};
             progress.set(start, *size);
@@ -458,14 +427,14 @@ public:
                 rc = s.perform(s.url(source, false), [&](CURL *c) {
                     curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, &writeDownload);
                     curl_easy_setopt(c, CURLOPT_WRITEDATA, &sink);
-                    if (start > 0)
-                        curl_easy_setopt(c, CURLOPT_RESUME_FROM_LARGE, curl_off_t(start));
+                    if (start > 0) curl_easy_setopt(c, CURLOPT_RESUME_FROM_LARGE, curl_off_t(start));
                 });
             }
             if (rc != CURLE_OK) {
                 if (sink.error)
-                    throw EngineError(code::IoError, "Cannot write the local file " + localPath + ": "
-                                                         + std::strerror(sink.error), {}, true);
+                    throw EngineError(code::IoError,
+                                      "Cannot write the local file " + localPath + ": " + std::strerror(sink.error), {},
+                                      true);
                 throw refined(s, rc, "Cannot download " + source, source);
             }
             progress.set(sink.position, sink.position);
@@ -478,7 +447,8 @@ public:
     std::optional<uint64_t> remoteFileSize(const ConnectionParams &params, const std::string &path) override
     {
         checkPath(path);
-        return withFtp(params, [&](FtpSession &s) { return sizeOf(s, s.absolute(path)); }, Repeat::Harmless);
+        return withFtp(
+            params, [&](FtpSession &s) { return sizeOf(s, s.absolute(path)); }, Repeat::Harmless);
     }
 
     void closeAll() override { ftpPool().clear(); }
@@ -491,8 +461,7 @@ private:
         CURLcode rc = s.perform(s.url(path, true), [](CURL *c) { curl_easy_setopt(c, CURLOPT_NOBODY, 1L); });
         if (rc != CURLE_OK) {
             EngineError e = s.failure(rc, "Cannot look into " + path);
-            if (!e.sessionUsable())
-                throw e;
+            if (!e.sessionUsable()) throw e;
         }
         return rc == CURLE_OK;
     }

@@ -19,10 +19,7 @@
 namespace relaycore {
 
 namespace {
-bool isUnreserved(unsigned char c)
-{
-    return std::isalnum(c) || c == '-' || c == '.' || c == '_' || c == '~';
-}
+bool isUnreserved(unsigned char c) { return std::isalnum(c) || c == '-' || c == '.' || c == '_' || c == '~'; }
 
 std::string percentEncode(const std::string &segment)
 {
@@ -44,8 +41,7 @@ std::string percentEncode(const std::string &segment)
 std::string parsePwdReply(const std::string &line)
 {
     auto start = line.find('"');
-    if (start == std::string::npos)
-        return {};
+    if (start == std::string::npos) return {};
     std::string out;
     for (size_t i = start + 1; i < line.size(); ++i) {
         if (line[i] == '"') {
@@ -60,10 +56,7 @@ std::string parsePwdReply(const std::string &line)
     }
     return {};
 }
-size_t discardBody(char *, size_t size, size_t count, void *)
-{
-    return size * count;
-}
+size_t discardBody(char *, size_t size, size_t count, void *) { return size * count; }
 } // namespace
 
 FtpSession::FtpSession(const ConnectionParams &params)
@@ -78,10 +71,8 @@ FtpSession::FtpSession(const ConnectionParams &params)
 FtpSession::~FtpSession()
 {
     // Easy handle first, then the multi handle, which closes the cached connection.
-    if (m_curl)
-        curl_easy_cleanup(m_curl);
-    if (m_multi)
-        curl_multi_cleanup(m_multi);
+    if (m_curl) curl_easy_cleanup(m_curl);
+    if (m_multi) curl_multi_cleanup(m_multi);
 }
 
 std::unique_ptr<FtpSession> FtpSession::open(const ConnectionParams &params)
@@ -101,8 +92,7 @@ std::unique_ptr<FtpSession> FtpSession::connect(const ConnectionParams &params)
     std::unique_ptr<FtpSession> session(new FtpSession(params));
     session->m_curl = curl_easy_init();
     session->m_multi = curl_multi_init();
-    if (!session->m_curl || !session->m_multi)
-        throw EngineError(code::IoError, "Could not create an FTP session");
+    if (!session->m_curl || !session->m_multi) throw EngineError(code::IoError, "Could not create an FTP session");
     // Log in and learn the login folder and the listing command in one go.
     CURLcode rc = session->perform(session->url("/", true), [](CURL *c) {
         curl_easy_setopt(c, CURLOPT_NOBODY, 1L);
@@ -114,27 +104,21 @@ std::unique_ptr<FtpSession> FtpSession::connect(const ConnectionParams &params)
     for (const auto &line : session->m_replies) {
         if (line.rfind("257", 0) == 0) {
             std::string dir = parsePwdReply(line);
-            if (!dir.empty() && dir[0] == '/')
-                session->m_loginDirectory = dir;
+            if (!dir.empty() && dir[0] == '/') session->m_loginDirectory = dir;
         }
         std::string upper;
-        for (char c : line)
-            upper += char(std::toupper(static_cast<unsigned char>(c)));
-        if (upper.find(" MLST") == 0 || upper.find(" MLSD") == 0 || upper.find("211-MLST") == 0)
-            session->m_mlsd = true;
+        for (char c : line) upper += char(std::toupper(static_cast<unsigned char>(c)));
+        if (upper.find(" MLST") == 0 || upper.find(" MLSD") == 0 || upper.find("211-MLST") == 0) session->m_mlsd = true;
     }
     return session;
 }
 
 std::string FtpSession::absolute(const std::string &path) const
 {
-    if (!path.empty() && path[0] == '/')
-        return path;
-    if (path.empty() || path == ".")
-        return m_loginDirectory;
+    if (!path.empty() && path[0] == '/') return path;
+    if (path.empty() || path == ".") return m_loginDirectory;
     std::string base = m_loginDirectory;
-    if (base.empty() || base.back() != '/')
-        base += '/';
+    if (base.empty() || base.back() != '/') base += '/';
     return base + (path.rfind("./", 0) == 0 ? path.substr(2) : path);
 }
 
@@ -145,15 +129,13 @@ std::string FtpSession::url(const std::string &absolutePath, bool directory) con
     std::string out = "ftp://" + m_hostForUrl + ":" + std::to_string(m_params.port) + "/%2F";
     std::string path = absolutePath;
     size_t i = 0;
-    while (i < path.size() && path[i] == '/')
-        ++i;
+    while (i < path.size() && path[i] == '/') ++i;
     std::string segment;
     bool first = true;
     for (; i <= path.size(); ++i) {
         if (i == path.size() || path[i] == '/') {
             if (!segment.empty()) {
-                if (!first)
-                    out += '/';
+                if (!first) out += '/';
                 out += percentEncode(segment);
                 first = false;
                 segment.clear();
@@ -162,18 +144,15 @@ std::string FtpSession::url(const std::string &absolutePath, bool directory) con
             segment += path[i];
         }
     }
-    if (directory && !first)
-        out += '/';
+    if (directory && !first) out += '/';
     return out;
 }
 
 bool FtpSession::alive() const
 {
-    if (m_sockets.empty())
-        return false;
+    if (m_sockets.empty()) return false;
     for (curl_socket_t fd : m_sockets)
-        if (peekIdleSocket(fd) != IdleSocket::Quiet)
-            return false;
+        if (peekIdleSocket(fd) != IdleSocket::Quiet) return false;
     return true;
 }
 
@@ -181,8 +160,7 @@ curl_socket_t FtpSession::onOpenSocket(void *self, curlsocktype, curl_sockaddr *
 {
     auto *session = static_cast<FtpSession *>(self);
     curl_socket_t fd = ::socket(address->family, address->socktype | SOCK_CLOEXEC, address->protocol);
-    if (fd != CURL_SOCKET_BAD)
-        session->m_sockets.push_back(fd);
+    if (fd != CURL_SOCKET_BAD) session->m_sockets.push_back(fd);
     return fd;
 }
 
@@ -210,10 +188,8 @@ size_t FtpSession::onHeader(char *data, size_t size, size_t count, void *self)
     auto *session = static_cast<FtpSession *>(self);
     session->m_lastActivity = std::chrono::steady_clock::now();
     std::string line(data, size * count);
-    while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
-        line.pop_back();
-    if (session->m_replies.size() >= 200)
-        session->m_replies.erase(session->m_replies.begin());
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
+    if (session->m_replies.size() >= 200) session->m_replies.erase(session->m_replies.begin());
     session->m_replies.push_back(std::move(line));
     return size * count;
 }
@@ -273,8 +249,7 @@ CURLcode FtpSession::perform(const std::string &url, const std::function<void(CU
     m_tls.failure.reset();
     applyCommon();
     curl_easy_setopt(m_curl, CURLOPT_URL, url.c_str());
-    if (setup)
-        setup(m_curl);
+    if (setup) setup(m_curl);
     return drive();
 }
 
@@ -305,8 +280,7 @@ CURLcode FtpSession::drive()
     m_waited = {};
     m_down = m_up = 0;
     const auto limit = std::chrono::seconds(connectionTimeoutSeconds());
-    if (curl_multi_add_handle(m_multi, m_curl) != CURLM_OK)
-        return CURLE_FAILED_INIT;
+    if (curl_multi_add_handle(m_multi, m_curl) != CURLM_OK) return CURLE_FAILED_INIT;
     CURLcode result = CURLE_OK;
     int idleWaitMs = 0;
     curl_socket_t leftUnreadOn = CURL_SOCKET_BAD;
@@ -322,8 +296,7 @@ CURLcode FtpSession::drive()
             int left = 0;
             result = CURLE_GOT_NOTHING;
             while (CURLMsg *msg = curl_multi_info_read(m_multi, &left))
-                if (msg->msg == CURLMSG_DONE && msg->easy_handle == m_curl)
-                    result = msg->data.result;
+                if (msg->msg == CURLMSG_DONE && msg->easy_handle == m_curl) result = msg->data.result;
             break;
         }
         const auto quiet = Clock::now() - m_lastActivity;
@@ -377,25 +350,21 @@ CURLcode FtpSession::drive()
             idleWaitMs = 0;
         }
         waitMs = int(std::min<long>(waitMs, untilStalledMs));
-        if (waitMs <= 0)
-            continue;
+        if (waitMs <= 0) continue;
         int events = 0;
         if (curl_multi_poll(m_multi, control.fd == CURL_SOCKET_BAD ? nullptr : &control,
                             control.fd == CURL_SOCKET_BAD ? 0 : 1, waitMs, &events) != CURLM_OK) {
             result = CURLE_RECV_ERROR;
             break;
         }
-        if (events == 0)
-            ++m_timerWakeups;
+        if (events == 0) ++m_timerWakeups;
     }
     curl_multi_remove_handle(m_multi, m_curl);
-    if (result == CURLE_OPERATION_TIMEDOUT)
-        m_waited = Clock::now() - m_lastActivity;
+    if (result == CURLE_OPERATION_TIMEDOUT) m_waited = Clock::now() - m_lastActivity;
     // Over FTPS a refused transfer command also breaks the data connection's
     // TLS handshake; curl then sends PASV and takes the refusal for its
     // reply, so PASV's own reply is still unread: the connection is out of step.
-    if (result == CURLE_FTP_WEIRD_PASV_REPLY)
-        dropConnection();
+    if (result == CURLE_FTP_WEIRD_PASV_REPLY) dropConnection();
     return result;
 }
 
@@ -411,9 +380,9 @@ namespace {
 // The code of a server reply line ("451 ..." or "451-..."), else 0.
 int replyCode(const std::string &line)
 {
-    if (line.size() < 4 || !std::isdigit(static_cast<unsigned char>(line[0]))
-        || !std::isdigit(static_cast<unsigned char>(line[1])) || !std::isdigit(static_cast<unsigned char>(line[2]))
-        || (line[3] != ' ' && line[3] != '-'))
+    if (line.size() < 4 || !std::isdigit(static_cast<unsigned char>(line[0])) ||
+        !std::isdigit(static_cast<unsigned char>(line[1])) || !std::isdigit(static_cast<unsigned char>(line[2])) ||
+        (line[3] != ' ' && line[3] != '-'))
         return 0;
     return std::stoi(line.substr(0, 3));
 }
@@ -446,8 +415,7 @@ long FtpSession::responseCode() const
 
 EngineError FtpSession::failure(CURLcode rc, const std::string &context) const
 {
-    if (m_tls.failure)
-        return *m_tls.failure;
+    if (m_tls.failure) return *m_tls.failure;
     std::string detail = m_errorBuffer[0] ? std::string(m_errorBuffer) : std::string(curl_easy_strerror(rc));
     std::string server = lastReply();
     auto withServer = [&](const std::string &text) {
@@ -458,25 +426,24 @@ EngineError FtpSession::failure(CURLcode rc, const std::string &context) const
     case CURLE_COULDNT_CONNECT:
         return EngineError(code::ConnectionFailed, context + ": could not connect to " + m_endpoint + ": " + detail);
     case CURLE_OPERATION_TIMEDOUT:
-        return EngineError(code::Timeout,
-                           context + ": " + m_endpoint + " did not answer for " + secondsText(m_waited));
+        return EngineError(code::Timeout, context + ": " + m_endpoint + " did not answer for " + secondsText(m_waited));
     case CURLE_LOGIN_DENIED:
         return EngineError(code::AuthFailed,
                            withServer("Authentication failed for user " + m_user + " on " + m_endpoint));
     case CURLE_USE_SSL_FAILED:
-        return EngineError(code::ConnectionFailed, context + ": " + m_endpoint + " does not offer explicit TLS (AUTH TLS)");
+        return EngineError(code::ConnectionFailed,
+                           context + ": " + m_endpoint + " does not offer explicit TLS (AUTH TLS)");
     case CURLE_SSL_CONNECT_ERROR:
     case CURLE_PEER_FAILED_VERIFICATION:
     case CURLE_SSL_CERTPROBLEM:
     case CURLE_SSL_CIPHER:
-        return EngineError(code::ConnectionFailed, context + ": the TLS handshake with " + m_endpoint + " failed: " + detail);
-    case CURLE_REMOTE_FILE_NOT_FOUND:
-        return EngineError(code::NotFound, withServer(context + ": not found"), {}, true);
+        return EngineError(code::ConnectionFailed,
+                           context + ": the TLS handshake with " + m_endpoint + " failed: " + detail);
+    case CURLE_REMOTE_FILE_NOT_FOUND: return EngineError(code::NotFound, withServer(context + ": not found"), {}, true);
     case CURLE_FTP_WEIRD_PASV_REPLY:
         // Over FTPS curl reports a refused transfer command as a bad
         // passive-mode reply (see drive()); over FTP it says UPLOAD_FAILED.
-        if (!transferRefused())
-            return EngineError(code::ProtocolError, withServer(context + ": " + detail));
+        if (!transferRefused()) return EngineError(code::ProtocolError, withServer(context + ": " + detail));
         [[fallthrough]];
     case CURLE_REMOTE_ACCESS_DENIED:
     case CURLE_QUOTE_ERROR:
@@ -484,10 +451,8 @@ EngineError FtpSession::failure(CURLcode rc, const std::string &context) const
     case CURLE_FTP_COULDNT_RETR_FILE:
         // Refined by the caller, which knows what was asked.
         return EngineError(code::PermissionDenied, withServer(context + ": the server refused"), {}, true);
-    case CURLE_WRITE_ERROR:
-        return EngineError(code::IoError, context + ": cannot write the local file", {}, true);
-    case CURLE_READ_ERROR:
-        return EngineError(code::IoError, context + ": cannot read the local file", {}, true);
+    case CURLE_WRITE_ERROR: return EngineError(code::IoError, context + ": cannot write the local file", {}, true);
+    case CURLE_READ_ERROR: return EngineError(code::IoError, context + ": cannot read the local file", {}, true);
     case CURLE_PARTIAL_FILE:
         return EngineError(code::IoError, context + ": the transfer ended early (" + detail + ")", {}, true);
     case CURLE_RECV_ERROR:
@@ -495,9 +460,9 @@ EngineError FtpSession::failure(CURLcode rc, const std::string &context) const
     case CURLE_GOT_NOTHING:
     case CURLE_FTP_ACCEPT_FAILED:
     case CURLE_FTP_CANT_GET_HOST:
-        return EngineError(code::ConnectionFailed, context + ": the connection to " + m_endpoint + " failed: " + detail);
-    default:
-        return EngineError(code::ProtocolError, withServer(context + ": " + detail));
+        return EngineError(code::ConnectionFailed,
+                           context + ": the connection to " + m_endpoint + " failed: " + detail);
+    default: return EngineError(code::ProtocolError, withServer(context + ": " + detail));
     }
 }
 

@@ -35,8 +35,7 @@ int verifyCertificate(X509_STORE_CTX *ctx, void *arg)
     auto details = [&](const std::string &reason) {
         JsonObject json;
         json.add("host", check->host).add("port", int64_t(check->port)).add("fingerprint", fingerprint);
-        if (pinned)
-            json.add("expected", *pinned);
+        if (pinned) json.add("expected", *pinned);
         json.addIfSet("subject", certificateSubject(leaf));
         json.addIfSet("issuer", certificateIssuer(leaf));
         json.addIfSet("reason", reason);
@@ -45,8 +44,8 @@ int verifyCertificate(X509_STORE_CTX *ctx, void *arg)
 
     if (pinned && *pinned != fingerprint) {
         check->failure = EngineError(code::CertMismatch,
-                                     "The certificate of " + check->endpoint + " has changed: expected " + *pinned
-                                         + ", the server presented " + fingerprint,
+                                     "The certificate of " + check->endpoint + " has changed: expected " + *pinned +
+                                         ", the server presented " + fingerprint,
                                      details("The certificate differs from the one accepted before"));
         X509_STORE_CTX_set_error(ctx, X509_V_ERR_APPLICATION_VERIFICATION);
         return 0;
@@ -57,18 +56,16 @@ int verifyCertificate(X509_STORE_CTX *ctx, void *arg)
         X509_VERIFY_PARAM_set1_ip_asc(param, check->host.c_str());
     else
         X509_VERIFY_PARAM_set1_host(param, check->host.c_str(), 0);
-    if (X509_verify_cert(ctx) == 1)
-        return 1;
+    if (X509_verify_cert(ctx) == 1) return 1;
     if (pinned) {
         X509_STORE_CTX_set_error(ctx, X509_V_OK);
         return 1;
     }
     int err = X509_STORE_CTX_get_error(ctx);
     std::string reason = X509_verify_cert_error_string(err);
-    check->failure = EngineError(code::CertUntrusted,
-                                 "The certificate of " + check->endpoint + " is not trusted (" + reason + "): "
-                                     + fingerprint,
-                                 details(reason));
+    check->failure = EngineError(
+        code::CertUntrusted,
+        "The certificate of " + check->endpoint + " is not trusted (" + reason + "): " + fingerprint, details(reason));
     return 0;
 }
 } // namespace
@@ -79,8 +76,7 @@ CURLcode installCertificateCheck(CURL *, void *sslCtx, void *tlsCheck)
     auto *check = static_cast<TlsCheck *>(tlsCheck);
     if (!check->roots) {
         X509_STORE *store = X509_STORE_new();
-        if (!store)
-            return CURLE_OUT_OF_MEMORY;
+        if (!store) return CURLE_OUT_OF_MEMORY;
         check->roots.reset(store, X509_STORE_free);
         X509_STORE_set_default_paths(store);
     }

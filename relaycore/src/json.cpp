@@ -30,8 +30,7 @@ std::string jsonQuote(std::string_view text)
 
 void JsonObject::key(std::string_view k)
 {
-    if (m_body.size() > 1)
-        m_body += ',';
+    if (m_body.size() > 1) m_body += ',';
     m_body += jsonQuote(k);
     m_body += ':';
 }
@@ -52,8 +51,7 @@ JsonObject &JsonObject::add(std::string_view k, int64_t value)
 
 JsonObject &JsonObject::addIfSet(std::string_view k, std::string_view value)
 {
-    if (!value.empty())
-        add(k, value);
+    if (!value.empty()) add(k, value);
     return *this;
 }
 

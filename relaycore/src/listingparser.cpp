@@ -11,28 +11,23 @@ namespace relaycore {
 namespace {
 std::string_view trimRight(std::string_view s)
 {
-    while (!s.empty() && (s.back() == '\r' || s.back() == '\n'))
-        s.remove_suffix(1);
+    while (!s.empty() && (s.back() == '\r' || s.back() == '\n')) s.remove_suffix(1);
     return s;
 }
 
-template <class T>
-std::optional<T> number(std::string_view s)
+template <class T> std::optional<T> number(std::string_view s)
 {
     T value{};
-    if (s.empty())
-        return std::nullopt;
+    if (s.empty()) return std::nullopt;
     auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), value);
-    if (ec != std::errc() || p != s.data() + s.size())
-        return std::nullopt;
+    if (ec != std::errc() || p != s.data() + s.size()) return std::nullopt;
     return value;
 }
 
 std::string lower(std::string_view s)
 {
     std::string out(s);
-    for (auto &c : out)
-        c = char(std::tolower(static_cast<unsigned char>(c)));
+    for (auto &c : out) c = char(std::tolower(static_cast<unsigned char>(c)));
     return out;
 }
 
@@ -40,12 +35,10 @@ int monthIndex(std::string_view token)
 {
     static constexpr std::array<std::string_view, 12> months = {"jan", "feb", "mar", "apr", "may", "jun",
                                                                 "jul", "aug", "sep", "oct", "nov", "dec"};
-    if (token.size() != 3)
-        return -1;
+    if (token.size() != 3) return -1;
     std::string l = lower(token);
     for (size_t i = 0; i < months.size(); ++i)
-        if (l == months[i])
-            return int(i);
+        if (l == months[i]) return int(i);
     return -1;
 }
 
@@ -72,13 +65,10 @@ std::vector<Token> tokens(std::string_view line, size_t maxTokens)
     std::vector<Token> out;
     size_t i = 0;
     while (i < line.size() && out.size() < maxTokens) {
-        while (i < line.size() && (line[i] == ' ' || line[i] == '\t'))
-            ++i;
-        if (i >= line.size())
-            break;
+        while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
+        if (i >= line.size()) break;
         size_t start = i;
-        while (i < line.size() && line[i] != ' ' && line[i] != '\t')
-            ++i;
+        while (i < line.size() && line[i] != ' ' && line[i] != '\t') ++i;
         out.push_back({line.substr(start, i - start), i});
     }
     return out;
@@ -87,18 +77,15 @@ std::vector<Token> tokens(std::string_view line, size_t maxTokens)
 std::optional<ListedEntry> parseUnix(std::string_view line, std::time_t now)
 {
     auto mode = parseUnixMode(line.substr(0, 10));
-    if (!mode)
-        return std::nullopt;
+    if (!mode) return std::nullopt;
     auto toks = tokens(line, 9);
     // Find "Mon DD HH:MM|YYYY": the size stands just before the month.
     for (size_t i = 2; i + 2 < toks.size(); ++i) {
         int month = monthIndex(toks[i].text);
         auto day = number<int>(toks[i + 1].text);
-        if (month < 0 || !day || *day < 1 || *day > 31)
-            continue;
+        if (month < 0 || !day || *day < 1 || *day > 31) continue;
         auto size = number<uint64_t>(toks[i - 1].text);
-        if (!size)
-            continue;
+        if (!size) continue;
         std::string_view when = toks[i + 2].text;
         ListedEntry e;
         e.size = *size;
@@ -116,8 +103,7 @@ std::optional<ListedEntry> parseUnix(std::string_view line, std::time_t now)
                 int64_t t = utcSeconds(year, month, *day, *hour, *minute, 0);
                 // Servers leave out the year for the last six months: a date
                 // ahead of now belongs to last year.
-                if (t > int64_t(now) + 86400)
-                    t = utcSeconds(year - 1, month, *day, *hour, *minute, 0);
+                if (t > int64_t(now) + 86400) t = utcSeconds(year - 1, month, *day, *hour, *minute, 0);
                 e.modified = t;
             }
         } else if (auto year = number<int>(when)) {
@@ -126,12 +112,10 @@ std::optional<ListedEntry> parseUnix(std::string_view line, std::time_t now)
         // The name is everything after one separator behind the time field,
         // so names keep their inner and leading spaces.
         size_t nameStart = toks[i + 2].end;
-        if (nameStart < line.size() && (line[nameStart] == ' ' || line[nameStart] == '\t'))
-            ++nameStart;
+        if (nameStart < line.size() && (line[nameStart] == ' ' || line[nameStart] == '\t')) ++nameStart;
         std::string_view name = line.substr(std::min(nameStart, line.size()));
         if (e.isSymlink) {
-            if (auto arrow = name.find(" -> "); arrow != std::string_view::npos)
-                name = name.substr(0, arrow);
+            if (auto arrow = name.find(" -> "); arrow != std::string_view::npos) name = name.substr(0, arrow);
         }
         e.name = std::string(name);
         return e;
@@ -143,8 +127,7 @@ std::optional<ListedEntry> parseDos(std::string_view line)
 {
     // "01-02-23  10:30AM       <DIR>          name" or "... 1234 name"
     auto toks = tokens(line, 3);
-    if (toks.size() < 3)
-        return std::nullopt;
+    if (toks.size() < 3) return std::nullopt;
     std::string_view date = toks[0].text;
     std::string_view time = toks[1].text;
     if (date.size() < 8 || (date[2] != '-' && date[2] != '/') || time.find(':') == std::string_view::npos)
@@ -152,11 +135,9 @@ std::optional<ListedEntry> parseDos(std::string_view line)
     auto month = number<int>(date.substr(0, 2));
     auto day = number<int>(date.substr(3, 2));
     auto year = number<int>(date.substr(6));
-    if (!month || !day || !year || *month < 1 || *month > 12)
-        return std::nullopt;
+    if (!month || !day || !year || *month < 1 || *month > 12) return std::nullopt;
     int y = *year;
-    if (date.size() == 8)
-        y += y < 70 ? 2000 : 1900;
+    if (date.size() == 8) y += y < 70 ? 2000 : 1900;
     auto colon = time.find(':');
     auto hour = number<int>(time.substr(0, colon));
     std::string_view rest = time.substr(colon + 1);
@@ -166,14 +147,11 @@ std::optional<ListedEntry> parseDos(std::string_view line)
         rest = rest.substr(0, rest.size() - 2);
     }
     auto minute = number<int>(rest);
-    if (!hour || !minute)
-        return std::nullopt;
+    if (!hour || !minute) return std::nullopt;
     int h = *hour;
     std::string ap = lower(ampm);
-    if (ap == "pm" && h < 12)
-        h += 12;
-    if (ap == "am" && h == 12)
-        h = 0;
+    if (ap == "pm" && h < 12) h += 12;
+    if (ap == "am" && h == 12) h = 0;
 
     ListedEntry e;
     std::string_view third = toks[2].text;
@@ -188,8 +166,7 @@ std::optional<ListedEntry> parseDos(std::string_view line)
     }
     e.modified = utcSeconds(y, *month - 1, *day, h, *minute, 0);
     size_t nameStart = toks[2].end;
-    while (nameStart < line.size() && (line[nameStart] == ' ' || line[nameStart] == '\t'))
-        ++nameStart;
+    while (nameStart < line.size() && (line[nameStart] == ' ' || line[nameStart] == '\t')) ++nameStart;
     e.name = std::string(line.substr(std::min(nameStart, line.size())));
     return e;
 }
@@ -197,8 +174,7 @@ std::optional<ListedEntry> parseDos(std::string_view line)
 
 std::optional<uint32_t> parseUnixMode(std::string_view text)
 {
-    if (text.size() < 10)
-        return std::nullopt;
+    if (text.size() < 10) return std::nullopt;
     uint32_t mode = 0;
     switch (text[0]) {
     case '-': mode = 0100000; break;
@@ -232,8 +208,7 @@ std::optional<ListedEntry> parseMlsdLine(std::string_view line)
 {
     line = trimRight(line);
     auto space = line.find(' ');
-    if (space == std::string_view::npos)
-        return std::nullopt;
+    if (space == std::string_view::npos) return std::nullopt;
     std::string_view facts = line.substr(0, space);
     ListedEntry e;
     e.name = std::string(line.substr(space + 1));
@@ -244,20 +219,17 @@ std::optional<ListedEntry> parseMlsdLine(std::string_view line)
         std::string_view fact = facts.substr(0, semi);
         facts = semi == std::string_view::npos ? std::string_view() : facts.substr(semi + 1);
         auto eq = fact.find('=');
-        if (eq == std::string_view::npos)
-            continue;
+        if (eq == std::string_view::npos) continue;
         std::string key = lower(fact.substr(0, eq));
         std::string_view value = fact.substr(eq + 1);
         if (key == "type") {
             std::string v = lower(value);
-            if (v == "cdir" || v == "pdir")
-                return std::nullopt;
+            if (v == "cdir" || v == "pdir") return std::nullopt;
             typed = true;
             e.isDirectory = v == "dir";
             e.isSymlink = v.rfind("os.unix=symlink", 0) == 0 || v.rfind("os.unix=slink", 0) == 0;
         } else if (key == "size" || key == "sizd") {
-            if (auto n = number<uint64_t>(value))
-                e.size = *n;
+            if (auto n = number<uint64_t>(value)) e.size = *n;
         } else if (key == "modify" && value.size() >= 14) {
             auto y = number<int>(value.substr(0, 4));
             auto mo = number<int>(value.substr(4, 2));
@@ -265,8 +237,7 @@ std::optional<ListedEntry> parseMlsdLine(std::string_view line)
             auto h = number<int>(value.substr(8, 2));
             auto mi = number<int>(value.substr(10, 2));
             auto s = number<int>(value.substr(12, 2));
-            if (y && mo && d && h && mi && s)
-                e.modified = utcSeconds(*y, *mo - 1, *d, *h, *mi, *s);
+            if (y && mo && d && h && mi && s) e.modified = utcSeconds(*y, *mo - 1, *d, *h, *mi, *s);
         } else if (key == "unix.mode") {
             uint32_t m = 0;
             bool ok = !value.empty();
@@ -277,24 +248,19 @@ std::optional<ListedEntry> parseMlsdLine(std::string_view line)
                 }
                 m = m * 8 + uint32_t(c - '0');
             }
-            if (ok)
-                unixMode = m;
+            if (ok) unixMode = m;
         }
     }
-    if (!typed)
-        return std::nullopt;
-    if (unixMode)
-        e.permissions = (*unixMode & 07777) | (e.isDirectory ? 040000 : e.isSymlink ? 0120000 : 0100000);
+    if (!typed) return std::nullopt;
+    if (unixMode) e.permissions = (*unixMode & 07777) | (e.isDirectory ? 040000 : e.isSymlink ? 0120000 : 0100000);
     return e;
 }
 
 std::optional<ListedEntry> parseListLine(std::string_view line, std::time_t now)
 {
     line = trimRight(line);
-    if (line.empty())
-        return std::nullopt;
-    if (auto e = parseUnix(line, now))
-        return e;
+    if (line.empty()) return std::nullopt;
+    if (auto e = parseUnix(line, now)) return e;
     return parseDos(line);
 }
 
@@ -306,8 +272,7 @@ std::vector<ListedEntry> parseListing(std::string_view body, bool mlsd, std::tim
         std::string_view line = body.substr(0, nl);
         body = nl == std::string_view::npos ? std::string_view() : body.substr(nl + 1);
         auto entry = mlsd ? parseMlsdLine(line) : parseListLine(line, now);
-        if (entry && isSafeEntryName(entry->name))
-            out.push_back(std::move(*entry));
+        if (entry && isSafeEntryName(entry->name)) out.push_back(std::move(*entry));
     }
     return out;
 }

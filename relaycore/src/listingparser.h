@@ -18,7 +18,7 @@ struct ListedEntry
     bool isDirectory = false;
     bool isSymlink = false;
     uint64_t size = 0;
-    std::optional<int64_t> modified;    // seconds since 1970 (UTC for MLSD; server time for LIST)
+    std::optional<int64_t> modified;     // seconds since 1970 (UTC for MLSD; server time for LIST)
     std::optional<uint32_t> permissions; // mode bits including the file-type bits
 };
 

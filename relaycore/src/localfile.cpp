@@ -18,22 +18,19 @@ namespace relaycore {
 
 LocalFile LocalFile::openForDownload(const std::string &path)
 {
-    if (path.empty())
-        throw EngineError(code::InvalidArgument, "The local file path is empty");
+    if (path.empty()) throw EngineError(code::InvalidArgument, "The local file path is empty");
     int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
-    if (fd < 0)
-        throw localError(errno, "Cannot write the local file " + path);
+    if (fd < 0) throw localError(errno, "Cannot write the local file " + path);
     return LocalFile(fd, 0);
 }
 
 LocalFile LocalFile::openForUpload(const std::string &path)
 {
-    if (path.empty())
-        throw EngineError(code::InvalidArgument, "The local file path is empty");
+    if (path.empty()) throw EngineError(code::InvalidArgument, "The local file path is empty");
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        throw localError(errno, "Cannot read the local file " + path);
-    struct stat st {};
+    if (fd < 0) throw localError(errno, "Cannot read the local file " + path);
+    struct stat st
+    {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);
         throw EngineError(code::InvalidArgument, "The local path " + path + " is not a regular file", {}, true);
@@ -44,16 +41,14 @@ LocalFile LocalFile::openForUpload(const std::string &path)
 
 LocalFile::~LocalFile()
 {
-    if (m_fd >= 0)
-        ::close(m_fd);
+    if (m_fd >= 0) ::close(m_fd);
 }
 
 void LocalFile::close(const std::string &path)
 {
     int fd = m_fd;
     m_fd = -1;
-    if (fd >= 0 && ::close(fd) != 0)
-        throw localError(errno, "Cannot write the local file " + path);
+    if (fd >= 0 && ::close(fd) != 0) throw localError(errno, "Cannot write the local file " + path);
 }
 
 namespace {
@@ -65,8 +60,7 @@ mode_t currentUmask()
     if (f) {
         char line[256];
         while (std::fgets(line, sizeof line, f)) {
-            if (std::sscanf(line, "Umask: %o", &mask) == 1)
-                break;
+            if (std::sscanf(line, "Umask: %o", &mask) == 1) break;
         }
         std::fclose(f);
     }
@@ -76,26 +70,24 @@ mode_t currentUmask()
 
 ReplacementFile::ReplacementFile(const std::string &target) : m_target(target)
 {
-    if (target.empty())
-        throw EngineError(code::InvalidArgument, "The local file path is empty");
+    if (target.empty()) throw EngineError(code::InvalidArgument, "The local file path is empty");
     auto slash = target.rfind('/');
     std::string folder = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
     std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
     if (name.empty())
         throw EngineError(code::InvalidArgument, "The local path " + target + " names a folder, not a file");
-    struct stat st {};
+    struct stat st
+    {};
     bool exists = ::stat(target.c_str(), &st) == 0;
     if (exists && S_ISDIR(st.st_mode))
         throw EngineError(code::InvalidArgument, "The local path " + target + " is a folder", {}, true);
     // Long names would push the temporary name past NAME_MAX.
-    if (name.size() > 200)
-        name.resize(200);
+    if (name.size() > 200) name.resize(200);
     std::string tmpl = folder + "." + name + ".partial-XXXXXX";
     std::vector<char> buf(tmpl.begin(), tmpl.end());
     buf.push_back('\0');
     int fd = ::mkostemp(buf.data(), O_CLOEXEC);
-    if (fd < 0)
-        throw localError(errno, "Cannot write the local file " + target);
+    if (fd < 0) throw localError(errno, "Cannot write the local file " + target);
     m_path = buf.data();
     // mkostemp makes it 0600: give it the mode the target has, or the one a
     // new file gets (0644 less the umask, as a direct write would).
@@ -111,13 +103,11 @@ ReplacementFile::ReplacementFile(const std::string &target) : m_target(target)
 
 ReplacementFile::~ReplacementFile()
 {
-    if (m_committed || m_path.empty() || ::unlink(m_path.c_str()) == 0 || errno == ENOENT)
-        return;
+    if (m_committed || m_path.empty() || ::unlink(m_path.c_str()) == 0 || errno == ENOENT) return;
     const int err = errno;
     try {
         logLine(LogLevel::Warning, "Removing the temporary file " + m_path + " failed: " + std::strerror(err));
-    } catch (...) {
-    }
+    } catch (...) {}
 }
 
 void ReplacementFile::commit()
@@ -129,11 +119,10 @@ void ReplacementFile::commit()
 
 uint64_t prepareLocalForResume(int fd, uint64_t offset, std::optional<uint64_t> remoteSize)
 {
-    struct stat st {};
-    if (::fstat(fd, &st) != 0)
-        throw localError(errno, "Cannot read the local file");
-    if (uint64_t(st.st_size) < offset || (remoteSize && *remoteSize < offset))
-        offset = 0;
+    struct stat st
+    {};
+    if (::fstat(fd, &st) != 0) throw localError(errno, "Cannot read the local file");
+    if (uint64_t(st.st_size) < offset || (remoteSize && *remoteSize < offset)) offset = 0;
     if (uint64_t(st.st_size) != offset && ::ftruncate(fd, off_t(offset)) != 0)
         throw localError(errno, "Cannot write the local file");
     return offset;

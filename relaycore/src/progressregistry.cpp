@@ -5,7 +5,7 @@ namespace relaycore {
 namespace {
 // Finished entries are kept this long so a last poll still sees the end figures.
 constexpr auto kKeepFinished = std::chrono::minutes(5);
-}
+} // namespace
 
 ProgressRegistry &ProgressRegistry::instance()
 {
@@ -27,16 +27,14 @@ void ProgressRegistry::finish(const std::string &id, const std::shared_ptr<Progr
     std::lock_guard lock(m_mutex);
     auto it = m_entries.find(id);
     // A newer transfer may have taken the id meanwhile: leave its entry alone.
-    if (it != m_entries.end() && it->second.slot == slot)
-        it->second.finishedAt = std::chrono::steady_clock::now();
+    if (it != m_entries.end() && it->second.slot == slot) it->second.finishedAt = std::chrono::steady_clock::now();
 }
 
 std::optional<TransferProgress> ProgressRegistry::get(const std::string &id) const
 {
     std::lock_guard lock(m_mutex);
     auto it = m_entries.find(id);
-    if (it == m_entries.end())
-        return std::nullopt;
+    if (it == m_entries.end()) return std::nullopt;
     return it->second.slot->read();
 }
 
@@ -61,8 +59,7 @@ ProgressReporter::ProgressReporter(const char *transferId)
 
 ProgressReporter::~ProgressReporter()
 {
-    if (m_slot)
-        ProgressRegistry::instance().finish(m_id, m_slot);
+    if (m_slot) ProgressRegistry::instance().finish(m_id, m_slot);
 }
 
 } // namespace relaycore

@@ -73,13 +73,11 @@ public:
 
     void set(uint64_t transferred, uint64_t total)
     {
-        if (m_slot)
-            m_slot->set(transferred, total);
+        if (m_slot) m_slot->set(transferred, total);
     }
     void setTransferred(uint64_t transferred)
     {
-        if (m_slot)
-            m_slot->setTransferred(transferred);
+        if (m_slot) m_slot->setTransferred(transferred);
     }
 
 private:

@@ -22,12 +22,10 @@ struct Reaper
         std::unique_lock lock(mutex);
         while (!stopping) {
             wake.wait_for(lock, std::chrono::seconds(5));
-            if (stopping)
-                break;
+            if (stopping) break;
             auto list = expirers;
             lock.unlock();
-            for (auto &expire : list)
-                expire();
+            for (auto &expire : list) expire();
             lock.lock();
         }
     }
@@ -41,8 +39,7 @@ struct Reaper
             stopping = true;
         }
         wake.notify_all();
-        if (thread.joinable())
-            thread.join();
+        if (thread.joinable()) thread.join();
     }
 };
 
@@ -55,17 +52,13 @@ Reaper &reaper()
 
 IdleSocket peekIdleSocket(int fd)
 {
-    if (fd < 0)
-        return IdleSocket::Closed;
+    if (fd < 0) return IdleSocket::Closed;
     char c;
     for (;;) {
         ssize_t n = ::recv(fd, &c, 1, MSG_PEEK | MSG_DONTWAIT);
-        if (n > 0)
-            return IdleSocket::Readable;
-        if (n == 0)
-            return IdleSocket::Closed;
-        if (errno == EINTR)
-            continue;
+        if (n > 0) return IdleSocket::Readable;
+        if (n == 0) return IdleSocket::Closed;
+        if (errno == EINTR) continue;
         return errno == EAGAIN || errno == EWOULDBLOCK ? IdleSocket::Quiet : IdleSocket::Closed;
     }
 }
@@ -75,13 +68,9 @@ void PoolReaper::add(std::function<void()> expire)
     auto &r = reaper();
     std::lock_guard lock(r.mutex);
     r.expirers.push_back(std::move(expire));
-    if (!r.thread.joinable() && !r.stopping)
-        r.thread = std::thread([&r] { r.loop(); });
+    if (!r.thread.joinable() && !r.stopping) r.thread = std::thread([&r] { r.loop(); });
 }
 
-void PoolReaper::stop()
-{
-    reaper().stopThread();
-}
+void PoolReaper::stop() { reaper().stopThread(); }
 
 } // namespace relaycore

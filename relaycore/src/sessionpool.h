@@ -45,13 +45,15 @@ public:
     static void stop();
 };
 
-template <class Session>
-class SessionPool
+template <class Session> class SessionPool
 {
 public:
     static constexpr size_t kMaxIdlePerKey = 8;
 
-    SessionPool() { PoolReaper::add([this] { expire(); }); }
+    SessionPool()
+    {
+        PoolReaper::add([this] { expire(); });
+    }
     ~SessionPool()
     {
         // The reaper must not touch a pool being destroyed.
@@ -60,8 +62,7 @@ public:
         // let the OS close these sockets instead of running their destructors.
         std::lock_guard lock(m_mutex);
         for (auto &[key, list] : m_idle)
-            for (auto &e : list)
-                (void)e.session.release();
+            for (auto &e : list) (void)e.session.release();
     }
 
     std::unique_ptr<Session> take(const std::string &key)
@@ -69,15 +70,13 @@ public:
         for (;;) {
             bool more = false;
             std::unique_ptr<Session> found = takeIdle(key, more);
-            if (!found || found->alive())
-                return found;
+            if (!found || found->alive()) return found;
             // Dead while idle: closed here, outside the lock.
             if (logEnabled())
-                logLine(LogLevel::Info, "A pooled connection to " + found->endpoint()
-                                            + " was closed while idle; it is not reused");
+                logLine(LogLevel::Info,
+                        "A pooled connection to " + found->endpoint() + " was closed while idle; it is not reused");
             found.reset();
-            if (!more)
-                return nullptr;
+            if (!more) return nullptr;
         }
     }
 
@@ -129,8 +128,7 @@ public:
     {
         std::lock_guard lock(m_mutex);
         size_t n = 0;
-        for (auto &[key, list] : m_idle)
-            n += list.size();
+        for (auto &[key, list] : m_idle) n += list.size();
         return n;
     }
 
@@ -139,17 +137,15 @@ public:
     // server said no goes back to the pool; any other failure closes it. A
     // reused session that fails with CONNECTION_FAILED is replaced and fn
     // run again once, only when repeat is Repeat::Harmless.
-    template <class Open, class Fn>
-    auto run(const ConnectionParams &params, Open open, Fn fn, Repeat repeat = Repeat::Never)
-        -> decltype(fn(std::declval<Session &>()))
+    template <class Open, class Fn> auto run(const ConnectionParams &params, Open open, Fn fn,
+                                             Repeat repeat = Repeat::Never) -> decltype(fn(std::declval<Session &>()))
     {
         const std::string key = params.poolKey();
         for (int attempt = 0;; ++attempt) {
             const uint64_t generation = TrustStore::instance().generation();
             std::unique_ptr<Session> session = take(key);
             const bool reused = session != nullptr;
-            if (!session)
-                session = open(params);
+            if (!session) session = open(params);
             try {
                 if constexpr (std::is_void_v<decltype(fn(*session))>) {
                     fn(*session);
@@ -193,8 +189,7 @@ private:
         {
             std::lock_guard lock(m_mutex);
             auto it = m_idle.find(key);
-            if (it == m_idle.end())
-                return nullptr;
+            if (it == m_idle.end()) return nullptr;
             auto generation = TrustStore::instance().generation();
             auto &list = it->second;
             while (!list.empty()) {
@@ -207,8 +202,7 @@ private:
                 doomed.push_back(std::move(e.session));
             }
             more = !list.empty();
-            if (list.empty())
-                m_idle.erase(it);
+            if (list.empty()) m_idle.erase(it);
         }
         // Closing happens outside the lock: it may talk to the server.
         doomed.clear();

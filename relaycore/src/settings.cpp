@@ -8,10 +8,7 @@ namespace {
 std::atomic<uint32_t> g_timeout{30};
 }
 
-uint32_t connectionTimeoutSeconds()
-{
-    return g_timeout.load();
-}
+uint32_t connectionTimeoutSeconds() { return g_timeout.load(); }
 
 void setConnectionTimeoutSeconds(uint32_t seconds)
 {

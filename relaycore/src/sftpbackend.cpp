@@ -28,8 +28,7 @@ namespace {
 
 std::string absolute(SftpClient &sftp, const std::string &path)
 {
-    if (!path.empty() && path[0] == '/')
-        return path;
+    if (!path.empty() && path[0] == '/') return path;
     return sftp.realpath(path.empty() ? "." : path);
 }
 
@@ -45,56 +44,59 @@ public:
 
     std::vector<FileEntry> listDirectory(const ConnectionParams &params, const std::string &path) override
     {
-        return withSsh(params, [&](SshConnection &c) {
-            SftpClient &sftp = c.sftp();
-            std::string dir = absolute(sftp, path);
-            std::vector<FileEntry> out;
-            for (auto &entry : sftp.readDirectory(dir)) {
-                if (!isSafeEntryName(entry.name))
-                    continue;
-                FileEntry e;
-                e.name = entry.name;
-                e.path = joinRemotePath(dir, entry.name);
-                sftp::Attributes attrs = entry.attrs;
-                if (attrs.isSymlink()) {
-                    // Show a link as what it points to, so linked folders open.
-                    try {
-                        if (auto target = sftp.stat(e.path))
-                            attrs = *target;
-                    } catch (const EngineError &err) {
-                        if (!err.sessionUsable())
-                            throw;
+        return withSsh(
+            params,
+            [&](SshConnection &c) {
+                SftpClient &sftp = c.sftp();
+                std::string dir = absolute(sftp, path);
+                std::vector<FileEntry> out;
+                for (auto &entry : sftp.readDirectory(dir)) {
+                    if (!isSafeEntryName(entry.name)) continue;
+                    FileEntry e;
+                    e.name = entry.name;
+                    e.path = joinRemotePath(dir, entry.name);
+                    sftp::Attributes attrs = entry.attrs;
+                    if (attrs.isSymlink()) {
+                        // Show a link as what it points to, so linked folders open.
+                        try {
+                            if (auto target = sftp.stat(e.path)) attrs = *target;
+                        } catch (const EngineError &err) {
+                            if (!err.sessionUsable()) throw;
+                        }
                     }
+                    e.isDirectory = attrs.isDirectory();
+                    e.size = attrs.size.value_or(0);
+                    if (attrs.mtime) e.modified = int64_t(*attrs.mtime);
+                    e.permissions = attrs.permissions;
+                    out.push_back(std::move(e));
                 }
-                e.isDirectory = attrs.isDirectory();
-                e.size = attrs.size.value_or(0);
-                if (attrs.mtime)
-                    e.modified = int64_t(*attrs.mtime);
-                e.permissions = attrs.permissions;
-                out.push_back(std::move(e));
-            }
-            return out;
-        }, Repeat::Harmless);
+                return out;
+            },
+            Repeat::Harmless);
     }
 
     std::string currentDirectory(const ConnectionParams &params) override
     {
-        return withSsh(params, [&](SshConnection &c) { return c.sftp().realpath("."); }, Repeat::Harmless);
+        return withSsh(
+            params, [&](SshConnection &c) { return c.sftp().realpath("."); }, Repeat::Harmless);
     }
 
     void createDirectory(const ConnectionParams &params, const std::string &path) override
     {
-        withSsh(params, [&](SshConnection &c) {
-            SftpClient &sftp = c.sftp();
-            try {
-                sftp.makeDirectory(path);
-            } catch (const EngineError &e) {
-                if (e.code() == code::IoError && sftp.lstat(path))
-                    throw EngineError(code::AlreadyExists, "Cannot create the folder " + path + ": it already exists",
-                                      {}, true);
-                throw;
-            }
-        }, Repeat::Harmless);
+        withSsh(
+            params,
+            [&](SshConnection &c) {
+                SftpClient &sftp = c.sftp();
+                try {
+                    sftp.makeDirectory(path);
+                } catch (const EngineError &e) {
+                    if (e.code() == code::IoError && sftp.lstat(path))
+                        throw EngineError(code::AlreadyExists,
+                                          "Cannot create the folder " + path + ": it already exists", {}, true);
+                    throw;
+                }
+            },
+            Repeat::Harmless);
     }
 
     void deleteFile(const ConnectionParams &params, const std::string &path) override
@@ -107,7 +109,8 @@ public:
                 if (e.code() == code::IoError || e.code() == code::PermissionDenied) {
                     auto attrs = sftp.lstat(path);
                     if (attrs && attrs->isDirectory())
-                        throw EngineError(code::InvalidArgument, "Cannot delete " + path + ": it is a folder", {}, true);
+                        throw EngineError(code::InvalidArgument, "Cannot delete " + path + ": it is a folder", {},
+                                          true);
                 }
                 throw;
             }
@@ -143,9 +146,8 @@ public:
                 sftp.rename(from, to);
             } catch (const EngineError &e) {
                 if (e.code() == code::IoError && sftp.lstat(from) && sftp.lstat(to))
-                    throw EngineError(code::AlreadyExists, "Cannot rename " + from + " to " + to + ": " + to
-                                                               + " already exists",
-                                      {}, true);
+                    throw EngineError(code::AlreadyExists,
+                                      "Cannot rename " + from + " to " + to + ": " + to + " already exists", {}, true);
                 throw;
             }
         });
@@ -168,8 +170,7 @@ public:
                     return c.sftp().upload(file.fd(), file.size(), remotePath, offset, progress, &c, &state);
                 });
             } catch (const EngineError &e) {
-                if (goOn(state, e, attempt, before))
-                    continue;
+                if (goOn(state, e, attempt, before)) continue;
                 if (state.active()) {
                     try {
                         withSsh(params, [&](SshConnection &c) { c.sftp().setSize(remotePath, state.unbroken()); });
@@ -196,14 +197,13 @@ public:
                 });
                 break;
             } catch (const EngineError &e) {
-                if (goOn(state, e, attempt, before))
-                    continue;
+                if (goOn(state, e, attempt, before)) continue;
                 if (state.active()) {
                     if (::ftruncate(file.fd(), off_t(state.unbroken())) == 0)
                         progress.set(state.unbroken(), state.size);
                     else
-                        logLine(LogLevel::Warning, "Cutting " + localPath + " back to what arrived whole failed: "
-                                                       + std::strerror(errno));
+                        logLine(LogLevel::Warning,
+                                "Cutting " + localPath + " back to what arrived whole failed: " + std::strerror(errno));
                 }
                 throw;
             }
@@ -214,12 +214,14 @@ public:
 
     std::optional<uint64_t> remoteFileSize(const ConnectionParams &params, const std::string &path) override
     {
-        return withSsh(params, [&](SshConnection &c) -> std::optional<uint64_t> {
-            auto attrs = c.sftp().stat(path);
-            if (!attrs)
-                return std::nullopt;
-            return attrs->size.value_or(0);
-        }, Repeat::Harmless);
+        return withSsh(
+            params,
+            [&](SshConnection &c) -> std::optional<uint64_t> {
+                auto attrs = c.sftp().stat(path);
+                if (!attrs) return std::nullopt;
+                return attrs->size.value_or(0);
+            },
+            Repeat::Harmless);
     }
 
     void closeAll() override { sshPool().clear(); }
@@ -228,11 +230,11 @@ private:
     static bool goOn(const SegmentState &state, const EngineError &e, int attempt, uint64_t leftBefore)
     {
         constexpr int kMaxRepeats = 3;
-        const bool again = state.active() && e.code() == code::ConnectionFailed && attempt < kMaxRepeats
-            && state.leftBytes() < leftBefore;
+        const bool again = state.active() && e.code() == code::ConnectionFailed && attempt < kMaxRepeats &&
+                           state.leftBytes() < leftBefore;
         if (again && logEnabled())
-            logFailure("A segmented transfer goes on over a new connection with " + std::to_string(state.leftBytes())
-                           + " bytes left",
+            logFailure("A segmented transfer goes on over a new connection with " + std::to_string(state.leftBytes()) +
+                           " bytes left",
                        e);
         return again;
     }
@@ -240,8 +242,7 @@ private:
     static bool hasEntries(SftpClient &sftp, const std::string &path)
     {
         for (auto &e : sftp.readDirectory(path))
-            if (e.name != "." && e.name != "..")
-                return true;
+            if (e.name != "." && e.name != "..") return true;
         return false;
     }
 };

@@ -43,8 +43,7 @@ SftpClient::SftpClient(ssh_session session, std::string endpoint)
 {
     startClock();
     m_channel = ssh_channel_new(session);
-    if (!m_channel)
-        throw sshError(session, m_endpoint, "Could not open an SSH channel");
+    if (!m_channel) throw sshError(session, m_endpoint, "Could not open an SSH channel");
     // Both requests wait at most what is left of the time-out; libssh says
     // SSH_AGAIN when that ran out.
     auto abandon = [&](int rc, const EngineError &otherwise) {
@@ -56,8 +55,8 @@ SftpClient::SftpClient(ssh_session session, std::string endpoint)
         ssh_channel_free(m_channel);
         m_channel = nullptr;
         if (stalled)
-            throw EngineError(code::Timeout, "The server at " + m_endpoint + " did not answer for "
-                                                 + secondsText(std::chrono::steady_clock::now() - m_lastHeard));
+            throw EngineError(code::Timeout, "The server at " + m_endpoint + " did not answer for " +
+                                                 secondsText(std::chrono::steady_clock::now() - m_lastHeard));
         throw otherwise;
     };
     int rc;
@@ -65,8 +64,7 @@ SftpClient::SftpClient(ssh_session session, std::string endpoint)
         SessionTimeout bound(session, remainingMs());
         rc = ssh_channel_open_session(m_channel);
     }
-    if (rc != SSH_OK)
-        abandon(rc, sshError(session, m_endpoint, "Could not open an SSH channel"));
+    if (rc != SSH_OK) abandon(rc, sshError(session, m_endpoint, "Could not open an SSH channel"));
     {
         SessionTimeout bound(session, remainingMs());
         rc = ssh_channel_request_subsystem(m_channel, "sftp");
@@ -77,8 +75,7 @@ SftpClient::SftpClient(ssh_session session, std::string endpoint)
     init.u32(3);
     send(init.finish());
     auto reply = nextPacket(true);
-    if (reply->type != FXP_VERSION)
-        throwUnexpected("SFTP start-up");
+    if (reply->type != FXP_VERSION) throwUnexpected("SFTP start-up");
     // VERSION carries no id: its first four bytes are the version. The
     // extensions that follow tell whether the limits request is understood.
     PacketReader r(reply->body - 4, reply->size + 4);
@@ -86,29 +83,24 @@ SftpClient::SftpClient(ssh_session session, std::string endpoint)
     while (r.remaining() >= 8) {
         auto name = r.str();
         r.str();
-        if (name == "limits@openssh.com")
-            m_hasLimits = true;
+        if (name == "limits@openssh.com") m_hasLimits = true;
     }
-    if (m_hasLimits)
-        queryLimits();
+    if (m_hasLimits) queryLimits();
 }
 
 SftpClient::~SftpClient()
 {
     if (m_channel) {
-        if (ssh_channel_is_open(m_channel))
-            ssh_channel_close(m_channel);
+        if (ssh_channel_is_open(m_channel)) ssh_channel_close(m_channel);
         ssh_channel_free(m_channel);
     }
 }
 
 bool SftpClient::alive()
 {
-    if (m_broken || !m_channel)
-        return false;
+    if (m_broken || !m_channel) return false;
     // Takes in, without waiting, what arrived while idle (a close, a disconnect).
-    if (ssh_channel_poll(m_channel, 0) == SSH_ERROR)
-        return false;
+    if (ssh_channel_poll(m_channel, 0) == SSH_ERROR) return false;
     return ssh_is_connected(m_session) && ssh_channel_is_open(m_channel) && !ssh_channel_is_eof(m_channel);
 }
 
@@ -128,8 +120,8 @@ void SftpClient::fail(const EngineError &error)
 
 void SftpClient::failStalled()
 {
-    fail(EngineError(code::Timeout, "The server at " + m_endpoint + " did not answer for "
-                                        + secondsText(std::chrono::steady_clock::now() - m_lastHeard)));
+    fail(EngineError(code::Timeout, "The server at " + m_endpoint + " did not answer for " +
+                                        secondsText(std::chrono::steady_clock::now() - m_lastHeard)));
 }
 
 int SftpClient::remainingMs()
@@ -138,8 +130,7 @@ int SftpClient::remainingMs()
     const auto limit = std::chrono::milliseconds(int64_t(connectionTimeoutSeconds()) * 1000);
     const auto waited =
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - m_lastHeard);
-    if (waited >= limit)
-        failStalled();
+    if (waited >= limit) failStalled();
     return int((limit - waited).count());
 }
 
@@ -149,8 +140,7 @@ void SftpClient::queryLimits()
     PacketWriter w(FXP_EXTENDED);
     w.u32(id).str("limits@openssh.com");
     Reply reply = call(w.finish(), id);
-    if (reply.type != FXP_EXTENDED_REPLY)
-        return;
+    if (reply.type != FXP_EXTENDED_REPLY) return;
     PacketReader r(reply.body, reply.size);
     r.u64(); // max packet length
     uint64_t maxRead = r.u64();
@@ -158,16 +148,11 @@ void SftpClient::queryLimits()
     // Larger requests gain nothing once many are in flight; 255 KiB is what
     // OpenSSH allows.
     constexpr uint64_t cap = 261120;
-    if (maxRead)
-        m_maxRead = uint32_t(std::min(maxRead, cap));
-    if (maxWrite)
-        m_maxWrite = uint32_t(std::min(maxWrite, cap));
+    if (maxRead) m_maxRead = uint32_t(std::min(maxRead, cap));
+    if (maxWrite) m_maxWrite = uint32_t(std::min(maxWrite, cap));
 }
 
-void SftpClient::send(const std::string &packet)
-{
-    sendRaw(packet.data(), packet.size());
-}
+void SftpClient::send(const std::string &packet) { sendRaw(packet.data(), packet.size()); }
 
 void SftpClient::sendRaw(const char *data, size_t size)
 {
@@ -179,11 +164,11 @@ void SftpClient::sendRaw(const char *data, size_t size)
             SessionTimeout bound(m_session, left);
             n = ssh_channel_write(m_channel, data, uint32_t(std::min<size_t>(size, 1u << 30)));
         }
-        if (n < 0)
-            fail(sshError(m_session, m_endpoint, "The SFTP connection failed"));
+        if (n < 0) fail(sshError(m_session, m_endpoint, "The SFTP connection failed"));
         if (n == 0) {
             if (!ssh_channel_is_open(m_channel) || !ssh_is_connected(m_session))
-                fail(EngineError(code::ConnectionFailed, "The server at " + m_endpoint + " closed the SFTP connection"));
+                fail(
+                    EngineError(code::ConnectionFailed, "The server at " + m_endpoint + " closed the SFTP connection"));
             // No window to write into: replies that came meanwhile still show
             // the server at work. Callers hold no reply across a send, so the
             // buffer may move.
@@ -205,8 +190,7 @@ bool SftpClient::fill(bool block)
     uint32_t room = uint32_t(m_buffer.size() - m_end);
     if (room == 0) {
         // Cannot happen with packets capped far below the buffer size.
-        if (!block)
-            return false;
+        if (!block) return false;
         fail(EngineError(code::ProtocolError, "The SFTP server at " + m_endpoint + " sent an oversized reply"));
     }
     for (;;) {
@@ -219,8 +203,7 @@ bool SftpClient::fill(bool block)
             checkUsable();
             n = ssh_channel_read_nonblocking(m_channel, dest, room, 0);
         }
-        if (n == SSH_ERROR)
-            fail(sshError(m_session, m_endpoint, "The SFTP connection failed"));
+        if (n == SSH_ERROR) fail(sshError(m_session, m_endpoint, "The SFTP connection failed"));
         if (n > 0) {
             m_end += size_t(n);
             startClock();
@@ -228,8 +211,7 @@ bool SftpClient::fill(bool block)
         }
         if (ssh_channel_is_eof(m_channel) || ssh_channel_is_closed(m_channel) || n == SSH_EOF)
             fail(EngineError(code::ConnectionFailed, "The server at " + m_endpoint + " closed the SFTP connection"));
-        if (!block)
-            return false;
+        if (!block) return false;
     }
 }
 
@@ -262,8 +244,7 @@ std::optional<SftpClient::Reply> SftpClient::nextPacket(bool block)
                 return reply;
             }
         }
-        if (!fill(block))
-            return std::nullopt;
+        if (!fill(block)) return std::nullopt;
     }
 }
 
@@ -289,8 +270,7 @@ void SftpClient::throwStatus(const Reply &reply, const std::string &context)
     PacketReader r(reply.body, reply.size);
     uint32_t status = r.u32();
     std::string text;
-    if (r.remaining() >= 4)
-        text = std::string(r.str());
+    if (r.remaining() >= 4) text = std::string(r.str());
     throw sftpStatusError(status, text, context);
 }
 
@@ -301,10 +281,8 @@ void SftpClient::throwUnexpected(const std::string &context)
 
 void SftpClient::expectOk(const Reply &reply, const std::string &context)
 {
-    if (reply.type != FXP_STATUS)
-        throwUnexpected(context);
-    if (getU32(reply.body) != FX_OK)
-        throwStatus(reply, context);
+    if (reply.type != FXP_STATUS) throwUnexpected(context);
+    if (getU32(reply.body) != FX_OK) throwStatus(reply, context);
 }
 
 std::string SftpClient::realpath(const std::string &path)
@@ -313,13 +291,10 @@ std::string SftpClient::realpath(const std::string &path)
     PacketWriter w(FXP_REALPATH);
     w.u32(id).str(path);
     Reply reply = call(w.finish(), id);
-    if (reply.type == FXP_STATUS)
-        throwStatus(reply, "Cannot resolve " + path);
-    if (reply.type != FXP_NAME)
-        throwUnexpected("Cannot resolve " + path);
+    if (reply.type == FXP_STATUS) throwStatus(reply, "Cannot resolve " + path);
+    if (reply.type != FXP_NAME) throwUnexpected("Cannot resolve " + path);
     PacketReader r(reply.body, reply.size);
-    if (r.u32() < 1)
-        throwUnexpected("Cannot resolve " + path);
+    if (r.u32() < 1) throwUnexpected("Cannot resolve " + path);
     return std::string(r.str());
 }
 
@@ -331,25 +306,17 @@ std::optional<Attributes> SftpClient::statLike(uint8_t type, const std::string &
     Reply reply = call(w.finish(), id);
     if (reply.type == FXP_STATUS) {
         uint32_t status = getU32(reply.body);
-        if (status == FX_NO_SUCH_FILE)
-            return std::nullopt;
+        if (status == FX_NO_SUCH_FILE) return std::nullopt;
         throwStatus(reply, "Cannot read the attributes of " + path);
     }
-    if (reply.type != FXP_ATTRS)
-        throwUnexpected("Cannot read the attributes of " + path);
+    if (reply.type != FXP_ATTRS) throwUnexpected("Cannot read the attributes of " + path);
     PacketReader r(reply.body, reply.size);
     return r.attrs();
 }
 
-std::optional<Attributes> SftpClient::stat(const std::string &path)
-{
-    return statLike(FXP_STAT, path);
-}
+std::optional<Attributes> SftpClient::stat(const std::string &path) { return statLike(FXP_STAT, path); }
 
-std::optional<Attributes> SftpClient::lstat(const std::string &path)
-{
-    return statLike(FXP_LSTAT, path);
-}
+std::optional<Attributes> SftpClient::lstat(const std::string &path) { return statLike(FXP_LSTAT, path); }
 
 std::string SftpClient::openDirectory(const std::string &path)
 {
@@ -357,10 +324,8 @@ std::string SftpClient::openDirectory(const std::string &path)
     PacketWriter w(FXP_OPENDIR);
     w.u32(id).str(path);
     Reply reply = call(w.finish(), id);
-    if (reply.type == FXP_STATUS)
-        throwStatus(reply, "Cannot list " + path);
-    if (reply.type != FXP_HANDLE)
-        throwUnexpected("Cannot list " + path);
+    if (reply.type == FXP_STATUS) throwStatus(reply, "Cannot list " + path);
+    if (reply.type != FXP_HANDLE) throwUnexpected("Cannot list " + path);
     PacketReader r(reply.body, reply.size);
     return std::string(r.str());
 }
@@ -375,10 +340,8 @@ std::string SftpClient::openHandle(const std::string &path, uint32_t flags, cons
     else
         w.u32(0);
     Reply reply = call(w.finish(), id);
-    if (reply.type == FXP_STATUS)
-        throwStatus(reply, context);
-    if (reply.type != FXP_HANDLE)
-        throwUnexpected(context);
+    if (reply.type == FXP_STATUS) throwStatus(reply, context);
+    if (reply.type != FXP_HANDLE) throwUnexpected(context);
     PacketReader r(reply.body, reply.size);
     return std::string(r.str());
 }
@@ -398,10 +361,8 @@ Attributes SftpClient::fstat(const std::string &handle, const std::string &conte
     PacketWriter w(FXP_FSTAT);
     w.u32(id).str(handle);
     Reply reply = call(w.finish(), id);
-    if (reply.type == FXP_STATUS)
-        throwStatus(reply, context);
-    if (reply.type != FXP_ATTRS)
-        throwUnexpected(context);
+    if (reply.type == FXP_STATUS) throwStatus(reply, context);
+    if (reply.type != FXP_ATTRS) throwUnexpected(context);
     PacketReader r(reply.body, reply.size);
     return r.attrs();
 }
@@ -432,12 +393,10 @@ std::vector<NameEntry> SftpClient::readDirectory(const std::string &path)
         w.u32(id).str(handle);
         Reply reply = call(w.finish(), id);
         if (reply.type == FXP_STATUS) {
-            if (getU32(reply.body) == FX_EOF)
-                break;
+            if (getU32(reply.body) == FX_EOF) break;
             throwStatus(reply, "Cannot list " + path);
         }
-        if (reply.type != FXP_NAME)
-            throwUnexpected("Cannot list " + path);
+        if (reply.type != FXP_NAME) throwUnexpected("Cannot list " + path);
         PacketReader r(reply.body, reply.size);
         uint32_t count = r.u32();
         for (uint32_t i = 0; i < count; ++i) {

@@ -43,8 +43,7 @@ struct SegmentState
     uint64_t leftBytes() const
     {
         uint64_t n = 0;
-        for (auto &[from, to] : left)
-            n += to - from;
+        for (auto &[from, to] : left) n += to - from;
         return n;
     }
     // The destination is complete up to here.

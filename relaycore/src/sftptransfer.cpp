@@ -66,8 +66,7 @@ size_t lanesFor(uint64_t bytes, std::chrono::microseconds roundTrip)
             return bytes >= minimum ? std::clamp<size_t>(lanes, 1, kMaxLanes) : 1;
     }
     const auto ms = roundTrip.count() / 1000;
-    if (bytes < kSegmentThreshold || ms < 5)
-        return 1;
+    if (bytes < kSegmentThreshold || ms < 5) return 1;
     size_t lanes = std::min<size_t>(kMaxLanes, 2 + size_t(ms / 10));
     return std::max<size_t>(1, std::min<uint64_t>(lanes, bytes / kMinSegment));
 }
@@ -78,8 +77,7 @@ void pwriteAll(int fd, const char *data, size_t size, uint64_t at)
     while (done < size) {
         ssize_t n = ::pwrite(fd, data + done, size - done, off_t(at + done));
         if (n < 0) {
-            if (errno == EINTR)
-                continue;
+            if (errno == EINTR) continue;
             throw localError(errno, "Cannot write the local file");
         }
         done += size_t(n);
@@ -91,12 +89,9 @@ void preadAll(int fd, char *data, size_t size, uint64_t at)
     size_t got = 0;
     while (got < size) {
         ssize_t n = ::pread(fd, data + got, size - got, off_t(at + got));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            throw localError(errno, "Cannot read the local file");
-        if (n == 0)
-            throw EngineError(code::IoError, "The local file became shorter during the upload", {}, true);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) throw localError(errno, "Cannot read the local file");
+        if (n == 0) throw EngineError(code::IoError, "The local file became shorter during the upload", {}, true);
         got += size_t(n);
     }
 }
@@ -154,8 +149,7 @@ struct SegmentedTransfer
         // Closing waits for the channel's earlier requests: nothing of this
         // transfer reaches the file afterwards.
         for (size_t i = 1; i < lanes.size(); ++i) {
-            if (lanes[i].handle.empty())
-                continue;
+            if (lanes[i].handle.empty()) continue;
             try {
                 lanes[i].client->closeHandle(lanes[i].handle);
             } catch (...) {
@@ -169,8 +163,7 @@ struct SegmentedTransfer
     void assign(const std::vector<Span> &left, uint32_t unit)
     {
         uint64_t total = 0;
-        for (auto &[from, to] : left)
-            total += to - from;
+        for (auto &[from, to] : left) total += to - from;
         const uint64_t n = lanes.size();
         uint64_t each = (total + n - 1) / n;
         each = std::max<uint64_t>(unit, (each + unit - 1) / unit * unit);
@@ -190,8 +183,7 @@ struct SegmentedTransfer
                 }
             }
         }
-        for (auto &l : lanes)
-            l.advance();
+        for (auto &l : lanes) l.advance();
     }
 
     // Everything not moved yet, ascending and merged.
@@ -199,17 +191,14 @@ struct SegmentedTransfer
     {
         std::vector<Span> spans;
         for (auto &lane : lanes) {
-            for (auto &[id, range] : lane.pending)
-                spans.push_back({range.offset, range.offset + range.length});
-            if (lane.next < lane.end)
-                spans.push_back({lane.next, lane.end});
+            for (auto &[id, range] : lane.pending) spans.push_back({range.offset, range.offset + range.length});
+            if (lane.next < lane.end) spans.push_back({lane.next, lane.end});
             spans.insert(spans.end(), lane.queue.begin(), lane.queue.end());
         }
         std::sort(spans.begin(), spans.end());
         std::vector<Span> merged;
         for (auto &span : spans) {
-            if (span.first >= span.second)
-                continue;
+            if (span.first >= span.second) continue;
             if (!merged.empty() && span.first <= merged.back().second)
                 merged.back().second = std::max(merged.back().second, span.second);
             else
@@ -231,26 +220,22 @@ struct SegmentedTransfer
     {
         int ms = 2;
         for (auto &lane : lanes)
-            if (!lane.pending.empty())
-                ms = std::min(ms, lane.client->remainingMs());
+            if (!lane.pending.empty()) ms = std::min(ms, lane.client->remainingMs());
         pollfd p{ssh_get_fd(lanes.front().client->m_session), POLLIN, 0};
         ::poll(&p, 1, ms);
     }
 
     // Takes in every reply that already arrived; true when there was one.
-    template <class OnReply>
-    bool drain(OnReply onReply)
+    template <class OnReply> bool drain(OnReply onReply)
     {
         bool any = false;
         for (auto &lane : lanes) {
             while (!lane.pending.empty()) {
                 auto reply = lane.client->nextPacket(false);
-                if (!reply)
-                    break;
+                if (!reply) break;
                 any = true;
                 auto it = lane.pending.find(reply->id);
-                if (it == lane.pending.end())
-                    continue;
+                if (it == lane.pending.end()) continue;
                 Range range = it->second;
                 lane.pending.erase(it);
                 onReply(lane, *reply, range);
@@ -265,8 +250,7 @@ struct SegmentedTransfer
         uint32_t id = c.nextId();
         PacketWriter w(FXP_READ);
         w.u32(id).str(lane.handle).u64(at).u32(length);
-        if (lane.pending.empty())
-            c.startClock();
+        if (lane.pending.empty()) c.startClock();
         c.send(w.finish());
         lane.pending.emplace(id, Range{at, length});
     }
@@ -288,8 +272,7 @@ struct SegmentedTransfer
                     lane.next += length;
                 }
             }
-            if (finished())
-                break;
+            if (finished()) break;
             bool any = drain([&](Lane &lane, const SftpClient::Reply &reply, Range range) {
                 if (reply.type == FXP_DATA) {
                     PacketReader r(reply.body, reply.size);
@@ -308,8 +291,7 @@ struct SegmentedTransfer
                         l.end = std::min(l.end, std::max(end, l.next));
                         l.next = std::min(l.next, l.end);
                         std::erase_if(l.queue, [&](const Span &q) { return q.first >= end; });
-                        for (auto &q : l.queue)
-                            q.second = std::min(q.second, end);
+                        for (auto &q : l.queue) q.second = std::min(q.second, end);
                     }
                 } else if (reply.type == FXP_STATUS) {
                     lane.client->throwStatus(reply, context);
@@ -317,11 +299,9 @@ struct SegmentedTransfer
                     lane.client->throwUnexpected(context);
                 }
             });
-            if (!any)
-                wait();
+            if (!any) wait();
         }
-        if (end < size && ::ftruncate(fd, off_t(end)) != 0)
-            throw localError(errno, "Cannot write the local file");
+        if (end < size && ::ftruncate(fd, off_t(end)) != 0) throw localError(errno, "Cannot write the local file");
         return end;
     }
 
@@ -329,12 +309,10 @@ struct SegmentedTransfer
                 const std::string &context)
     {
         uint32_t unit = lanes.front().client->m_maxWrite;
-        for (auto &lane : lanes)
-            unit = std::min(unit, lane.client->m_maxWrite);
+        for (auto &lane : lanes) unit = std::min(unit, lane.client->m_maxWrite);
         assign(todo, unit);
         size_t longestHandle = 0;
-        for (auto &lane : lanes)
-            longestHandle = std::max(longestHandle, lane.handle.size());
+        for (auto &lane : lanes) longestHandle = std::max(longestHandle, lane.handle.size());
         std::vector<char> packet(4 + 1 + 4 + 4 + longestHandle + 8 + 4 + unit);
         uint64_t acknowledged = done;
         progress.set(acknowledged, localSize);
@@ -346,8 +324,7 @@ struct SegmentedTransfer
                     uint32_t length = uint32_t(std::min<uint64_t>(unit, lane.end - lane.next));
                     // Write only into open window, so one full lane never holds
                     // up the others; an idle lane may always send.
-                    if (!lane.pending.empty() && ssh_channel_window_size(c.m_channel) < headerRoom + length)
-                        break;
+                    if (!lane.pending.empty() && ssh_channel_window_size(c.m_channel) < headerRoom + length) break;
                     char *p = packet.data();
                     preadAll(fd, p + headerRoom, length, lane.next);
                     uint32_t id = c.nextId();
@@ -360,29 +337,23 @@ struct SegmentedTransfer
                     putU32(q, uint32_t(lane.next >> 32));
                     putU32(q + 4, uint32_t(lane.next));
                     putU32(q + 8, length);
-                    if (lane.pending.empty())
-                        c.startClock();
+                    if (lane.pending.empty()) c.startClock();
                     c.sendRaw(p, headerRoom + length);
                     lane.pending.emplace(id, Range{lane.next, length});
                     lane.next += length;
                 }
             }
-            if (finished())
-                break;
+            if (finished()) break;
             bool any = drain([&](Lane &lane, const SftpClient::Reply &reply, Range range) {
-                if (reply.type != FXP_STATUS)
-                    lane.client->throwUnexpected(context);
-                if (getU32(reply.body) != FX_OK)
-                    lane.client->throwStatus(reply, context);
+                if (reply.type != FXP_STATUS) lane.client->throwUnexpected(context);
+                if (getU32(reply.body) != FX_OK) lane.client->throwStatus(reply, context);
                 acknowledged += range.length;
                 progress.set(acknowledged, localSize);
             });
-            if (!any)
-                wait();
+            if (!any) wait();
         }
     }
 };
-
 
 uint64_t SftpClient::download(const std::string &remotePath, int localFd, uint64_t offset, ProgressReporter &progress,
                               LaneSource *lanes, SegmentState *state)
@@ -391,8 +362,7 @@ uint64_t SftpClient::download(const std::string &remotePath, int localFd, uint64
     std::string handle = openHandle(remotePath, FXF_READ, context);
     HandleGuard guard{[&] { closeHandle(handle); }};
     Attributes attrs = fstat(handle, context);
-    if (attrs.isDirectory())
-        throw EngineError(code::InvalidArgument, context + ": it is a folder", {}, true);
+    if (attrs.isDirectory()) throw EngineError(code::InvalidArgument, context + ": it is a folder", {}, true);
     const uint64_t size = attrs.size.value_or(UINT64_MAX);
 
     auto segmented = [&](const std::vector<SftpClient *> &extra, const std::vector<SegmentedTransfer::Span> &todo) {
@@ -401,8 +371,7 @@ uint64_t SftpClient::download(const std::string &remotePath, int localFd, uint64
         try {
             segments.emplace(*this, handle, extra, remotePath, uint32_t(FXF_READ), context);
             uint64_t left = 0;
-            for (auto &[from, to] : todo)
-                left += to - from;
+            for (auto &[from, to] : todo) left += to - from;
             total = segments->download(localFd, todo, size, size - left, progress, context);
         } catch (...) {
             auto left = segments ? segments->left() : todo;
@@ -414,14 +383,12 @@ uint64_t SftpClient::download(const std::string &remotePath, int localFd, uint64
                 // Only the unbroken start counts: a resume from the file's
                 // size must not skip a segment that did not finish.
                 const uint64_t keep = left.empty() ? size : left.front().first;
-                if (::ftruncate(localFd, off_t(keep)) == 0)
-                    progress.set(keep, size);
+                if (::ftruncate(localFd, off_t(keep)) == 0) progress.set(keep, size);
             }
             throw;
         }
         segments.reset();
-        if (state)
-            state->left.clear();
+        if (state) state->left.clear();
         guard.close = nullptr;
         closeHandle(handle);
         progress.set(total, total);
@@ -444,8 +411,7 @@ uint64_t SftpClient::download(const std::string &remotePath, int localFd, uint64
     if (lanes && attrs.size && size > offset) {
         const size_t wanted = lanesFor(size - offset, m_roundTrip);
         std::vector<SftpClient *> extra = wanted > 1 ? lanes->extraLanes(wanted - 1) : std::vector<SftpClient *>{};
-        if (!extra.empty())
-            return segmented(extra, {{offset, size}});
+        if (!extra.empty()) return segmented(extra, {{offset, size}});
     }
 
     std::unordered_map<uint32_t, Range> pending;
@@ -467,12 +433,10 @@ uint64_t SftpClient::download(const std::string &remotePath, int localFd, uint64
             request(next, length);
             next += length;
         }
-        if (pending.empty())
-            break;
+        if (pending.empty()) break;
         Reply reply = *nextPacket(true);
         auto it = pending.find(reply.id);
-        if (it == pending.end())
-            continue;
+        if (it == pending.end()) continue;
         Range range = it->second;
         pending.erase(it);
         if (reply.type == FXP_DATA) {
@@ -510,8 +474,7 @@ uint64_t SftpClient::upload(int localFd, uint64_t localSize, const std::string &
     const bool repeat = state && state->active();
     if (repeat && localSize != state->size)
         throw EngineError(code::IoError, "The local file changed during the upload", {}, true);
-    uint32_t flags = repeat ? uint32_t(FXF_WRITE)
-                            : FXF_WRITE | FXF_CREAT | (offset == 0 ? uint32_t(FXF_TRUNC) : 0u);
+    uint32_t flags = repeat ? uint32_t(FXF_WRITE) : FXF_WRITE | FXF_CREAT | (offset == 0 ? uint32_t(FXF_TRUNC) : 0u);
     std::string handle = openHandle(remotePath, flags, context);
     HandleGuard guard{[&] { closeHandle(handle); }};
     uint64_t remoteSize = 0;
@@ -519,19 +482,16 @@ uint64_t SftpClient::upload(int localFd, uint64_t localSize, const std::string &
         Attributes attrs = fstat(handle, context);
         remoteSize = attrs.size.value_or(0);
         // Resume only over bytes the server really has; otherwise start over.
-        if (!repeat && (remoteSize < offset || offset > localSize))
-            offset = 0;
+        if (!repeat && (remoteSize < offset || offset > localSize)) offset = 0;
     }
-    if (!repeat)
-        progress.set(offset, localSize);
+    if (!repeat) progress.set(offset, localSize);
 
     auto segmented = [&](const std::vector<SftpClient *> &extra, const std::vector<SegmentedTransfer::Span> &todo) {
         std::optional<SegmentedTransfer> segments;
         try {
             segments.emplace(*this, handle, extra, remotePath, uint32_t(FXF_WRITE), context);
             uint64_t left = 0;
-            for (auto &[from, to] : todo)
-                left += to - from;
+            for (auto &[from, to] : todo) left += to - from;
             segments->upload(localFd, todo, localSize, localSize - left, progress, context);
         } catch (...) {
             auto left = segments ? segments->left() : todo;
@@ -552,10 +512,8 @@ uint64_t SftpClient::upload(int localFd, uint64_t localSize, const std::string &
             throw;
         }
         segments.reset();
-        if (state)
-            state->left.clear();
-        if (remoteSize > localSize)
-            truncate(handle, localSize, context);
+        if (state) state->left.clear();
+        if (remoteSize > localSize) truncate(handle, localSize, context);
         guard.close = nullptr;
         closeHandle(handle);
         progress.set(localSize, localSize);
@@ -570,8 +528,7 @@ uint64_t SftpClient::upload(int localFd, uint64_t localSize, const std::string &
     if (lanes && localSize > offset) {
         const size_t wanted = lanesFor(localSize - offset, m_roundTrip);
         std::vector<SftpClient *> extra = wanted > 1 ? lanes->extraLanes(wanted - 1) : std::vector<SftpClient *>{};
-        if (!extra.empty())
-            return segmented(extra, {{offset, localSize}});
+        if (!extra.empty()) return segmented(extra, {{offset, localSize}});
     }
 
     const uint32_t chunk = m_maxWrite;
@@ -584,14 +541,11 @@ uint64_t SftpClient::upload(int localFd, uint64_t localSize, const std::string &
 
     auto handleReply = [&](const Reply &reply) {
         auto it = pending.find(reply.id);
-        if (it == pending.end())
-            return;
+        if (it == pending.end()) return;
         uint32_t length = it->second;
         pending.erase(it);
-        if (reply.type != FXP_STATUS)
-            throwUnexpected(context);
-        if (getU32(reply.body) != FX_OK)
-            throwStatus(reply, context);
+        if (reply.type != FXP_STATUS) throwUnexpected(context);
+        if (getU32(reply.body) != FX_OK) throwStatus(reply, context);
         acknowledged += length;
         progress.set(acknowledged, localSize);
     };
@@ -616,14 +570,11 @@ uint64_t SftpClient::upload(int localFd, uint64_t localSize, const std::string &
             pending.emplace(id, length);
             next += length;
             // Take whatever acknowledgements already arrived, without waiting.
-            while (auto reply = nextPacket(false))
-                handleReply(*reply);
+            while (auto reply = nextPacket(false)) handleReply(*reply);
         }
-        if (!pending.empty())
-            handleReply(*nextPacket(true));
+        if (!pending.empty()) handleReply(*nextPacket(true));
     }
-    if (remoteSize > localSize)
-        truncate(handle, localSize, context);
+    if (remoteSize > localSize) truncate(handle, localSize, context);
     guard.close = nullptr;
     closeHandle(handle);
     progress.set(localSize, localSize);

@@ -6,8 +6,7 @@ namespace relaycore::sftp {
 
 void PacketReader::need(size_t n)
 {
-    if (remaining() < n)
-        throw EngineError(code::ProtocolError, "The SFTP server sent a malformed reply");
+    if (remaining() < n) throw EngineError(code::ProtocolError, "The SFTP server sent a malformed reply");
 }
 
 uint8_t PacketReader::u8()
@@ -43,14 +42,12 @@ Attributes PacketReader::attrs()
 {
     Attributes a;
     uint32_t flags = u32();
-    if (flags & ATTR_SIZE)
-        a.size = u64();
+    if (flags & ATTR_SIZE) a.size = u64();
     if (flags & ATTR_UIDGID) {
         u32();
         u32();
     }
-    if (flags & ATTR_PERMISSIONS)
-        a.permissions = u32();
+    if (flags & ATTR_PERMISSIONS) a.permissions = u32();
     if (flags & ATTR_ACMODTIME) {
         u32();
         a.mtime = u32();

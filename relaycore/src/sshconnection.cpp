@@ -53,8 +53,7 @@ void widenReceiveBuffer(int fd)
         std::ifstream("/proc/sys/net/core/rmem_max") >> max;
         return max >= kWanted;
     }();
-    if (!allowed || fd < 0)
-        return;
+    if (!allowed || fd < 0) return;
     int size = int(kWanted);
     setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &size, sizeof size);
 }
@@ -73,8 +72,7 @@ void ensureLibrariesInitialised()
 
 SshConnection::SshConnection(ssh_session session, std::string endpoint)
     : m_session(session), m_endpoint(std::move(endpoint))
-{
-}
+{}
 
 SshConnection::~SshConnection()
 {
@@ -86,13 +84,11 @@ SshConnection::~SshConnection()
 
 bool SshConnection::alive()
 {
-    if (!ssh_is_connected(m_session) || peekIdleSocket(ssh_get_fd(m_session)) == IdleSocket::Closed)
-        return false;
+    if (!ssh_is_connected(m_session) || peekIdleSocket(ssh_get_fd(m_session)) == IdleSocket::Closed) return false;
     // Data waiting on an idle SSH connection is normal (window adjustments,
     // keep-alives); the channel check takes it in and sees a disconnect.
     for (auto &lane : m_lanes)
-        if (!lane->alive())
-            return false;
+        if (!lane->alive()) return false;
     return (!m_sftp || m_sftp->alive()) && ssh_is_connected(m_session);
 }
 
@@ -104,24 +100,21 @@ std::vector<SftpClient *> SshConnection::extraLanes(size_t wanted)
         } catch (const EngineError &e) {
             // A server limiting sessions per connection (MaxSessions) says no
             // to the channel; the connection itself is fine.
-            if (e.code() == code::Timeout || !ssh_is_connected(m_session))
-                throw;
+            if (e.code() == code::Timeout || !ssh_is_connected(m_session)) throw;
             m_lanesRefused = true;
-            logFailure("No further SFTP channel on " + m_endpoint + " (transfers use "
-                           + std::to_string(m_lanes.size() + 1) + ")",
+            logFailure("No further SFTP channel on " + m_endpoint + " (transfers use " +
+                           std::to_string(m_lanes.size() + 1) + ")",
                        e);
         }
     }
     std::vector<SftpClient *> out;
-    for (size_t i = 0; i < std::min(wanted, m_lanes.size()); ++i)
-        out.push_back(m_lanes[i].get());
+    for (size_t i = 0; i < std::min(wanted, m_lanes.size()); ++i) out.push_back(m_lanes[i].get());
     return out;
 }
 
 SftpClient &SshConnection::sftp()
 {
-    if (!m_sftp)
-        m_sftp = std::make_unique<SftpClient>(m_session, m_endpoint);
+    if (!m_sftp) m_sftp = std::make_unique<SftpClient>(m_session, m_endpoint);
     return *m_sftp;
 }
 
@@ -143,8 +136,7 @@ std::unique_ptr<SshConnection> SshConnection::connect(const ConnectionParams &pa
     const std::string endpoint = params.endpoint();
     SessionGuard guard{ssh_new()};
     ssh_session s = guard.s;
-    if (!s)
-        throw EngineError(code::IoError, "Could not create an SSH session");
+    if (!s) throw EngineError(code::IoError, "Could not create an SSH session");
     long timeout = long(connectionTimeoutSeconds());
     int port = params.port;
     int yes = 1;
@@ -168,8 +160,8 @@ std::unique_ptr<SshConnection> SshConnection::connect(const ConnectionParams &pa
         EngineError e = sshError(s, endpoint, "Could not connect to " + endpoint);
         // One wait covers connecting and the key exchange: say how long it was.
         if (e.code() == code::Timeout)
-            throw EngineError(code::Timeout, "Could not connect to " + endpoint + ": no answer for "
-                                                 + secondsText(std::chrono::steady_clock::now() - started));
+            throw EngineError(code::Timeout, "Could not connect to " + endpoint + ": no answer for " +
+                                                 secondsText(std::chrono::steady_clock::now() - started));
         throw e;
     }
     widenReceiveBuffer(ssh_get_fd(s));
@@ -190,28 +182,25 @@ void verifyHostKey(ssh_session s, const ConnectionParams &params)
     std::string keyType = ssh_key_type_to_char(ssh_key_type(key)) ? ssh_key_type_to_char(ssh_key_type(key)) : "";
     int rc = ssh_get_publickey_hash(key, SSH_PUBLICKEY_HASH_SHA256, &hash, &hashLen);
     ssh_key_free(key);
-    if (rc != 0)
-        throw EngineError(code::ProtocolError, "Could not read the host key of " + endpoint);
+    if (rc != 0) throw EngineError(code::ProtocolError, "Could not read the host key of " + endpoint);
     char *fpText = ssh_get_fingerprint_hash(SSH_PUBLICKEY_HASH_SHA256, hash, hashLen);
     ssh_clean_pubkey_hash(&hash);
     std::string fingerprint = fpText ? fpText : "";
     ssh_string_free_char(fpText);
 
     auto expected = TrustStore::instance().lookup(TrustKind::HostKey, params.host, params.port);
-    if (expected && *expected == fingerprint)
-        return;
+    if (expected && *expected == fingerprint) return;
     JsonObject details;
     details.add("host", params.host).add("port", int64_t(params.port)).add("fingerprint", fingerprint);
-    if (expected)
-        details.add("expected", *expected);
+    if (expected) details.add("expected", *expected);
     details.addIfSet("keyType", keyType);
     if (!expected)
         throw EngineError(code::HostKeyUnknown,
                           "The host key of " + endpoint + " is not trusted yet (" + keyType + " " + fingerprint + ")",
                           details.text());
     throw EngineError(code::HostKeyMismatch,
-                      "The host key of " + endpoint + " has changed: expected " + *expected + ", the server presented "
-                          + fingerprint,
+                      "The host key of " + endpoint + " has changed: expected " + *expected +
+                          ", the server presented " + fingerprint,
                       details.text());
 }
 

@@ -17,8 +17,7 @@ struct ChannelGuard
     ~ChannelGuard()
     {
         if (channel) {
-            if (ssh_channel_is_open(channel))
-                ssh_channel_close(channel);
+            if (ssh_channel_is_open(channel)) ssh_channel_close(channel);
             ssh_channel_free(channel);
         }
     }
@@ -51,8 +50,7 @@ CommandOutput runCommand(SshConnection &connection, const std::string &command, 
         size_t done = 0;
         while (done < input->size()) {
             int n = ssh_channel_write(guard.channel, input->data() + done, uint32_t(input->size() - done));
-            if (n == SSH_ERROR)
-                throw sshError(s, endpoint, "The connection failed while sending the command");
+            if (n == SSH_ERROR) throw sshError(s, endpoint, "The connection failed while sending the command");
             done += size_t(n);
         }
         if (ssh_channel_send_eof(guard.channel) != SSH_OK)
@@ -69,17 +67,13 @@ CommandOutput runCommand(SshConnection &connection, const std::string &command, 
         // EOF first, then the reads: data that came before EOF is then all buffered.
         bool eof = ssh_channel_is_eof(guard.channel) || ssh_channel_is_closed(guard.channel);
         int n = ssh_channel_read_nonblocking(guard.channel, buffer.get(), kChunk, 0);
-        if (n > 0)
-            result.out.append(buffer.get(), size_t(n));
+        if (n > 0) result.out.append(buffer.get(), size_t(n));
         int m = ssh_channel_read_nonblocking(guard.channel, buffer.get(), kChunk, 1);
-        if (m > 0)
-            result.err.append(buffer.get(), size_t(m));
+        if (m > 0) result.err.append(buffer.get(), size_t(m));
         if (n == SSH_ERROR || m == SSH_ERROR)
             throw sshError(s, endpoint, "The connection failed while the command ran");
-        if (n > 0 || m > 0)
-            continue;
-        if (eof)
-            break;
+        if (n > 0 || m > 0) continue;
+        if (eof) break;
         if (ssh_event_dopoll(events.event, 1000) == SSH_ERROR && !ssh_is_connected(s))
             throw sshError(s, endpoint, "The connection failed while the command ran");
     }

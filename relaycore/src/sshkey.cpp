@@ -28,15 +28,13 @@ std::string decodeBase64(std::string_view text, size_t maxOut)
     int bits = 0;
     for (char c : text) {
         int v = base64Value(c);
-        if (v < 0)
-            continue;
+        if (v < 0) continue;
         acc = (acc << 6) | uint32_t(v);
         bits += 6;
         if (bits >= 8) {
             bits -= 8;
             out += char((acc >> bits) & 0xff);
-            if (out.size() >= maxOut)
-                break;
+            if (out.size() >= maxOut) break;
         }
     }
     return out;
@@ -45,39 +43,33 @@ std::string decodeBase64(std::string_view text, size_t maxOut)
 
 bool isEncryptedKeyText(std::string_view text)
 {
-    if (text.find("-----BEGIN ENCRYPTED PRIVATE KEY-----") != std::string_view::npos)
-        return true;
-    if (text.find("Proc-Type: 4,ENCRYPTED") != std::string_view::npos)
-        return true;
+    if (text.find("-----BEGIN ENCRYPTED PRIVATE KEY-----") != std::string_view::npos) return true;
+    if (text.find("Proc-Type: 4,ENCRYPTED") != std::string_view::npos) return true;
     constexpr std::string_view begin = "-----BEGIN OPENSSH PRIVATE KEY-----";
     auto at = text.find(begin);
-    if (at == std::string_view::npos)
-        return false;
+    if (at == std::string_view::npos) return false;
     auto body = text.substr(at + begin.size());
     auto stop = body.find("-----END");
     body = body.substr(0, stop);
     std::string raw = decodeBase64(body, 64);
     constexpr std::string_view magic("openssh-key-v1\0", 15);
-    if (raw.size() < magic.size() + 4 || std::string_view(raw).substr(0, magic.size()) != magic)
-        return false;
+    if (raw.size() < magic.size() + 4 || std::string_view(raw).substr(0, magic.size()) != magic) return false;
     const unsigned char *p = reinterpret_cast<const unsigned char *>(raw.data()) + magic.size();
     uint32_t len = (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | p[3];
-    if (magic.size() + 4 + len > raw.size())
-        return true; // cipher name longer than we decoded: not "none"
+    if (magic.size() + 4 + len > raw.size()) return true; // cipher name longer than we decoded: not "none"
     std::string_view cipher(raw.data() + magic.size() + 4, len);
     return cipher != "none";
 }
 
 ssh_key loadPrivateKey(const std::string &path, const std::string &passphrase)
 {
-    struct stat st {};
-    if (::stat(path.c_str(), &st) != 0)
-        throw localError(errno, "Cannot read the private key file " + path);
+    struct stat st
+    {};
+    if (::stat(path.c_str(), &st) != 0) throw localError(errno, "Cannot read the private key file " + path);
     if (!S_ISREG(st.st_mode) || st.st_size > 1024 * 1024)
         throw EngineError(code::InvalidArgument, "The private key file " + path + " is not a key file");
     std::ifstream in(path, std::ios::binary);
-    if (!in)
-        throw localError(errno ? errno : EACCES, "Cannot read the private key file " + path);
+    if (!in) throw localError(errno ? errno : EACCES, "Cannot read the private key file " + path);
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     const bool encrypted = isEncryptedKeyText(text);
 
@@ -86,16 +78,16 @@ ssh_key loadPrivateKey(const std::string &path, const std::string &passphrase)
                                            nullptr, &key);
     // Wipe our copy of the key text; libssh keeps its own parsed key.
     std::fill(text.begin(), text.end(), '\0');
-    if (rc == SSH_OK && key)
-        return key;
+    if (rc == SSH_OK && key) return key;
     if (encrypted) {
         if (passphrase.empty())
-            throw EngineError(code::AuthFailed, "The private key " + path + " is protected by a pass phrase; none was given");
+            throw EngineError(code::AuthFailed,
+                              "The private key " + path + " is protected by a pass phrase; none was given");
         throw EngineError(code::AuthFailed, "Wrong pass phrase for the private key " + path);
     }
-    throw EngineError(code::AuthFailed, "The file " + path
-                                            + " is not a private key this client can read (OpenSSH or PEM format, "
-                                              "ed25519, ECDSA or RSA)");
+    throw EngineError(code::AuthFailed, "The file " + path +
+                                            " is not a private key this client can read (OpenSSH or PEM format, "
+                                            "ed25519, ECDSA or RSA)");
 }
 
 } // namespace relaycore

@@ -11,8 +11,7 @@ namespace relaycore {
 
 SessionPool<SshConnection> &sshPool();
 
-template <class Fn>
-auto withSsh(const ConnectionParams &params, Fn fn, Repeat repeat = Repeat::Never)
+template <class Fn> auto withSsh(const ConnectionParams &params, Fn fn, Repeat repeat = Repeat::Never)
 {
     // A pooled session may be driven from a thread that never opened one.
     ensureLibrariesInitialised();

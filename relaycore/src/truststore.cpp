@@ -8,12 +8,9 @@ namespace relaycore {
 
 std::optional<TrustKind> parseTrustKind(const char *wireName)
 {
-    if (!wireName)
-        return std::nullopt;
-    if (std::strcmp(wireName, RC_KIND_HOST_KEY) == 0)
-        return TrustKind::HostKey;
-    if (std::strcmp(wireName, RC_KIND_CERTIFICATE) == 0)
-        return TrustKind::Certificate;
+    if (!wireName) return std::nullopt;
+    if (std::strcmp(wireName, RC_KIND_HOST_KEY) == 0) return TrustKind::HostKey;
+    if (std::strcmp(wireName, RC_KIND_CERTIFICATE) == 0) return TrustKind::Certificate;
     return std::nullopt;
 }
 
@@ -27,8 +24,7 @@ TrustStore::Key TrustStore::keyOf(TrustKind kind, const std::string &host, uint1
 {
     std::string lower;
     lower.reserve(host.size());
-    for (char c : host)
-        lower += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    for (char c : host) lower += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
     return {static_cast<int>(kind), lower, port};
 }
 
@@ -36,16 +32,14 @@ void TrustStore::trust(const TrustEntry &entry)
 {
     std::lock_guard lock(m_mutex);
     auto &slot = m_entries[keyOf(entry.kind, entry.host, entry.port)];
-    if (!slot.empty() && slot != entry.fingerprint)
-        ++m_generation;
+    if (!slot.empty() && slot != entry.fingerprint) ++m_generation;
     slot = entry.fingerprint;
 }
 
 void TrustStore::forget(const std::string &host, uint16_t port, TrustKind kind)
 {
     std::lock_guard lock(m_mutex);
-    if (m_entries.erase(keyOf(kind, host, port)))
-        ++m_generation;
+    if (m_entries.erase(keyOf(kind, host, port))) ++m_generation;
 }
 
 void TrustStore::clear()
@@ -62,8 +56,7 @@ uint32_t TrustStore::load(const std::vector<TrustEntry> &entries)
     ++m_generation;
     uint32_t taken = 0;
     for (const auto &e : entries) {
-        if (e.host.empty() || e.fingerprint.empty())
-            continue;
+        if (e.host.empty() || e.fingerprint.empty()) continue;
         m_entries[keyOf(e.kind, e.host, e.port)] = e.fingerprint;
         ++taken;
     }
@@ -74,8 +67,7 @@ std::optional<std::string> TrustStore::lookup(TrustKind kind, const std::string 
 {
     std::lock_guard lock(m_mutex);
     auto it = m_entries.find(keyOf(kind, host, port));
-    if (it == m_entries.end())
-        return std::nullopt;
+    if (it == m_entries.end()) return std::nullopt;
     return it->second;
 }
 

@@ -12,7 +12,8 @@ namespace accountd {
 
 namespace {
 
-struct Option {
+struct Option
+{
     const char *name;
     const char *valueName; // nullptr: a switch
     const char *help;
@@ -22,8 +23,7 @@ struct Option {
 std::string trim(const std::string &s)
 {
     const auto b = s.find_first_not_of(" \t\r\n");
-    if (b == std::string::npos)
-        return {};
+    if (b == std::string::npos) return {};
     const auto e = s.find_last_not_of(" \t\r\n");
     return s.substr(b, e - b + 1);
 }
@@ -83,8 +83,9 @@ const std::vector<Option> &options()
          [](Config &c, const std::string &v) { c.refreshTokenTtl = parseDurationOption("refresh-token-ttl", v); }},
         {"reset-token-ttl", "DURATION", "lifetime of password-reset links (default 1h)",
          [](Config &c, const std::string &v) { c.resetTokenTtl = parseDurationOption("reset-token-ttl", v); }},
-        {"max-failures-per-account", "N", "failed sign-ins per account from one client address within the window before 429; "
-                                         "past it, guessing on the account is slowed down progressively (default 10)",
+        {"max-failures-per-account", "N",
+         "failed sign-ins per account from one client address within the window before 429; "
+         "past it, guessing on the account is slowed down progressively (default 10)",
          [](Config &c, const std::string &v) {
              c.accountFailures.maxFailures = static_cast<int>(parseInteger("max-failures-per-account", v, 1, 100000));
          }},
@@ -124,14 +125,12 @@ const std::vector<Option> &options()
          "time a client has to send a whole request, headers and body; then it is cut off (default 15s)",
          [](Config &c, const std::string &v) {
              c.requestTimeout = parseDurationOption("request-timeout", v);
-             if (c.requestTimeout < 1000)
-                 throw ConfigError("--request-timeout must be at least 1ms");
+             if (c.requestTimeout < 1000) throw ConfigError("--request-timeout must be at least 1ms");
          }},
         {"keep-alive-timeout", "DURATION", "how long an idle connection is kept open for its next request (default 3s)",
          [](Config &c, const std::string &v) {
              c.keepAliveTimeout = parseDurationOption("keep-alive-timeout", v);
-             if (c.keepAliveTimeout < 1000)
-                 throw ConfigError("--keep-alive-timeout must be at least 1ms");
+             if (c.keepAliveTimeout < 1000) throw ConfigError("--keep-alive-timeout must be at least 1ms");
          }},
     };
     return table;
@@ -140,42 +139,35 @@ const std::vector<Option> &options()
 const Option *findOption(const std::string &name)
 {
     for (const auto &o : options())
-        if (name == o.name)
-            return &o;
+        if (name == o.name) return &o;
     return nullptr;
 }
 
 std::string envName(const std::string &name)
 {
     std::string out = "VARNEX_ACCOUNTD_";
-    for (char c : name)
-        out += c == '-' ? '_' : static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    for (char c : name) out += c == '-' ? '_' : static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     return out;
 }
 
 void applyFile(Config &config, const std::string &path)
 {
     std::ifstream in(path);
-    if (!in)
-        throw ConfigError("cannot read config file " + path);
+    if (!in) throw ConfigError("cannot read config file " + path);
     std::string line;
     int number = 0;
     while (std::getline(in, line)) {
         ++number;
         line = trim(line);
-        if (line.empty() || line[0] == '#')
-            continue;
+        if (line.empty() || line[0] == '#') continue;
         const auto eq = line.find('=');
         const std::string where = path + ":" + std::to_string(number);
-        if (eq == std::string::npos)
-            throw ConfigError(where + ": expected 'name = value'");
+        if (eq == std::string::npos) throw ConfigError(where + ": expected 'name = value'");
         const std::string name = trim(line.substr(0, eq));
         std::string value = trim(line.substr(eq + 1));
-        if (value.size() >= 2 && value.front() == '"' && value.back() == '"')
-            value = value.substr(1, value.size() - 2);
+        if (value.size() >= 2 && value.front() == '"' && value.back() == '"') value = value.substr(1, value.size() - 2);
         const Option *option = findOption(name);
-        if (!option || name == "config")
-            throw ConfigError(where + ": unknown setting '" + name + "'");
+        if (!option || name == "config") throw ConfigError(where + ": unknown setting '" + name + "'");
         option->set(config, value);
     }
 }
@@ -196,31 +188,24 @@ std::string defaultDatabase(const EnvironmentLookup &env)
 
 void validate(Config &c, const EnvironmentLookup &env)
 {
-    if (c.listen.empty())
-        throw ConfigError("--listen must not be empty");
-    if (c.tlsCert.empty() != c.tlsKey.empty())
-        throw ConfigError("HTTPS needs both --tls-cert and --tls-key");
+    if (c.listen.empty()) throw ConfigError("--listen must not be empty");
+    if (c.tlsCert.empty() != c.tlsKey.empty()) throw ConfigError("HTTPS needs both --tls-cert and --tls-key");
     for (const std::string *file : {&c.tlsCert, &c.tlsKey}) {
-        if (!file->empty() && ::access(file->c_str(), R_OK) != 0)
-            throw ConfigError("cannot read " + *file);
+        if (!file->empty() && ::access(file->c_str(), R_OK) != 0) throw ConfigError("cannot read " + *file);
     }
     if (!c.tls() && !isLoopbackAddress(c.listen))
         throw ConfigError("refusing plain HTTP on " + c.listen +
                           ": it is only allowed on a loopback address; set --tls-cert and --tls-key to serve HTTPS");
-    if (c.database.empty())
-        c.database = defaultDatabase(env);
-    if (c.outbox.empty())
-        c.outbox = (std::filesystem::path(c.database).parent_path() / "outbox").string();
+    if (c.database.empty()) c.database = defaultDatabase(env);
+    if (c.outbox.empty()) c.outbox = (std::filesystem::path(c.database).parent_path() / "outbox").string();
     if (!c.publicUrl.empty()) {
         if (c.publicUrl.rfind("https://", 0) != 0 && c.publicUrl.rfind("http://", 0) != 0)
             throw ConfigError("--public-url must start with https:// or http://");
-        while (!c.publicUrl.empty() && c.publicUrl.back() == '/')
-            c.publicUrl.pop_back();
+        while (!c.publicUrl.empty() && c.publicUrl.back() == '/') c.publicUrl.pop_back();
     }
     if (!c.smtpUrl.empty() && c.smtpUrl.rfind("smtp://", 0) != 0 && c.smtpUrl.rfind("smtps://", 0) != 0)
         throw ConfigError("--smtp-url must start with smtp:// or smtps://");
-    if (c.hash.memoryKiB < 8 * c.hash.parallelism)
-        throw ConfigError("--hash-memory-kib must be at least 8");
+    if (c.hash.memoryKiB < 8 * c.hash.parallelism) throw ConfigError("--hash-memory-kib must be at least 8");
     if (!c.updatesFile.empty() && ::access(c.updatesFile.c_str(), R_OK) != 0)
         throw ConfigError("cannot read " + c.updatesFile);
 }
@@ -237,16 +222,12 @@ std::string Config::baseUrl(int boundPort) const
 bool isLoopbackAddress(const std::string &host)
 {
     std::string h = host;
-    if (h.size() > 2 && h.front() == '[' && h.back() == ']')
-        h = h.substr(1, h.size() - 2);
-    if (h == "localhost")
-        return true;
+    if (h.size() > 2 && h.front() == '[' && h.back() == ']') h = h.substr(1, h.size() - 2);
+    if (h == "localhost") return true;
     in_addr v4{};
-    if (inet_pton(AF_INET, h.c_str(), &v4) == 1)
-        return (ntohl(v4.s_addr) >> 24) == 127;
+    if (inet_pton(AF_INET, h.c_str(), &v4) == 1) return (ntohl(v4.s_addr) >> 24) == 127;
     in6_addr v6{};
-    if (inet_pton(AF_INET6, h.c_str(), &v6) == 1)
-        return IN6_IS_ADDR_LOOPBACK(&v6);
+    if (inet_pton(AF_INET6, h.c_str(), &v6) == 1) return IN6_IS_ADDR_LOOPBACK(&v6);
     return false;
 }
 
@@ -256,8 +237,7 @@ LoadedConfig loadConfig(const std::vector<std::string> &args, const EnvironmentL
     // Flags are read first but applied last, after the file and the environment.
     std::vector<std::pair<const Option *, std::string>> flags;
     std::string configFile;
-    if (const char *fromEnv = env("VARNEX_ACCOUNTD_CONFIG"))
-        configFile = fromEnv;
+    if (const char *fromEnv = env("VARNEX_ACCOUNTD_CONFIG")) configFile = fromEnv;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string &arg = args[i];
         if (arg == "--help" || arg == "-h") {
@@ -268,8 +248,7 @@ LoadedConfig loadConfig(const std::vector<std::string> &args, const EnvironmentL
             loaded.version = true;
             return loaded;
         }
-        if (arg.rfind("--", 0) != 0)
-            throw ConfigError("unexpected argument '" + arg + "'");
+        if (arg.rfind("--", 0) != 0) throw ConfigError("unexpected argument '" + arg + "'");
         std::string name = arg.substr(2);
         std::optional<std::string> value;
         if (const auto eq = name.find('='); eq != std::string::npos) {
@@ -278,16 +257,14 @@ LoadedConfig loadConfig(const std::vector<std::string> &args, const EnvironmentL
         }
         if (name == "config") {
             if (!value) {
-                if (i + 1 >= args.size())
-                    throw ConfigError("--config needs a value");
+                if (i + 1 >= args.size()) throw ConfigError("--config needs a value");
                 value = args[++i];
             }
             configFile = *value;
             continue;
         }
         const Option *option = findOption(name);
-        if (!option)
-            throw ConfigError("unknown option '--" + name + "'");
+        if (!option) throw ConfigError("unknown option '--" + name + "'");
         if (!value) {
             if (!option->valueName)
                 value = "true";
@@ -299,31 +276,27 @@ LoadedConfig loadConfig(const std::vector<std::string> &args, const EnvironmentL
         flags.emplace_back(option, *value);
     }
     Config &config = loaded.config;
-    if (!configFile.empty())
-        applyFile(config, configFile);
+    if (!configFile.empty()) applyFile(config, configFile);
     for (const auto &option : options()) {
-        if (const char *value = env(envName(option.name).c_str()))
-            option.set(config, value);
+        if (const char *value = env(envName(option.name).c_str())) option.set(config, value);
     }
-    for (const auto &[option, value] : flags)
-        option->set(config, value);
+    for (const auto &[option, value] : flags) option->set(config, value);
     validate(config, env);
     return loaded;
 }
 
 std::string usageText()
 {
-    std::string text =
-        "Usage: varnex-accountd [--config FILE] [--name value]...\n"
-        "\n"
-        "Zero-knowledge account and sync service for Varnex. The API is served under /api,\n"
-        "the password-reset page at /reset-password.\n"
-        "\n"
-        "Every setting can also be given as VARNEX_ACCOUNTD_<NAME> in the environment\n"
-        "(e.g. VARNEX_ACCOUNTD_SMTP_PASSWORD) or as 'name = value' in the config file;\n"
-        "flags win over the environment, which wins over the file.\n"
-        "\n"
-        "  --config FILE                 read settings from FILE (also VARNEX_ACCOUNTD_CONFIG)\n";
+    std::string text = "Usage: varnex-accountd [--config FILE] [--name value]...\n"
+                       "\n"
+                       "Zero-knowledge account and sync service for Varnex. The API is served under /api,\n"
+                       "the password-reset page at /reset-password.\n"
+                       "\n"
+                       "Every setting can also be given as VARNEX_ACCOUNTD_<NAME> in the environment\n"
+                       "(e.g. VARNEX_ACCOUNTD_SMTP_PASSWORD) or as 'name = value' in the config file;\n"
+                       "flags win over the environment, which wins over the file.\n"
+                       "\n"
+                       "  --config FILE                 read settings from FILE (also VARNEX_ACCOUNTD_CONFIG)\n";
     for (const auto &o : options()) {
         std::string left = std::string("  --") + o.name + (o.valueName ? std::string(" ") + o.valueName : "");
         left.resize(std::max<std::size_t>(left.size() + 1, 32), ' ');

@@ -14,12 +14,14 @@
 
 namespace accountd {
 
-class ConfigError : public std::runtime_error {
+class ConfigError : public std::runtime_error
+{
 public:
     using std::runtime_error::runtime_error;
 };
 
-struct Config {
+struct Config
+{
     std::string listen = "127.0.0.1";
     int port = 8787; // 0: any free port
     std::string portFile;
@@ -53,7 +55,8 @@ struct Config {
     std::string baseUrl(int boundPort) const;
 };
 
-struct LoadedConfig {
+struct LoadedConfig
+{
     Config config;
     bool help = false;
     bool version = false;

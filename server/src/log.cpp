@@ -24,15 +24,11 @@ const char *levelName(LogLevel level)
 }
 } // namespace
 
-void setLogLevel(LogLevel minimum)
-{
-    g_minimum = static_cast<int>(minimum);
-}
+void setLogLevel(LogLevel minimum) { g_minimum = static_cast<int>(minimum); }
 
 void logLine(LogLevel level, const std::string &text)
 {
-    if (static_cast<int>(level) < g_minimum)
-        return;
+    if (static_cast<int>(level) < g_minimum) return;
     const std::string stamp = formatIso8601(SystemClock().now());
     std::lock_guard lock(g_mutex);
     std::fprintf(stderr, "%s %s %s\n", stamp.c_str(), levelName(level), text.c_str());
@@ -42,8 +38,7 @@ void logLine(LogLevel level, const std::string &text)
 std::string maskEmail(const std::string &email)
 {
     const auto at = email.find('@');
-    if (at == std::string::npos)
-        return "***";
+    if (at == std::string::npos) return "***";
     return email.substr(0, std::min<std::size_t>(2, at)) + "***" + email.substr(at);
 }
 

@@ -41,8 +41,7 @@ constexpr int kExitFailure = 1;
 std::string opensslError()
 {
     const unsigned long code = ERR_get_error();
-    if (code == 0)
-        return "unknown TLS error";
+    if (code == 0) return "unknown TLS error";
     char buffer[256];
     ERR_error_string_n(code, buffer, sizeof buffer);
     return buffer;
@@ -77,8 +76,7 @@ bool writePortFile(const std::string &path, int port)
     {
         std::ofstream out(partial, std::ios::trunc);
         out << port << "\n";
-        if (!out)
-            return false;
+        if (!out) return false;
     }
     return std::rename(partial.c_str(), path.c_str()) == 0;
 }
@@ -89,7 +87,8 @@ int main(int argc, char **argv)
 {
     LoadedConfig loaded;
     try {
-        loaded = loadConfig(std::vector<std::string>(argv + 1, argv + argc), [](const char *name) { return std::getenv(name); });
+        loaded = loadConfig(std::vector<std::string>(argv + 1, argv + argc),
+                            [](const char *name) { return std::getenv(name); });
     } catch (const ConfigError &e) {
         std::cerr << "varnex-accountd: " << e.what() << "\nTry 'varnex-accountd --help'.\n";
         return kExitBadConfig;
@@ -138,9 +137,10 @@ int main(int argc, char **argv)
         if (config.smtpUrl.empty())
             mail = std::make_unique<MailQueue>(std::move(outbox), nullptr);
         else
-            mail = std::make_unique<MailQueue>(
-                std::make_unique<SmtpMailer>(SmtpSettings{config.smtpUrl, config.smtpUser, config.smtpPassword, config.mailFrom}),
-                std::move(outbox));
+            mail =
+                std::make_unique<MailQueue>(std::make_unique<SmtpMailer>(SmtpSettings{
+                                                config.smtpUrl, config.smtpUser, config.smtpPassword, config.mailFrom}),
+                                            std::move(outbox));
     } catch (const std::exception &e) {
         std::cerr << "varnex-accountd: " << e.what() << "\n";
         return kExitBadConfig;
@@ -194,8 +194,8 @@ int main(int argc, char **argv)
         server->stop();
     }).detach();
 
-    logInfo("varnex-accountd " VARNEX_VERSION " serving " + base + "/api (database " + config.database +
-            ", mail " + (config.smtpUrl.empty() ? "to outbox " + config.outbox : "via SMTP relay") + ")");
+    logInfo("varnex-accountd " VARNEX_VERSION " serving " + base + "/api (database " + config.database + ", mail " +
+            (config.smtpUrl.empty() ? "to outbox " + config.outbox : "via SMTP relay") + ")");
     const bool ok = server->listen_after_bind();
     mail->flush();
     logInfo("stopped");

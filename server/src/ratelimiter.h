@@ -13,12 +13,14 @@
 
 namespace accountd {
 
-struct RateLimitPolicy {
+struct RateLimitPolicy
+{
     int maxFailures = 10;
     Micros window = 15 * 60 * kMicrosPerSecond;
 };
 
-class RateLimiter {
+class RateLimiter
+{
 public:
     RateLimiter(RateLimitPolicy policy, const Clock &clock);
 

@@ -11,13 +11,15 @@
 
 namespace accountd {
 
-struct SlowHashParams {
+struct SlowHashParams
+{
     std::uint32_t iterations = 2;
     std::uint32_t memoryKiB = 19456;
     std::uint32_t parallelism = 1;
 };
 
-class SlowHash {
+class SlowHash
+{
 public:
     explicit SlowHash(SlowHashParams params = {});
 

@@ -40,15 +40,15 @@ unsigned daysInMonth(std::int64_t y, unsigned m)
     return m == 2 && isLeap(y) ? 29 : days[m - 1];
 }
 
-class Reader {
+class Reader
+{
 public:
     explicit Reader(std::string_view t) : text(t) {}
     bool atEnd() const { return pos >= text.size(); }
     char peek() const { return atEnd() ? '\0' : text[pos]; }
     bool take(char c)
     {
-        if (peek() != c)
-            return false;
+        if (peek() != c) return false;
         ++pos;
         return true;
     }
@@ -57,8 +57,7 @@ public:
         out = 0;
         for (int i = 0; i < count; ++i) {
             const char c = peek();
-            if (c < '0' || c > '9')
-                return false;
+            if (c < '0' || c > '9') return false;
             out = out * 10 + (c - '0');
             ++pos;
         }
@@ -87,54 +86,41 @@ std::optional<Micros> parseIso8601(std::string_view text)
     Micros fraction = 0;
     Micros offset = 0;
     if (!r.atEnd()) {
-        if (!r.take('T') && !r.take('t') && !r.take(' '))
-            return std::nullopt;
-        if (!r.digits(2, hour) || !r.take(':') || !r.digits(2, minute))
-            return std::nullopt;
+        if (!r.take('T') && !r.take('t') && !r.take(' ')) return std::nullopt;
+        if (!r.digits(2, hour) || !r.take(':') || !r.digits(2, minute)) return std::nullopt;
         if (r.take(':')) {
-            if (!r.digits(2, second))
-                return std::nullopt;
+            if (!r.digits(2, second)) return std::nullopt;
             if (r.take('.') || r.take(',')) {
                 int count = 0;
                 while (r.peek() >= '0' && r.peek() <= '9') {
-                    if (count < 6)
-                        fraction = fraction * 10 + (r.peek() - '0');
+                    if (count < 6) fraction = fraction * 10 + (r.peek() - '0');
                     ++count;
                     ++r.pos;
                 }
-                if (count == 0)
-                    return std::nullopt;
-                for (int i = count; i < 6; ++i)
-                    fraction *= 10;
+                if (count == 0) return std::nullopt;
+                for (int i = count; i < 6; ++i) fraction *= 10;
             }
         }
-        if (hour > 23 || minute > 59 || second > 60)
-            return std::nullopt;
+        if (hour > 23 || minute > 59 || second > 60) return std::nullopt;
         if (r.take('Z') || r.take('z')) {
             // UTC
         } else if (!r.atEnd()) {
             // A '+' that arrived unencoded in a query string is read as a space.
             const char sign = r.peek();
-            if (sign != '+' && sign != '-' && sign != ' ')
-                return std::nullopt;
+            if (sign != '+' && sign != '-' && sign != ' ') return std::nullopt;
             ++r.pos;
             int oh = 0, om = 0;
-            if (!r.digits(2, oh))
-                return std::nullopt;
+            if (!r.digits(2, oh)) return std::nullopt;
             if (r.take(':')) {
-                if (!r.digits(2, om))
-                    return std::nullopt;
+                if (!r.digits(2, om)) return std::nullopt;
             } else if (!r.atEnd() && !r.digits(2, om)) {
                 return std::nullopt;
             }
-            if (oh > 23 || om > 59)
-                return std::nullopt;
+            if (oh > 23 || om > 59) return std::nullopt;
             offset = (oh * 3600LL + om * 60LL) * kMicrosPerSecond;
-            if (sign == '-')
-                offset = -offset;
+            if (sign == '-') offset = -offset;
         }
-        if (!r.atEnd())
-            return std::nullopt;
+        if (!r.atEnd()) return std::nullopt;
     }
     const std::int64_t days = daysFromCivil(year, static_cast<unsigned>(month), static_cast<unsigned>(day));
     const Micros seconds = days * 86400 + hour * 3600LL + minute * 60LL + second;
@@ -159,8 +145,8 @@ std::string formatIso8601(Micros time)
     unsigned m = 0, d = 0;
     civilFromDays(days, y, m, d);
     char buffer[40];
-    std::snprintf(buffer, sizeof buffer, "%04lld-%02u-%02uT%02lld:%02lld:%02lld.%03lldZ", static_cast<long long>(y), m, d,
-                  static_cast<long long>(rest / 3600), static_cast<long long>(rest / 60 % 60),
+    std::snprintf(buffer, sizeof buffer, "%04lld-%02u-%02uT%02lld:%02lld:%02lld.%03lldZ", static_cast<long long>(y), m,
+                  d, static_cast<long long>(rest / 3600), static_cast<long long>(rest / 60 % 60),
                   static_cast<long long>(rest % 60), static_cast<long long>(micros / 1000));
     return buffer;
 }
@@ -168,8 +154,7 @@ std::string formatIso8601(Micros time)
 Micros floorToMillis(Micros time)
 {
     Micros rest = time % 1000;
-    if (rest < 0)
-        rest += 1000;
+    if (rest < 0) rest += 1000;
     return time - rest;
 }
 
@@ -178,13 +163,11 @@ std::optional<Micros> parseDuration(std::string_view text)
     std::size_t i = 0;
     Micros value = 0;
     while (i < text.size() && text[i] >= '0' && text[i] <= '9') {
-        if (value > 1'000'000'000'000LL)
-            return std::nullopt;
+        if (value > 1'000'000'000'000LL) return std::nullopt;
         value = value * 10 + (text[i] - '0');
         ++i;
     }
-    if (i == 0)
-        return std::nullopt;
+    if (i == 0) return std::nullopt;
     const std::string_view unit = text.substr(i);
     Micros factor = 0;
     if (unit.empty() || unit == "s")

@@ -13,13 +13,15 @@ using Micros = std::int64_t;
 
 constexpr Micros kMicrosPerSecond = 1'000'000;
 
-class Clock {
+class Clock
+{
 public:
     virtual ~Clock() = default;
     virtual Micros now() const = 0;
 };
 
-class SystemClock final : public Clock {
+class SystemClock final : public Clock
+{
 public:
     Micros now() const override;
 };

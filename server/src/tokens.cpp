@@ -48,10 +48,7 @@ std::string base64UrlEncode(std::string_view data)
     return out;
 }
 
-std::string randomToken(std::size_t bytes)
-{
-    return base64UrlEncode(randomBytes(bytes));
-}
+std::string randomToken(std::size_t bytes) { return base64UrlEncode(randomBytes(bytes)); }
 
 std::string randomUuid()
 {
@@ -61,8 +58,7 @@ std::string randomUuid()
     static constexpr char hex[] = "0123456789abcdef";
     std::string out;
     for (int i = 0; i < 16; ++i) {
-        if (i == 4 || i == 6 || i == 8 || i == 10)
-            out += '-';
+        if (i == 4 || i == 6 || i == 8 || i == 10) out += '-';
         const auto v = static_cast<unsigned char>(b[i]);
         out += hex[v >> 4];
         out += hex[v & 15];
@@ -80,8 +76,7 @@ std::string sha256(std::string_view data)
 
 bool constantTimeEquals(std::string_view a, std::string_view b)
 {
-    if (a.size() != b.size())
-        return false;
+    if (a.size() != b.size()) return false;
     return a.empty() || CRYPTO_memcmp(a.data(), b.data(), a.size()) == 0;
 }
 

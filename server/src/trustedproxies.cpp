@@ -14,12 +14,12 @@ namespace {
 std::string trim(const std::string &s)
 {
     const auto b = s.find_first_not_of(" \t");
-    if (b == std::string::npos)
-        return {};
+    if (b == std::string::npos) return {};
     return s.substr(b, s.find_last_not_of(" \t") - b + 1);
 }
 
-struct Parsed {
+struct Parsed
+{
     int family = 0;
     unsigned char bytes[16] = {};
 };
@@ -52,8 +52,7 @@ std::vector<std::string> split(const std::string &text, char separator)
     for (;;) {
         const auto end = text.find(separator, start);
         parts.push_back(trim(text.substr(start, end == std::string::npos ? std::string::npos : end - start)));
-        if (end == std::string::npos)
-            return parts;
+        if (end == std::string::npos) return parts;
         start = end + 1;
     }
 }
@@ -63,8 +62,7 @@ std::vector<std::string> split(const std::string &text, char separator)
 std::string normalizeAddress(const std::string &address)
 {
     const auto parsed = parseIp(address);
-    if (!parsed || parsed->family != AF_INET || address.find(':') == std::string::npos)
-        return address;
+    if (!parsed || parsed->family != AF_INET || address.find(':') == std::string::npos) return address;
     char text[INET_ADDRSTRLEN];
     inet_ntop(AF_INET, parsed->bytes, text, sizeof text);
     return text;
@@ -75,16 +73,15 @@ TrustedProxies TrustedProxies::parse(const std::string &raw)
     std::string lower = trim(raw);
     std::transform(lower.begin(), lower.end(), lower.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    if (lower.empty() || lower == "false" || lower == "off" || lower == "no" || lower == "0")
-        return {};
-    const std::string list = lower == "true" || lower == "on" || lower == "yes" || lower == "1" ? "127.0.0.0/8,::1" : raw;
+    if (lower.empty() || lower == "false" || lower == "off" || lower == "no" || lower == "0") return {};
+    const std::string list =
+        lower == "true" || lower == "on" || lower == "yes" || lower == "1" ? "127.0.0.0/8,::1" : raw;
     TrustedProxies proxies;
     proxies._text = list;
     for (const auto &entry : split(list, ',')) {
         const auto slash = entry.find('/');
         const auto ip = parseIp(entry.substr(0, slash));
-        if (!ip)
-            throw std::invalid_argument("not an address: '" + entry + "'");
+        if (!ip) throw std::invalid_argument("not an address: '" + entry + "'");
         Network network;
         network.family = ip->family;
         std::memcpy(network.bytes, ip->bytes, sizeof network.bytes);
@@ -105,19 +102,15 @@ TrustedProxies TrustedProxies::parse(const std::string &raw)
 bool TrustedProxies::contains(const std::string &address) const
 {
     const auto ip = parseIp(address);
-    if (!ip)
-        return false;
+    if (!ip) return false;
     for (const auto &network : _networks) {
-        if (network.family != ip->family)
-            continue;
+        if (network.family != ip->family) continue;
         const int full = network.prefix / 8;
         const int rest = network.prefix % 8;
-        if (std::memcmp(network.bytes, ip->bytes, static_cast<std::size_t>(full)) != 0)
-            continue;
+        if (std::memcmp(network.bytes, ip->bytes, static_cast<std::size_t>(full)) != 0) continue;
         if (rest != 0) {
             const auto mask = static_cast<unsigned char>(0xff << (8 - rest));
-            if ((network.bytes[full] & mask) != (ip->bytes[full] & mask))
-                continue;
+            if ((network.bytes[full] & mask) != (ip->bytes[full] & mask)) continue;
         }
         return true;
     }
@@ -127,16 +120,13 @@ bool TrustedProxies::contains(const std::string &address) const
 std::string TrustedProxies::clientAddress(const std::string &peer, const std::string &forwardedFor) const
 {
     const std::string self = normalizeAddress(peer);
-    if (forwardedFor.empty() || !contains(self))
-        return self;
+    if (forwardedFor.empty() || !contains(self)) return self;
     const auto hops = split(forwardedFor, ',');
     std::string client = self;
     for (auto it = hops.rbegin(); it != hops.rend(); ++it) {
-        if (!parseIp(*it))
-            return self;
+        if (!parseIp(*it)) return self;
         client = normalizeAddress(*it);
-        if (!contains(client))
-            return client;
+        if (!contains(client)) return client;
     }
     return client;
 }

@@ -7,7 +7,8 @@
 
 namespace accountd {
 
-class TrustedProxies {
+class TrustedProxies
+{
 public:
     TrustedProxies() = default;
 
@@ -28,7 +29,8 @@ public:
     const std::string &text() const { return _text; }
 
 private:
-    struct Network {
+    struct Network
+    {
         int family = 0;
         unsigned char bytes[16] = {};
         int prefix = 0;

@@ -15,9 +15,15 @@ ConnectionParams hostOnly(const QString &host, quint16 port, const QString &user
 }
 } // namespace
 
-void FakeEngine::failNext(const QString &operation, ApiError error) { m_failNext[operation].push_back(std::move(error)); }
+void FakeEngine::failNext(const QString &operation, ApiError error)
+{
+    m_failNext[operation].push_back(std::move(error));
+}
 
-void FakeEngine::failAlways(const QString &operation, ApiError error) { m_failAlways.insert(operation, std::move(error)); }
+void FakeEngine::failAlways(const QString &operation, ApiError error)
+{
+    m_failAlways.insert(operation, std::move(error));
+}
 
 void FakeEngine::clearFailures()
 {
@@ -123,7 +129,8 @@ QCoro::Task<engine::ConnectionTestResult> FakeEngine::testConnection(ConnectionP
     const QString op = record(QStringLiteral("testConnection"), conn, {});
     co_await settle(op);
     if (auto failure = trustFailure(conn.host, conn.port))
-        co_return engine::ConnectionTestResult{false, failure->message(), std::nullopt, failure->code(), failure->details()};
+        co_return engine::ConnectionTestResult{false, failure->message(), std::nullopt, failure->code(),
+                                               failure->details()};
     if (!testResults.empty()) {
         engine::ConnectionTestResult r = testResults.front();
         testResults.pop_front();
@@ -143,7 +150,8 @@ QCoro::Task<engine::ConnectionTestResult> FakeEngine::testConnectionWithKey(QStr
     const QString op = record(QStringLiteral("testConnectionWithKey"), conn, {keyPath});
     co_await settle(op);
     if (auto failure = trustFailure(host, port))
-        co_return engine::ConnectionTestResult{false, failure->message(), std::nullopt, failure->code(), failure->details()};
+        co_return engine::ConnectionTestResult{false, failure->message(), std::nullopt, failure->code(),
+                                               failure->details()};
     if (!testResults.empty()) {
         engine::ConnectionTestResult r = testResults.front();
         testResults.pop_front();
@@ -205,19 +213,18 @@ QCoro::Task<std::uint64_t> FakeEngine::downloadFile(ConnectionParams conn, QStri
 QCoro::Task<std::uint64_t> FakeEngine::uploadFileTracked(ConnectionParams conn, QString localPath, QString remotePath,
                                                          std::uint64_t offset, QString transferId)
 {
-    const QString op = record(QStringLiteral("uploadFileTracked"), conn,
-                   {localPath, remotePath, QString::number(offset), transferId});
+    const QString op =
+        record(QStringLiteral("uploadFileTracked"), conn, {localPath, remotePath, QString::number(offset), transferId});
     co_await settle(op);
     if (auto failure = trustFailure(conn.host, conn.port)) throw *failure;
     co_return transferredBytes;
 }
 
-QCoro::Task<std::uint64_t> FakeEngine::downloadFileTracked(ConnectionParams conn, QString remotePath,
-                                                           QString localPath, std::uint64_t offset,
-                                                           QString transferId)
+QCoro::Task<std::uint64_t> FakeEngine::downloadFileTracked(ConnectionParams conn, QString remotePath, QString localPath,
+                                                           std::uint64_t offset, QString transferId)
 {
     const QString op = record(QStringLiteral("downloadFileTracked"), conn,
-                   {remotePath, localPath, QString::number(offset), transferId});
+                              {remotePath, localPath, QString::number(offset), transferId});
     co_await settle(op);
     if (auto failure = trustFailure(conn.host, conn.port)) throw *failure;
     co_return transferredBytes;

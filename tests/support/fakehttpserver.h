@@ -35,8 +35,8 @@ public:
     void respond(int status, const QByteArray &body, const QByteArray &contentType = "application/json") const
     {
         if (!m_socket) return;
-        QByteArray head = "HTTP/1.1 " + QByteArray::number(status) + " Status\r\nContent-Type: " + contentType
-                          + "\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n";
+        QByteArray head = "HTTP/1.1 " + QByteArray::number(status) + " Status\r\nContent-Type: " + contentType +
+                          "\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n";
         m_socket->write(head + body);
         m_socket->disconnectFromHost();
     }

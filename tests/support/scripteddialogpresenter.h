@@ -28,8 +28,8 @@ public:
     struct InputRecord
     {
         InputDialogRequest request;
-        QStringList typed;        // texts submitted, in order
-        QStringList errors;       // validator errors shown for them
+        QStringList typed;  // texts submitted, in order
+        QStringList errors; // validator errors shown for them
         std::optional<QString> result;
     };
 

@@ -18,7 +18,7 @@ public:
     std::deque<Answer> script;
     Answer whenScriptIsEmpty = Answer::decline;
 
-    QList<TrustChallenge> shown;  // every challenge presented, in order
+    QList<TrustChallenge> shown;   // every challenge presented, in order
     QStringList recordingFailures; // texts the dialog showed when recording failed
 
     QCoro::Task<bool> show(QPointer<QObject> context, TrustChallenge challenge) override;

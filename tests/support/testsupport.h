@@ -15,7 +15,8 @@ namespace testing_support {
 // rethrowing what it threw. (QCoro 0.8's waitFor never returns when the
 // awaited task throws.)
 namespace detail {
-template <typename T> QCoro::Task<void> settle(QCoro::Task<T> task, std::optional<T> *result, std::exception_ptr *error, bool *done)
+template <typename T>
+QCoro::Task<void> settle(QCoro::Task<T> task, std::optional<T> *result, std::exception_ptr *error, bool *done)
 {
     try {
         *result = co_await std::move(task);

@@ -56,8 +56,10 @@ std::shared_ptr<void> ServiceRegistry::lookup(const QString &key, Lifetime lifet
     m_creating.removeAll(key);
 
     Entry entry;
-    if (lifetime == Lifetime::run) entry.strong = created;
-    else entry.weak = created;
+    if (lifetime == Lifetime::run)
+        entry.strong = created;
+    else
+        entry.weak = created;
     m_entries.insert(key, entry);
     return created;
 }

@@ -54,8 +54,8 @@ public:
 
     template <typename T> std::shared_ptr<T> get(const Provider<T> &provider)
     {
-        return std::static_pointer_cast<T>(lookup(provider.name, provider.lifetime,
-                                                  [&] { return std::shared_ptr<void>(provider.create(*this)); }));
+        return std::static_pointer_cast<T>(
+            lookup(provider.name, provider.lifetime, [&] { return std::shared_ptr<void>(provider.create(*this)); }));
     }
 
     template <typename T, typename Arg> std::shared_ptr<T> get(const ProviderFamily<T, Arg> &family, const Arg &arg)

@@ -63,8 +63,8 @@ QString Logger::frame(LogLevel level, const QString &message, const QString &err
     const QString dotted = QString(lineLength - 1, QChar(0x2504));
     QString out;
     out += QChar(0x250C) + rule + QLatin1Char('\n');
-    out += QStringLiteral("\u2502 ") + levelName(level) + QLatin1Char(' ')
-           + QDateTime::currentDateTime().toString(QStringLiteral("HH:mm:ss.zzz")) + QLatin1Char('\n');
+    out += QStringLiteral("\u2502 ") + levelName(level) + QLatin1Char(' ') +
+           QDateTime::currentDateTime().toString(QStringLiteral("HH:mm:ss.zzz")) + QLatin1Char('\n');
     out += QChar(0x251C) + dotted + QLatin1Char('\n');
     for (const QString &line : wrap(message, inner)) out += QStringLiteral("\u2502 ") + line + QLatin1Char('\n');
     if (!error.isEmpty()) {

@@ -16,8 +16,7 @@ QByteArray encode(const QVariant &value)
 
 Box::Box(QString name, QHash<QString, QVariant> entries, std::shared_ptr<BoxWriter> writer)
     : m_name(std::move(name)), m_entries(std::move(entries)), m_writer(std::move(writer))
-{
-}
+{}
 
 void Box::ensureOpen() const
 {

@@ -97,8 +97,9 @@ void BoxWriter::run()
 QFuture<void> BoxWriter::put(const QString &box, const QString &key, const QByteArray &json)
 {
     return enqueue([box = box.toUtf8(), key = key.toUtf8(), json](sqlite3 *db) {
-        ::run(db, "INSERT INTO entries (box, key, value) VALUES (?, ?, ?)"
-                  " ON CONFLICT (box, key) DO UPDATE SET value = excluded.value",
+        ::run(db,
+              "INSERT INTO entries (box, key, value) VALUES (?, ?, ?)"
+              " ON CONFLICT (box, key) DO UPDATE SET value = excluded.value",
               {box, key, json});
     });
 }

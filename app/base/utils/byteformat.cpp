@@ -51,10 +51,7 @@ QString ByteFormat::size(double bytes, int decimals)
     return number + QLatin1Char(' ') + QLatin1String(name);
 }
 
-QString ByteFormat::speed(double bytesPerSecond)
-{
-    return size(bytesPerSecond) + QStringLiteral("/s");
-}
+QString ByteFormat::speed(double bytesPerSecond) { return size(bytesPerSecond) + QStringLiteral("/s"); }
 
 QString ByteFormat::exactBytes(qint64 bytes)
 {
@@ -71,10 +68,7 @@ QString ByteFormat::exactBytes(qint64 bytes)
     return grouped + QLatin1Char(' ') + wordForBytes();
 }
 
-QString ByteFormat::currentLanguage()
-{
-    return g_language;
-}
+QString ByteFormat::currentLanguage() { return g_language; }
 
 void ByteFormat::setCurrentLanguage(const QString &localeName)
 {

@@ -9,10 +9,10 @@
 // calls to a deleted object, so nothing can reach a finished waiter.
 #pragma once
 
+#include <QCoroTask>
 #include <QMetaObject>
 #include <QObject>
 #include <QTimer>
-#include <QCoroTask>
 
 #include <chrono>
 #include <coroutine>
@@ -26,8 +26,7 @@
 namespace SignalWait {
 namespace detail {
 
-template<typename Result>
-class Latch : public QObject
+template <typename Result> class Latch : public QObject
 {
 public:
     // First outcome wins: the signal's arguments, or nullopt for a time-out
@@ -59,8 +58,7 @@ public:
     bool done = false;
 };
 
-template<typename Result>
-struct LatchDeleter
+template <typename Result> struct LatchDeleter
 {
     void operator()(Latch<Result> *latch) const
     {
@@ -77,11 +75,11 @@ struct LatchDeleter
 // signal's arguments; it is empty after `timeout` (when given) or when the
 // sender is destroyed first. The connection is made when this is called (the
 // task starts at once), so an emission right after the call is not missed.
-template<typename Sender, typename Class, typename... Args>
-    requires std::is_base_of_v<Class, Sender> && std::is_base_of_v<QObject, Class>
-QCoro::Task<std::optional<std::tuple<std::remove_cvref_t<Args>...>>>
-nextEmission(Sender *sender, void (Class::*signal)(Args...),
-             std::optional<std::chrono::milliseconds> timeout = std::nullopt)
+template <typename Sender, typename Class, typename... Args>
+requires std::is_base_of_v<Class, Sender> && std::is_base_of_v<QObject, Class>
+    QCoro::Task<std::optional<std::tuple<std::remove_cvref_t<Args>...>>>
+    nextEmission(Sender *sender, void (Class::*signal)(Args...),
+                 std::optional<std::chrono::milliseconds> timeout = std::nullopt)
 {
     using Result = std::tuple<std::remove_cvref_t<Args>...>;
     using Latch = detail::Latch<Result>;

@@ -15,10 +15,7 @@ std::optional<HingeInfo> findVerticalHinge(const QList<DisplayFeature> &features
     return std::nullopt;
 }
 
-QList<DisplayFeature> displayFeaturesOf(const QWindow *)
-{
-    return {};
-}
+QList<DisplayFeature> displayFeaturesOf(const QWindow *) { return {}; }
 
 QRectF HingeQml::of(QWindow *window) const
 {

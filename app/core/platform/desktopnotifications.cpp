@@ -6,10 +6,8 @@
 #include <QCoroFuture>
 #include <QPromise>
 
-DesktopNotifications::DesktopNotifications(std::unique_ptr<NotificationBackend> backend)
-    : m_backend(std::move(backend))
-{
-}
+DesktopNotifications::DesktopNotifications(std::unique_ptr<NotificationBackend> backend) : m_backend(std::move(backend))
+{}
 
 QCoro::Task<void> DesktopNotifications::initialise()
 {

@@ -13,8 +13,7 @@ QCoro::Task<QString> defaultHome() { co_return QStringLiteral("/servers"); }
 
 AppRouter::AppRouter(QObject *parent)
     : QObject(parent), m_status([] { return SignInStatus::unknown; }), m_signedInHome(&defaultHome)
-{
-}
+{}
 
 AppRouter::~AppRouter()
 {
@@ -49,8 +48,10 @@ void AppRouter::pop()
 
 void AppRouter::popOr(const QString &location)
 {
-    if (canPop()) pop();
-    else go(location);
+    if (canPop())
+        pop();
+    else
+        go(location);
 }
 
 void AppRouter::signInStatusChanged()
@@ -95,9 +96,10 @@ AppRouter::Entry AppRouter::resolve(const QString &location, const QString &erro
     const auto found = error.isEmpty() ? m_routes.match(location) : std::nullopt;
     if (!found) {
         entry.name = QStringLiteral("error");
-        entry.page = {{QStringLiteral("url"), m_errorPage},
-                      {QStringLiteral("transition"), QStringLiteral("fade")},
-                      {QStringLiteral("properties"), QVariantMap{{QStringLiteral("error"), error.isEmpty() ? location : error}}}};
+        entry.page = {
+            {QStringLiteral("url"), m_errorPage},
+            {QStringLiteral("transition"), QStringLiteral("fade")},
+            {QStringLiteral("properties"), QVariantMap{{QStringLiteral("error"), error.isEmpty() ? location : error}}}};
         return entry;
     }
     const auto &[route, match] = *found;
@@ -132,7 +134,4 @@ void AppRouter::apply(Entry entry, Op op)
     Q_EMIT locationChanged();
 }
 
-AppRouter *AppRouter::create(QQmlEngine *, QJSEngine *)
-{
-    return QmlSingleton<AppRouter>::create();
-}
+AppRouter *AppRouter::create(QQmlEngine *, QJSEngine *) { return QmlSingleton<AppRouter>::create(); }

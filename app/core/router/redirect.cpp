@@ -6,8 +6,8 @@
 
 bool isProtectedPath(const QString &path)
 {
-    static const QStringList kProtected{QStringLiteral("/servers"),        QStringLiteral("/browser/"),
-                                        QStringLiteral("/nodejs/"),        QStringLiteral("/transfers"),
+    static const QStringList kProtected{QStringLiteral("/servers"),         QStringLiteral("/browser/"),
+                                        QStringLiteral("/nodejs/"),         QStringLiteral("/transfers"),
                                         QStringLiteral("/change-password"), QStringLiteral("/recovery-key-setup")};
     for (const QString &p : kProtected) {
         if (path == p) return true;

@@ -1,10 +1,10 @@
 #include "routedpage.h"
 
+#include <QLoggingCategory>
 #include <QQmlComponent>
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QQuickItem>
-#include <QLoggingCategory>
 
 Q_LOGGING_CATEGORY(lcRoutedPage, "varnex.router")
 
@@ -12,7 +12,8 @@ QVariantMap RoutedPage::declaredBy(const QObject *object, const QVariantMap &pro
 {
     QVariantMap declared;
     for (auto it = properties.cbegin(); it != properties.cend(); ++it)
-        if (object->metaObject()->indexOfProperty(it.key().toUtf8().constData()) >= 0) declared.insert(it.key(), it.value());
+        if (object->metaObject()->indexOfProperty(it.key().toUtf8().constData()) >= 0)
+            declared.insert(it.key(), it.value());
     return declared;
 }
 

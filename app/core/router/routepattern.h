@@ -9,9 +9,9 @@
 
 struct RouteLocation
 {
-    QString path;                 // without query
+    QString path;                  // without query
     QHash<QString, QString> query; // decoded query parameters
-    QString text;                 // the location as navigated to
+    QString text;                  // the location as navigated to
 };
 
 RouteLocation parseLocation(const QString &location);

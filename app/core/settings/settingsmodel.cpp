@@ -109,8 +109,8 @@ QString readText(const char *key, const QJsonValue &v)
 template <typename E> E readEnum(const char *key, const QJsonValue &v)
 {
     const int index = EnumNames<E>::names().indexOf(readText(key, v));
-    if (index < 0) throw SettingsFormatError(std::string("\"") + key + "\" has an unknown value " +
-                                             v.toString().toStdString());
+    if (index < 0)
+        throw SettingsFormatError(std::string("\"") + key + "\" has an unknown value " + v.toString().toStdString());
     return static_cast<E>(index);
 }
 
@@ -126,15 +126,20 @@ QByteArray SettingsModel::toJson() const
             [&](auto member) {
                 using T = std::remove_cvref_t<decltype(this->*member)>;
                 const T &value = this->*member;
-                if constexpr (std::is_same_v<T, bool>) out.add(f.key, value);
-                else if constexpr (std::is_same_v<T, int>) out.add(f.key, value);
-                else if constexpr (std::is_same_v<T, double>) out.addReal(f.key, value);
-                else if constexpr (std::is_same_v<T, QString>) out.add(f.key, value);
+                if constexpr (std::is_same_v<T, bool>)
+                    out.add(f.key, value);
+                else if constexpr (std::is_same_v<T, int>)
+                    out.add(f.key, value);
+                else if constexpr (std::is_same_v<T, double>)
+                    out.addReal(f.key, value);
+                else if constexpr (std::is_same_v<T, QString>)
+                    out.add(f.key, value);
                 else if constexpr (std::is_same_v<T, std::optional<int>>)
                     out.add(f.key, value ? QJsonValue(*value) : QJsonValue(QJsonValue::Null));
                 else if constexpr (std::is_same_v<T, std::optional<QString>>)
                     out.add(f.key, value ? QJsonValue(*value) : QJsonValue(QJsonValue::Null));
-                else out.add(f.key, enumName(value));
+                else
+                    out.add(f.key, enumName(value));
             },
             f.member);
     }

@@ -79,4 +79,3 @@ private:
     SettingsModel m_state;
     std::shared_ptr<Box> m_box;
 };
-

@@ -17,9 +17,9 @@
 #include <functional>
 #include <memory>
 
-template <typename T>
-QCoro::Task<T> runWithTrustPrompt(QPointer<QObject> context, std::function<QCoro::Task<T>()> action,
-                                  std::shared_ptr<TrustPromptPresenter> presenter)
+template <typename T> QCoro::Task<T> runWithTrustPrompt(QPointer<QObject> context,
+                                                        std::function<QCoro::Task<T>()> action,
+                                                        std::shared_ptr<TrustPromptPresenter> presenter)
 {
     std::exception_ptr firstError;
     try {

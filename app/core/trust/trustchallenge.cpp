@@ -22,10 +22,7 @@ TrustKind TrustChallenge::trustKind() const
                : TrustKind::certificate;
 }
 
-std::optional<QString> TrustChallenge::label() const
-{
-    return trustKind() == TrustKind::hostKey ? keyType : subject;
-}
+std::optional<QString> TrustChallenge::label() const { return trustKind() == TrustKind::hostKey ? keyType : subject; }
 
 bool TrustChallenge::isChange() const
 {

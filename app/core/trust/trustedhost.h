@@ -16,7 +16,7 @@ struct TrustedHost
     int port = 0;
     TrustKind kind = TrustKind::hostKey;
     QString fingerprint;
-    IsoDateTime acceptedAt; // local time
+    IsoDateTime acceptedAt;       // local time
     std::optional<QString> label; // key type of a host key, subject of a certificate
 
     bool operator==(const TrustedHost &) const = default;

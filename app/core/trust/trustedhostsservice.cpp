@@ -79,7 +79,8 @@ QCoro::Task<quint32> TrustedHostsService::loadIntoEngine()
     QList<TrustedHostEntry> entries;
     entries.reserve(hosts.size());
     for (const TrustedHost &h : hosts)
-        entries.append(TrustedHostEntry{h.host, static_cast<quint16>(h.port), trustKindWireName(h.kind), h.fingerprint});
+        entries.append(
+            TrustedHostEntry{h.host, static_cast<quint16>(h.port), trustKindWireName(h.kind), h.fingerprint});
     const quint32 taken = co_await engine()->loadTrustedHosts(entries);
     co_return hosts.isEmpty() ? 0 : taken;
 }

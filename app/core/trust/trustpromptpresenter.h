@@ -20,5 +20,3 @@ public:
     // controller); it tells the presenter which window to use.
     virtual QCoro::Task<bool> show(QPointer<QObject> context, TrustChallenge challenge) = 0;
 };
-
-

@@ -13,8 +13,7 @@ class AccountServerSyncHooks : public ServerSyncHooks
 public:
     AccountServerSyncHooks(Lazy<LoggedInState> loggedIn, Lazy<SyncService> sync)
         : m_loggedIn(std::move(loggedIn)), m_sync(std::move(sync))
-    {
-    }
+    {}
     bool isSignedIn() override;
     QCoro::Task<bool> pushServer(ServerModel server) override;
     QCoro::Task<bool> deleteServerFromCloud(QString serverId) override;

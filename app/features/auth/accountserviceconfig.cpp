@@ -26,8 +26,8 @@ AccountServiceConfig AccountServiceConfig::fromText(const QString &text)
     while (trimmed.endsWith(QLatin1Char('/'))) trimmed.chop(1);
     config.baseUrl = QUrl(trimmed, QUrl::StrictMode);
     const QString scheme = config.baseUrl.scheme().toLower();
-    if (!config.baseUrl.isValid() || config.baseUrl.host().isEmpty() || config.baseUrl.hasQuery()
-        || config.baseUrl.hasFragment() || !config.baseUrl.userInfo().isEmpty()) {
+    if (!config.baseUrl.isValid() || config.baseUrl.host().isEmpty() || config.baseUrl.hasQuery() ||
+        config.baseUrl.hasFragment() || !config.baseUrl.userInfo().isEmpty()) {
         config.error = QStringLiteral("the account service address \"%1\" is not a valid URL").arg(trimmed);
     } else if (scheme == QLatin1String("http")) {
         if (!config.isLoopback())

@@ -28,4 +28,3 @@ struct AccountServiceConfig
 };
 
 bool isLoopbackHost(const QString &host);
-

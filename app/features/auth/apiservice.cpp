@@ -1,7 +1,7 @@
 #include "apiservice.h"
 
-#include "deviceinfo.h"
 #include "core/secrets/securestore.h"
+#include "deviceinfo.h"
 
 #include "base/utils/signalwait.h"
 #include <QJsonDocument>
@@ -415,8 +415,7 @@ QCoro::Task<void> ApiService::setupRecoveryKey(QString recoveryWrappedVaultKey, 
     co_await request(Method::post, QStringLiteral("/auth/setup-recovery-key"), body, true);
 }
 
-QCoro::Task<void> ApiService::updateE2EEKeys(QString newAuthHash, QString newEncryptedVaultKey,
-                                             QString currentAuthHash)
+QCoro::Task<void> ApiService::updateE2EEKeys(QString newAuthHash, QString newEncryptedVaultKey, QString currentAuthHash)
 {
     const QJsonObject body{{QStringLiteral("new_auth_hash"), newAuthHash},
                            {QStringLiteral("new_encrypted_symmetric_key"), newEncryptedVaultKey},

@@ -135,4 +135,3 @@ private:
     std::optional<SharedTask<RefreshResult>> m_pendingRefresh;
     LoginThrottle m_throttle;
 };
-

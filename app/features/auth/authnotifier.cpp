@@ -1,13 +1,13 @@
 #include "authnotifier.h"
 
 #include "apiservice.h"
-#include "base/logging/debugline.h"
 #include "base/lifetimes/qmlsingleton.h"
+#include "base/logging/debugline.h"
+#include "core/secrets/securestore.h"
 #include "core/servers/serversrepository.h"
 #include "core/session/accountsessionevents.h"
 #include "core/settings/settingsnotifier.h"
 #include "shared/encryption/encryptionservice.h"
-#include "core/secrets/securestore.h"
 #include "syncservice.h"
 
 #include <QJSEngine>
@@ -60,10 +60,7 @@ AuthNotifier::~AuthNotifier()
     if (m_sync) m_sync->stopPeriodicSync();
 }
 
-AuthNotifier *AuthNotifier::create(QQmlEngine *, QJSEngine *)
-{
-    return QmlSingleton<AuthNotifier>::create();
-}
+AuthNotifier *AuthNotifier::create(QQmlEngine *, QJSEngine *) { return QmlSingleton<AuthNotifier>::create(); }
 
 // ---- state --------------------------------------------------------------------
 
@@ -85,15 +82,9 @@ void AuthNotifier::signedIn(const QJsonObject &data)
     startPeriodicSync();
 }
 
-void AuthNotifier::startPeriodicSync()
-{
-    m_sync->startPeriodicSync(m_settings->state().syncIntervalMinutes);
-}
+void AuthNotifier::startPeriodicSync() { m_sync->startPeriodicSync(m_settings->state().syncIntervalMinutes); }
 
-void AuthNotifier::reloadServerList()
-{
-    Q_EMIT m_events->storedServersChanged();
-}
+void AuthNotifier::reloadServerList() { Q_EMIT m_events->storedServersChanged(); }
 
 // ---- start-up -------------------------------------------------------------------
 
@@ -146,8 +137,7 @@ QCoro::Task<void> AuthNotifier::startupSync()
     const std::optional<QDateTime> lastSyncAt = co_await m_sync->getLastSyncTime();
     const int pending = co_await m_sync->getPendingOperationsCount();
     change(AuthStateChange().lastSyncAt(lastSyncAt).pendingOperations(pending));
-    if (m_settings->state().autoSyncOnStartup && !m_state.isOffline)
-        co_await runSync(true, false);
+    if (m_settings->state().autoSyncOnStartup && !m_state.isOffline) co_await runSync(true, false);
     startPeriodicSync();
 }
 

@@ -119,4 +119,3 @@ private:
     std::shared_ptr<AuthNotifier> m_auth;
     bool m_value = false;
 };
-

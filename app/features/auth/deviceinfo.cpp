@@ -36,8 +36,7 @@ std::optional<QString> machineIdentifier()
     wchar_t buffer[128];
     DWORD size = sizeof(buffer);
     if (RegGetValueW(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Microsoft\\SQMClient", L"MachineId", RRF_RT_REG_SZ, nullptr,
-                     buffer, &size)
-        != ERROR_SUCCESS)
+                     buffer, &size) != ERROR_SUCCESS)
         return std::nullopt;
     return QString::fromWCharArray(buffer).trimmed();
 #elif defined(__APPLE__)

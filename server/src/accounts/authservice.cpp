@@ -22,8 +22,7 @@ const char *const kWrongCurrentPassword = "Invalid password";
 
 void checkOptional(const std::optional<std::string> &value, const char *field, std::size_t maxLength)
 {
-    if (value && !value->empty())
-        requireToken(*value, field, maxLength);
+    if (value && !value->empty()) requireToken(*value, field, maxLength);
 }
 
 nlohmann::json optionalJson(const std::optional<std::string> &value)
@@ -45,8 +44,7 @@ nlohmann::json userJson(const UserRecord &user)
 AuthService::AuthService(Storage &storage, const SlowHash &slowHash, SessionService &sessions, SignInGuard &guard,
                          const Clock &clock)
     : _storage(storage), _slowHash(slowHash), _sessions(sessions), _guard(guard), _clock(clock)
-{
-}
+{}
 
 nlohmann::json AuthService::_signedIn(const UserRecord &user, const SessionTokens &tokens) const
 {
@@ -68,10 +66,8 @@ nlohmann::json AuthService::registerAccount(const RegisterRequest &request, cons
     requireToken(request.encryptedSymmetricKey, "encrypted_symmetric_key", kMaxBlobLength);
     checkOptional(request.keySalt, "key_salt", kMaxBlobLength);
     std::optional<std::string> name = request.name;
-    if (name && name->empty())
-        name.reset();
-    if (name && name->size() > kMaxNameLength)
-        throw ServiceError(400, "Invalid field: name");
+    if (name && name->empty()) name.reset();
+    if (name && name->size() > kMaxNameLength) throw ServiceError(400, "Invalid field: name");
 
     auto attempt = _guard.begin({}, device.address);
     if (_storage.findUserByEmail(email)) {
@@ -143,8 +139,7 @@ nlohmann::json AuthService::resetLogin(const ResetLoginRequest &request, const D
     _storage.transaction([&] {
         auto current = _storage.findUserById(user->id);
         // Another reset or sign-in may have finished in the meantime.
-        if (!current || current->resetPasswordHash != user->resetPasswordHash)
-            throw ServiceError(401, kBadCredentials);
+        if (!current || current->resetPasswordHash != user->resetPasswordHash) throw ServiceError(401, kBadCredentials);
         current->authHashHash = authHashHash;
         current->encryptedSymmetricKey = request.encryptedSymmetricKey;
         current->keySalt = request.keySalt;
@@ -175,8 +170,9 @@ nlohmann::json AuthService::recoverWithKey(const RecoverRequest &request, const 
     auto attempt = _guard.begin(email, device.address);
 
     const auto user = _storage.findUserByEmail(email);
-    const bool matches = user && user->recoveryKeyHash ? _slowHash.verify(*user->recoveryKeyHash, request.recoveryKeyHash)
-                                                       : (_slowHash.burn(request.recoveryKeyHash), false);
+    const bool matches = user && user->recoveryKeyHash
+                             ? _slowHash.verify(*user->recoveryKeyHash, request.recoveryKeyHash)
+                             : (_slowHash.burn(request.recoveryKeyHash), false);
     if (!matches) {
         attempt.failed();
         throw ServiceError(401, kBadRecoveryKey);
@@ -185,12 +181,10 @@ nlohmann::json AuthService::recoverWithKey(const RecoverRequest &request, const 
     UserRecord updated;
     _storage.transaction([&] {
         auto current = _storage.findUserById(user->id);
-        if (!current || current->recoveryKeyHash != user->recoveryKeyHash)
-            throw ServiceError(401, kBadRecoveryKey);
+        if (!current || current->recoveryKeyHash != user->recoveryKeyHash) throw ServiceError(401, kBadRecoveryKey);
         current->authHashHash = authHashHash;
         current->encryptedSymmetricKey = request.newEncryptedSymmetricKey;
-        if (request.keySalt && !request.keySalt->empty())
-            current->keySalt = request.keySalt;
+        if (request.keySalt && !request.keySalt->empty()) current->keySalt = request.keySalt;
         current->needsVaultReset = false;
         current->resetPasswordHash.reset();
         current->updatedAt = _clock.now();
@@ -224,11 +218,9 @@ nlohmann::json AuthService::recoveryVaultKey(const std::string &rawEmail, const 
 
 nlohmann::json AuthService::refresh(const std::string &refreshToken)
 {
-    if (refreshToken.empty())
-        throw ServiceError(400, "Invalid field: refresh_token");
+    if (refreshToken.empty()) throw ServiceError(400, "Invalid field: refresh_token");
     const auto tokens = _sessions.refresh(refreshToken);
-    if (!tokens)
-        throw ServiceError(401, "Invalid refresh token");
+    if (!tokens) throw ServiceError(401, "Invalid refresh token");
     return {{"access_token", tokens->accessToken},
             {"refresh_token", tokens->refreshToken},
             {"token_type", "Bearer"},
@@ -238,23 +230,18 @@ nlohmann::json AuthService::refresh(const std::string &refreshToken)
 Principal AuthService::authenticate(const std::string &accessToken)
 {
     const auto principal = _sessions.authenticate(accessToken);
-    if (!principal)
-        throw ServiceError(401, "Invalid or expired access token");
+    if (!principal) throw ServiceError(401, "Invalid or expired access token");
     return *principal;
 }
 
 UserRecord AuthService::_requireUser(const Principal &principal)
 {
     auto user = _storage.findUserById(principal.userId);
-    if (!user)
-        throw ServiceError(401, "Invalid or expired access token");
+    if (!user) throw ServiceError(401, "Invalid or expired access token");
     return *user;
 }
 
-nlohmann::json AuthService::currentUser(const Principal &principal)
-{
-    return userJson(_requireUser(principal));
-}
+nlohmann::json AuthService::currentUser(const Principal &principal) { return userJson(_requireUser(principal)); }
 
 UserRecord AuthService::_requireCurrentPassword(const Principal &principal, const std::string &currentAuthHash,
                                                 const std::string &address)
@@ -262,8 +249,7 @@ UserRecord AuthService::_requireCurrentPassword(const Principal &principal, cons
     UserRecord user = _requireUser(principal);
     // 403, not 401: the session is fine (a 401 would make clients renew their
     // tokens and repeat the request), the proof of the password is not.
-    if (currentAuthHash.empty())
-        throw ServiceError(403, kCurrentPasswordRequired);
+    if (currentAuthHash.empty()) throw ServiceError(403, kCurrentPasswordRequired);
     requireToken(currentAuthHash, "current_auth_hash", kMaxHashLength);
     auto attempt = _guard.begin(user.email, address);
     if (!user.authHashHash || !_slowHash.verify(*user.authHashHash, currentAuthHash)) {
@@ -285,8 +271,7 @@ void AuthService::setupRecoveryKey(const Principal &principal, const std::string
     _storage.transaction([&] {
         UserRecord user = _requireUser(principal);
         // The password changed since it was checked.
-        if (user.authHashHash != proven.authHashHash)
-            throw ServiceError(403, kWrongCurrentPassword);
+        if (user.authHashHash != proven.authHashHash) throw ServiceError(403, kWrongCurrentPassword);
         user.recoveryKeyHash = hash;
         user.recoveryEncryptedVaultKey = recoveryEncryptedVaultKey;
         user.updatedAt = _clock.now();
@@ -304,8 +289,7 @@ void AuthService::updateKeys(const Principal &principal, const std::string &curr
     const std::string hash = _slowHash.hash(newAuthHash);
     _storage.transaction([&] {
         UserRecord user = _requireUser(principal);
-        if (user.authHashHash != proven.authHashHash)
-            throw ServiceError(403, kWrongCurrentPassword);
+        if (user.authHashHash != proven.authHashHash) throw ServiceError(403, kWrongCurrentPassword);
         user.authHashHash = hash;
         user.encryptedSymmetricKey = newEncryptedSymmetricKey;
         user.updatedAt = _clock.now();
@@ -317,10 +301,8 @@ void AuthService::updateKeys(const Principal &principal, const std::string &curr
 
 void AuthService::logout(const std::optional<Principal> &principal, const std::string &refreshToken)
 {
-    if (principal)
-        _sessions.end(principal->sessionId);
-    if (const auto owner = _sessions.sessionOfRefreshToken(refreshToken))
-        _sessions.end(owner->sessionId);
+    if (principal) _sessions.end(principal->sessionId);
+    if (const auto owner = _sessions.sessionOfRefreshToken(refreshToken)) _sessions.end(owner->sessionId);
 }
 
 void AuthService::deleteAccount(const Principal &principal, const std::string &authHash, const std::string &address)

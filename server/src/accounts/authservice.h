@@ -15,7 +15,8 @@
 
 namespace accountd {
 
-struct RegisterRequest {
+struct RegisterRequest
+{
     std::string email;
     std::string authHash;
     std::string encryptedSymmetricKey;
@@ -23,7 +24,8 @@ struct RegisterRequest {
     std::optional<std::string> name;
 };
 
-struct ResetLoginRequest {
+struct ResetLoginRequest
+{
     std::string email;
     std::string password;
     std::string authHash;
@@ -31,7 +33,8 @@ struct ResetLoginRequest {
     std::optional<std::string> keySalt;
 };
 
-struct RecoverRequest {
+struct RecoverRequest
+{
     std::string email;
     std::string recoveryKeyHash;
     std::string newAuthHash;
@@ -39,7 +42,8 @@ struct RecoverRequest {
     std::optional<std::string> keySalt;
 };
 
-class AuthService {
+class AuthService
+{
 public:
     AuthService(Storage &storage, const SlowHash &slowHash, SessionService &sessions, SignInGuard &guard,
                 const Clock &clock);

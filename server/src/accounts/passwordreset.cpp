@@ -16,8 +16,7 @@ PasswordResetService::PasswordResetService(Storage &storage, const SlowHash &slo
     : _storage(storage), _slowHash(slowHash), _sessions(sessions), _mailer(mailer), _clock(clock),
       _settings(std::move(settings)), _mails(_settings.mailsPerAccount, clock),
       _requests(_settings.requestsPerAddress, clock)
-{
-}
+{}
 
 void PasswordResetService::requestReset(const std::string &rawEmail, const std::string &address)
 {
@@ -34,8 +33,7 @@ void PasswordResetService::requestReset(const std::string &rawEmail, const std::
         return; // same answer as for an unknown address
     }
     const auto user = _storage.findUserByEmail(email);
-    if (!user || _mails.blockedFor(user->id))
-        return;
+    if (!user || _mails.blockedFor(user->id)) return;
     _mails.recordFailure(user->id);
 
     const std::string token = randomToken();
@@ -46,8 +44,8 @@ void PasswordResetService::requestReset(const std::string &rawEmail, const std::
     message.to = user->email;
     message.subject = "Reset your Varnex password";
     message.body = "Someone (hopefully you) asked to reset the password of the Varnex account " + user->email +
-                   ".\n\nTo choose a new password, open this link within " + std::to_string(minutes) +
-                   " minutes:\n\n" + link +
+                   ".\n\nTo choose a new password, open this link within " + std::to_string(minutes) + " minutes:\n\n" +
+                   link +
                    "\n\nYour saved server passwords are encrypted with your account password. If you have a "
                    "recovery key, use \"Recover with key\" in the app instead: it keeps them readable. After a "
                    "reset you will need to enter them again.\n\nIf you did not ask for this, ignore this message; "
@@ -58,28 +56,24 @@ void PasswordResetService::requestReset(const std::string &rawEmail, const std::
 
 bool PasswordResetService::tokenValid(const std::string &token)
 {
-    return !token.empty() && token.size() <= 128 && _storage.findResetTokenUser(sha256(token), _clock.now()).has_value();
+    return !token.empty() && token.size() <= 128 &&
+           _storage.findResetTokenUser(sha256(token), _clock.now()).has_value();
 }
 
 PasswordResetService::Outcome PasswordResetService::completeReset(const std::string &token,
                                                                   const std::string &newPassword)
 {
-    if (!tokenValid(token))
-        return Outcome::invalidToken;
-    if (newPassword.size() < _settings.minimumPasswordLength)
-        return Outcome::passwordTooShort;
-    if (newPassword.size() > kMaxPasswordLength)
-        return Outcome::passwordTooLong;
+    if (!tokenValid(token)) return Outcome::invalidToken;
+    if (newPassword.size() < _settings.minimumPasswordLength) return Outcome::passwordTooShort;
+    if (newPassword.size() > kMaxPasswordLength) return Outcome::passwordTooLong;
     const std::string passwordHash = _slowHash.hash(newPassword);
     bool done = false;
     std::string email;
     _storage.transaction([&] {
         const auto userId = _storage.findResetTokenUser(sha256(token), _clock.now());
-        if (!userId)
-            return;
+        if (!userId) return;
         auto user = _storage.findUserById(*userId);
-        if (!user)
-            return;
+        if (!user) return;
         user->resetPasswordHash = passwordHash;
         user->needsVaultReset = true;
         user->authHashHash.reset();
@@ -93,8 +87,7 @@ PasswordResetService::Outcome PasswordResetService::completeReset(const std::str
         email = user->email;
         done = true;
     });
-    if (!done)
-        return Outcome::invalidToken;
+    if (!done) return Outcome::invalidToken;
     logInfo("password reset completed for " + maskEmail(email));
     return Outcome::done;
 }

@@ -15,7 +15,8 @@
 
 namespace accountd {
 
-struct PasswordResetSettings {
+struct PasswordResetSettings
+{
     std::string publicBaseUrl; // links are publicBaseUrl + "/reset-password?token=..."
     Micros tokenLifetime = 3600 * kMicrosPerSecond;
     RateLimitPolicy mailsPerAccount{3, 3600 * kMicrosPerSecond};
@@ -23,7 +24,8 @@ struct PasswordResetSettings {
     std::size_t minimumPasswordLength = 8;
 };
 
-class PasswordResetService {
+class PasswordResetService
+{
 public:
     PasswordResetService(Storage &storage, const SlowHash &slowHash, SessionService &sessions, Mailer &mailer,
                          const Clock &clock, PasswordResetSettings settings);

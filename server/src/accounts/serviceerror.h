@@ -7,12 +7,12 @@
 
 namespace accountd {
 
-class ServiceError : public std::runtime_error {
+class ServiceError : public std::runtime_error
+{
 public:
     ServiceError(int status, const std::string &message, std::optional<int> retryAfterSeconds = std::nullopt)
         : std::runtime_error(message), _status(status), _retryAfter(retryAfterSeconds)
-    {
-    }
+    {}
     int status() const { return _status; }
     std::optional<int> retryAfterSeconds() const { return _retryAfter; }
 

@@ -10,8 +10,7 @@ constexpr Micros kPruneInterval = 10 * 60 * kMicrosPerSecond;
 
 SessionService::SessionService(Storage &storage, const Clock &clock, TokenLifetimes lifetimes)
     : _storage(storage), _clock(clock), _lifetimes(lifetimes)
-{
-}
+{}
 
 SessionTokens SessionService::_issue(const std::string &sessionId, Micros now)
 {
@@ -21,15 +20,15 @@ SessionTokens SessionService::_issue(const std::string &sessionId, Micros now)
     tokens.refreshToken = randomToken();
     tokens.accessExpiresIn = _lifetimes.access;
     _storage.insertToken({sha256(tokens.accessToken), sessionId, {}, TokenKind::access, now + _lifetimes.access, {}});
-    _storage.insertToken({sha256(tokens.refreshToken), sessionId, {}, TokenKind::refresh, now + _lifetimes.refresh, {}});
+    _storage.insertToken(
+        {sha256(tokens.refreshToken), sessionId, {}, TokenKind::refresh, now + _lifetimes.refresh, {}});
     return tokens;
 }
 
 void SessionService::_pruneNowAndThen(Micros now)
 {
     Micros last = _lastPrune.load();
-    if (now - last < kPruneInterval || !_lastPrune.compare_exchange_strong(last, now))
-        return;
+    if (now - last < kPruneInterval || !_lastPrune.compare_exchange_strong(last, now)) return;
     _storage.pruneExpired(now);
 }
 
@@ -48,36 +47,30 @@ SessionTokens SessionService::open(const std::string &userId, const DeviceInfo &
 
 std::optional<Principal> SessionService::authenticate(const std::string &accessToken)
 {
-    if (accessToken.empty())
-        return std::nullopt;
+    if (accessToken.empty()) return std::nullopt;
     const std::string hash = sha256(accessToken);
     const auto token = _storage.findToken(hash);
-    if (!token || !constantTimeEquals(token->hash, hash) || token->kind != TokenKind::access)
-        return std::nullopt;
+    if (!token || !constantTimeEquals(token->hash, hash) || token->kind != TokenKind::access) return std::nullopt;
     const Micros now = _clock.now();
-    if (token->expiresAt <= now)
-        return std::nullopt;
+    if (token->expiresAt <= now) return std::nullopt;
     return Principal{token->userId, token->sessionId};
 }
 
 std::optional<SessionTokens> SessionService::refresh(const std::string &refreshToken)
 {
-    if (refreshToken.empty())
-        return std::nullopt;
+    if (refreshToken.empty()) return std::nullopt;
     const Micros now = _clock.now();
     _pruneNowAndThen(now);
     const std::string hash = sha256(refreshToken);
     std::optional<SessionTokens> result;
     _storage.transaction([&] {
         const auto token = _storage.findToken(hash);
-        if (!token || !constantTimeEquals(token->hash, hash) || token->kind != TokenKind::refresh)
-            return;
+        if (!token || !constantTimeEquals(token->hash, hash) || token->kind != TokenKind::refresh) return;
         if (token->supersededAt) {
             _storage.deleteSession(token->sessionId);
             return;
         }
-        if (token->expiresAt <= now || !_storage.supersedeToken(hash, now))
-            return;
+        if (token->expiresAt <= now || !_storage.supersedeToken(hash, now)) return;
         _storage.touchSession(token->sessionId, now);
         result = _issue(token->sessionId, now);
     });
@@ -86,19 +79,14 @@ std::optional<SessionTokens> SessionService::refresh(const std::string &refreshT
 
 std::optional<Principal> SessionService::sessionOfRefreshToken(const std::string &refreshToken)
 {
-    if (refreshToken.empty())
-        return std::nullopt;
+    if (refreshToken.empty()) return std::nullopt;
     const std::string hash = sha256(refreshToken);
     const auto token = _storage.findToken(hash);
-    if (!token || !constantTimeEquals(token->hash, hash) || token->kind != TokenKind::refresh)
-        return std::nullopt;
+    if (!token || !constantTimeEquals(token->hash, hash) || token->kind != TokenKind::refresh) return std::nullopt;
     return Principal{token->userId, token->sessionId};
 }
 
-void SessionService::end(const std::string &sessionId)
-{
-    _storage.deleteSession(sessionId);
-}
+void SessionService::end(const std::string &sessionId) { _storage.deleteSession(sessionId); }
 
 void SessionService::endAllOf(const std::string &userId, const std::string &exceptSessionId)
 {

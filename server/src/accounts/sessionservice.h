@@ -13,31 +13,36 @@
 
 namespace accountd {
 
-struct DeviceInfo {
+struct DeviceInfo
+{
     std::string deviceId;
     std::string deviceName;
     std::string platform;
     std::string address; // client address, for rate limits and logs
 };
 
-struct SessionTokens {
+struct SessionTokens
+{
     std::string sessionId;
     std::string accessToken;
     std::string refreshToken;
     Micros accessExpiresIn = 0;
 };
 
-struct Principal {
+struct Principal
+{
     std::string userId;
     std::string sessionId;
 };
 
-struct TokenLifetimes {
+struct TokenLifetimes
+{
     Micros access = 15 * 60 * kMicrosPerSecond;
     Micros refresh = 30LL * 86400 * kMicrosPerSecond;
 };
 
-class SessionService {
+class SessionService
+{
 public:
     SessionService(Storage &storage, const Clock &clock, TokenLifetimes lifetimes);
 

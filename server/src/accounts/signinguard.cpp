@@ -20,8 +20,7 @@ constexpr std::size_t kAccountHistory = 64;
 std::string sourceOf(const std::string &address)
 {
     in6_addr v6{};
-    if (address.find(':') == std::string::npos || inet_pton(AF_INET6, address.c_str(), &v6) != 1)
-        return address;
+    if (address.find(':') == std::string::npos || inet_pton(AF_INET6, address.c_str(), &v6) != 1) return address;
     char prefix[64];
     const auto *b = v6.s6_addr;
     std::snprintf(prefix, sizeof prefix, "%x:%x:%x:%x::/64", (b[0] << 8) | b[1], (b[2] << 8) | b[3], (b[4] << 8) | b[5],
@@ -29,23 +28,18 @@ std::string sourceOf(const std::string &address)
     return prefix;
 }
 
-std::string sourceKey(const std::string &account, const std::string &address)
-{
-    return account + '\n' + address;
-}
+std::string sourceKey(const std::string &account, const std::string &address) { return account + '\n' + address; }
 
 void eraseOne(std::deque<Micros> &entries, Micros at)
 {
     const auto it = std::find(entries.begin(), entries.end(), at);
-    if (it != entries.end())
-        entries.erase(it);
+    if (it != entries.end()) entries.erase(it);
 }
 
 // Remaining block when `entries` holds `limit` or more, else 0.
 Micros blockedFor(const std::deque<Micros> &entries, const RateLimitPolicy &policy, Micros now)
 {
-    if (policy.maxFailures <= 0 || static_cast<int>(entries.size()) < policy.maxFailures)
-        return 0;
+    if (policy.maxFailures <= 0 || static_cast<int>(entries.size()) < policy.maxFailures) return 0;
     // Blocked until enough of them have left the window.
     return entries[entries.size() - static_cast<std::size_t>(policy.maxFailures)] + policy.window - now;
 }
@@ -54,21 +48,18 @@ Micros blockedFor(const std::deque<Micros> &entries, const RateLimitPolicy &poli
 
 SignInGuard::SignInGuard(RateLimitPolicy perSource, RateLimitPolicy perAddress, const Clock &clock)
     : _perSource(perSource), _perAddress(perAddress), _clock(clock)
-{
-}
+{}
 
 void SignInGuard::_expire(std::deque<Micros> &entries, Micros window, Micros now) const
 {
-    while (!entries.empty() && entries.front() <= now - window)
-        entries.pop_front();
+    while (!entries.empty() && entries.front() <= now - window) entries.pop_front();
 }
 
 void SignInGuard::_sweep(Micros now)
 {
     // Keeps the maps from growing with keys that stopped guessing long ago.
     const Micros window = std::max(_perSource.window, _perAddress.window);
-    if (now - _lastSweep < window)
-        return;
+    if (now - _lastSweep < window) return;
     _lastSweep = now;
     const auto sweep = [&](auto &map, Micros keyWindow) {
         for (auto it = map.begin(); it != map.end();) {
@@ -81,7 +72,7 @@ void SignInGuard::_sweep(Micros now)
     for (auto it = _accounts.begin(); it != _accounts.end();) {
         _expire(it->second.failures, _perSource.window, now);
         it = it->second.failures.empty() && it->second.lastAttempt <= now - kMaxAccountDelay ? _accounts.erase(it)
-                                                                                          : std::next(it);
+                                                                                             : std::next(it);
     }
 }
 
@@ -135,18 +126,14 @@ void SignInGuard::_end(const Attempt &attempt, bool failed, bool succeeded)
         if (hasAccount) {
             auto &failures = _accounts[attempt._account].failures;
             failures.push_back(attempt._at);
-            while (failures.size() > kAccountHistory)
-                failures.pop_front();
+            while (failures.size() > kAccountHistory) failures.pop_front();
         }
         return;
     }
-    if (const auto it = _addresses.find(attempt._address); it != _addresses.end())
-        eraseOne(it->second, attempt._at);
-    if (!hasAccount)
-        return;
+    if (const auto it = _addresses.find(attempt._address); it != _addresses.end()) eraseOne(it->second, attempt._at);
+    if (!hasAccount) return;
     const auto source = _sources.find(sourceKey(attempt._account, attempt._address));
-    if (source == _sources.end())
-        return;
+    if (source == _sources.end()) return;
     // The right secret from this source: its earlier guesses are forgiven.
     if (succeeded)
         _sources.erase(source);
@@ -156,8 +143,7 @@ void SignInGuard::_end(const Attempt &attempt, bool failed, bool succeeded)
 
 SignInGuard::Attempt::Attempt(SignInGuard &guard, std::string account, std::string address, Micros at)
     : _guard(&guard), _account(std::move(account)), _address(std::move(address)), _at(at)
-{
-}
+{}
 
 SignInGuard::Attempt::Attempt(Attempt &&other) noexcept
     : _guard(other._guard), _account(std::move(other._account)), _address(std::move(other._address)), _at(other._at)
@@ -167,20 +153,17 @@ SignInGuard::Attempt::Attempt(Attempt &&other) noexcept
 
 SignInGuard::Attempt::~Attempt()
 {
-    if (_guard)
-        _guard->_end(*this, false, false);
+    if (_guard) _guard->_end(*this, false, false);
 }
 
 void SignInGuard::Attempt::failed()
 {
-    if (_guard)
-        std::exchange(_guard, nullptr)->_end(*this, true, false);
+    if (_guard) std::exchange(_guard, nullptr)->_end(*this, true, false);
 }
 
 void SignInGuard::Attempt::succeeded()
 {
-    if (_guard)
-        std::exchange(_guard, nullptr)->_end(*this, false, true);
+    if (_guard) std::exchange(_guard, nullptr)->_end(*this, false, true);
 }
 
 } // namespace accountd

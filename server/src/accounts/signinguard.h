@@ -23,7 +23,8 @@
 
 namespace accountd {
 
-class SignInGuard {
+class SignInGuard
+{
 public:
     static constexpr Micros kMaxAccountDelay = 5 * 60 * kMicrosPerSecond;
 
@@ -33,7 +34,8 @@ public:
 
     // One guess in progress. Call failed() or succeeded(); if neither is
     // called (the request ended another way) the attempt does not count.
-    class Attempt {
+    class Attempt
+    {
     public:
         Attempt(Attempt &&other) noexcept;
         Attempt &operator=(Attempt &&) = delete;
@@ -55,7 +57,8 @@ public:
     [[nodiscard]] Attempt begin(const std::string &account, const std::string &peerAddress);
 
 private:
-    struct AccountState {
+    struct AccountState
+    {
         std::deque<Micros> failures;
         Micros lastAttempt = 0;
     };

@@ -13,7 +13,8 @@ constexpr std::size_t kMaxUuidLength = 128;
 // A device's fetch older than this is not trusted as the start of its run.
 constexpr Micros kCursorWindow = 3600 * kMicrosPerSecond;
 
-struct Rejected {
+struct Rejected
+{
     std::string reason;
 };
 
@@ -23,13 +24,10 @@ std::optional<Micros> changeTimeOf(const nlohmann::json &document)
 {
     for (const char *key : {"updated_at", "created_at"}) {
         const auto it = document.find(key);
-        if (it == document.end() || it->is_null())
-            continue;
-        if (!it->is_string())
-            throw Rejected{std::string("Invalid ") + key};
+        if (it == document.end() || it->is_null()) continue;
+        if (!it->is_string()) throw Rejected{std::string("Invalid ") + key};
         const auto time = parseIso8601(it->get_ref<const std::string &>());
-        if (!time)
-            throw Rejected{std::string("Invalid ") + key};
+        if (!time) throw Rejected{std::string("Invalid ") + key};
         return time;
     }
     return std::nullopt;
@@ -37,10 +35,8 @@ std::optional<Micros> changeTimeOf(const nlohmann::json &document)
 
 bool incomingWins(const std::optional<Micros> &incoming, const std::optional<Micros> &stored)
 {
-    if (incoming && stored)
-        return *incoming > *stored;
-    if (incoming)
-        return true;
+    if (incoming && stored) return *incoming > *stored;
+    if (incoming) return true;
     // Neither copy carries a time: the latest writer wins.
     return !stored;
 }
@@ -49,8 +45,7 @@ bool incomingWins(const std::optional<Micros> &incoming, const std::optional<Mic
 
 SyncService::SyncService(Storage &storage, const Clock &clock, SyncLimits limits)
     : _storage(storage), _clock(clock), _limits(limits)
-{
-}
+{}
 
 Micros SyncService::_stamp()
 {
@@ -73,19 +68,16 @@ SyncAnswer SyncService::fetch(const std::string &userId, const std::string &devi
     answer.data = nlohmann::json::array();
     for (const auto &server : _storage.listServers(userId, since)) {
         auto document = nlohmann::json::parse(server.document, nullptr, false);
-        if (document.is_object())
-            answer.data.push_back(std::move(document));
+        if (document.is_object()) answer.data.push_back(std::move(document));
     }
-    if (!deviceId.empty())
-        _storage.setFetchCursor(userId, deviceId.substr(0, kMaxUuidLength), now);
+    if (!deviceId.empty()) _storage.setFetchCursor(userId, deviceId.substr(0, kMaxUuidLength), now);
     answer.timestamp = floorToMillis(now);
     return answer;
 }
 
 SyncAnswer SyncService::push(const std::string &userId, const std::string &deviceId, const nlohmann::json &servers)
 {
-    if (!servers.is_array())
-        throw ServiceError(400, "Invalid field: servers");
+    if (!servers.is_array()) throw ServiceError(400, "Invalid field: servers");
     Micros now = 0;
     nlohmann::json deleted = nlohmann::json::array();
     nlohmann::json errors = nlohmann::json::array();
@@ -99,18 +91,14 @@ SyncAnswer SyncService::push(const std::string &userId, const std::string &devic
         for (const auto &document : servers) {
             std::string uuid;
             try {
-                if (!document.is_object())
-                    throw Rejected{"Server entry must be an object"};
+                if (!document.is_object()) throw Rejected{"Server entry must be an object"};
                 const auto id = document.find("uuid");
-                if (id == document.end() || !id->is_string())
-                    throw Rejected{"Missing uuid"};
+                if (id == document.end() || !id->is_string()) throw Rejected{"Missing uuid"};
                 uuid = id->get<std::string>();
-                if (uuid.empty() || uuid.size() > kMaxUuidLength)
-                    throw Rejected{"Invalid uuid"};
+                if (uuid.empty() || uuid.size() > kMaxUuidLength) throw Rejected{"Invalid uuid"};
                 const auto changeTime = changeTimeOf(document);
                 std::string text = document.dump();
-                if (text.size() > _limits.maxDocumentBytes)
-                    throw Rejected{"Server entry too large"};
+                if (text.size() > _limits.maxDocumentBytes) throw Rejected{"Server entry too large"};
                 if (_storage.isTombstoned(userId, uuid)) {
                     deleted.push_back(uuid);
                     continue;
@@ -147,8 +135,7 @@ SyncAnswer SyncService::push(const std::string &userId, const std::string &devic
 
 void SyncService::remove(const std::string &userId, const std::string &uuid)
 {
-    if (uuid.empty() || uuid.size() > kMaxUuidLength)
-        throw ServiceError(400, "Invalid field: uuid");
+    if (uuid.empty() || uuid.size() > kMaxUuidLength) throw ServiceError(400, "Invalid field: uuid");
     _storage.tombstoneServer(userId, uuid, _clock.now());
 }
 

@@ -17,17 +17,20 @@
 
 namespace accountd {
 
-struct SyncLimits {
+struct SyncLimits
+{
     std::size_t maxServersPerAccount = 5000;
     std::size_t maxDocumentBytes = 64 * 1024;
 };
 
-struct SyncAnswer {
+struct SyncAnswer
+{
     nlohmann::json data;
     Micros timestamp = 0;
 };
 
-class SyncService {
+class SyncService
+{
 public:
     SyncService(Storage &storage, const Clock &clock, SyncLimits limits = {});
 

@@ -7,10 +7,7 @@ namespace accountd::http {
 
 namespace {
 
-nlohmann::json data(nlohmann::json value)
-{
-    return {{"data", std::move(value)}};
-}
+nlohmann::json data(nlohmann::json value) { return {{"data", std::move(value)}}; }
 
 } // namespace
 
@@ -117,11 +114,9 @@ void registerAuthRoutes(httplib::Server &server, AppContext &app)
             std::optional<Principal> principal;
             try {
                 principal = app.auth.authenticate(bearerToken(req));
-            } catch (const ServiceError &) {
-            }
+            } catch (const ServiceError &) {}
             std::string refreshToken;
-            if (!req.body.empty())
-                refreshToken = optionalStringField(jsonBody(req), "refresh_token").value_or("");
+            if (!req.body.empty()) refreshToken = optionalStringField(jsonBody(req), "refresh_token").value_or("");
             app.auth.logout(principal, refreshToken);
             sendJson(res, 200, {{"success", true}});
         });
@@ -132,9 +127,9 @@ void registerAuthRoutes(httplib::Server &server, AppContext &app)
             const auto body = jsonBody(req);
             const auto email = optionalStringField(body, "email").value_or("");
             app.reset.requestReset(email, clientAddress(req, app.trustProxy));
-            sendJson(res, 200,
-                     {{"success", true},
-                      {"message", "If an account exists for this address, a reset link has been sent."}});
+            sendJson(
+                res, 200,
+                {{"success", true}, {"message", "If an account exists for this address, a reset link has been sent."}});
         });
     });
 

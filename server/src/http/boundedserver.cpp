@@ -32,12 +32,12 @@ thread_local bool t_closeAfterResponse = false;
 } // namespace
 
 // cpp-httplib's ThreadPool, plus a count of connections waiting for a thread.
-class WorkerPool final : public httplib::TaskQueue {
+class WorkerPool final : public httplib::TaskQueue
+{
 public:
     explicit WorkerPool(std::size_t threads)
     {
-        for (std::size_t i = 0; i < threads; ++i)
-            _threads.emplace_back([this] { _work(); });
+        for (std::size_t i = 0; i < threads; ++i) _threads.emplace_back([this] { _work(); });
     }
 
     void enqueue(std::function<void()> fn) override
@@ -57,8 +57,7 @@ public:
             _stopping = true;
         }
         _wake.notify_all();
-        for (auto &t : _threads)
-            t.join();
+        for (auto &t : _threads) t.join();
         _threads.clear();
     }
 
@@ -72,8 +71,7 @@ private:
             {
                 std::unique_lock lock(_mutex);
                 _wake.wait(lock, [this] { return _stopping || !_jobs.empty(); });
-                if (_jobs.empty())
-                    return;
+                if (_jobs.empty()) return;
                 t_acceptedAt = _jobs.front().first;
                 job = std::move(_jobs.front().second);
                 _jobs.pop_front();
@@ -106,14 +104,12 @@ bool waitFor(int fd, short events, Clock::time_point deadline)
 {
     // Looks at least once, even past the deadline.
     for (;;) {
-        const auto left =
-            std::max<long long>(0, std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count());
+        const auto left = std::max<long long>(
+            0, std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count());
         pollfd p{fd, events, 0};
         const int rc = ::poll(&p, 1, static_cast<int>(std::min<long long>(left, 1000)));
-        if (rc > 0)
-            return true;
-        if ((rc < 0 && errno != EINTR) || left == 0)
-            return false;
+        if (rc > 0) return true;
+        if ((rc < 0 && errno != EINTR) || left == 0) return false;
     }
 }
 
@@ -135,7 +131,8 @@ void addressOf(const sockaddr_storage &addr, std::string &ip, int &port)
 // One client connection as cpp-httplib's Stream: reads are buffered and
 // fail once the current request's deadline has passed or it has sent more
 // than its byte budget; writes have a deadline of their own per response.
-class Connection final : public httplib::Stream {
+class Connection final : public httplib::Stream
+{
 public:
     Connection(int fd, SSL_CTX *tls, std::chrono::milliseconds requestTimeout)
         : _fd(fd), _requestTimeout(requestTimeout)
@@ -144,21 +141,18 @@ public:
         ::fcntl(fd, F_SETFL, flags | O_NONBLOCK);
         if (tls) {
             _ssl = SSL_new(tls);
-            if (_ssl)
-                SSL_set_fd(_ssl, fd);
+            if (_ssl) SSL_set_fd(_ssl, fd);
         }
     }
 
     ~Connection() override
     {
         if (_ssl) {
-            if (_handshakeDone)
-                SSL_shutdown(_ssl); // one try: the socket is non-blocking
+            if (_handshakeDone) SSL_shutdown(_ssl); // one try: the socket is non-blocking
             SSL_free(_ssl);
             _ssl = nullptr;
         }
-        if (_linger)
-            _drain();
+        if (_linger) _drain();
         ::shutdown(_fd, SHUT_RDWR);
         ::close(_fd);
     }
@@ -169,19 +163,14 @@ public:
 
     bool handshake(Clock::time_point deadline, bool tls)
     {
-        if (!tls)
-            return true;
-        if (!_ssl)
-            return false;
+        if (!tls) return true;
+        if (!_ssl) return false;
         for (;;) {
             const int rc = SSL_accept(_ssl);
-            if (rc == 1)
-                return _handshakeDone = true;
+            if (rc == 1) return _handshakeDone = true;
             const int error = SSL_get_error(_ssl, rc);
-            if (error == SSL_ERROR_WANT_READ && waitFor(_fd, POLLIN, deadline))
-                continue;
-            if (error == SSL_ERROR_WANT_WRITE && waitFor(_fd, POLLOUT, deadline))
-                continue;
+            if (error == SSL_ERROR_WANT_READ && waitFor(_fd, POLLIN, deadline)) continue;
+            if (error == SSL_ERROR_WANT_WRITE && waitFor(_fd, POLLOUT, deadline)) continue;
             return false;
         }
     }
@@ -205,10 +194,7 @@ public:
     bool startedRequest() const { return _received > 0; }
 
     // Waits for the first byte of the next request.
-    bool waitForRequest(Clock::time_point deadline) const
-    {
-        return hasBuffered() || waitFor(_fd, POLLIN, deadline);
-    }
+    bool waitForRequest(Clock::time_point deadline) const { return hasBuffered() || waitFor(_fd, POLLIN, deadline); }
 
     bool is_readable() const override { return hasBuffered() || waitFor(_fd, POLLIN, _readDeadline); }
     bool is_writable() const override { return waitFor(_fd, POLLOUT, _writeDeadlineOrNew()); }
@@ -218,30 +204,25 @@ public:
         if (_pos == _len) {
             _pos = _len = 0;
             const ssize_t n = _receive(_buffer, sizeof _buffer);
-            if (n <= 0)
-                return n;
+            if (n <= 0) return n;
             _received += static_cast<std::size_t>(n);
-            if (_received > _budget)
-                return -1;
+            if (_received > _budget) return -1;
             _len = static_cast<std::size_t>(n);
         }
         const std::size_t n = std::min(size, _len - _pos);
         std::memcpy(ptr, _buffer + _pos, n);
         _pos += n;
-        if (_inHeaders && !_countHeaderBytes(ptr, n))
-            return -1;
+        if (_inHeaders && !_countHeaderBytes(ptr, n)) return -1;
         return static_cast<ssize_t>(n);
     }
 
     ssize_t write(const char *ptr, std::size_t size) override
     {
-        if (!_writeDeadline)
-            _writeDeadline = Clock::now() + _requestTimeout;
+        if (!_writeDeadline) _writeDeadline = Clock::now() + _requestTimeout;
         std::size_t done = 0;
         while (done < size) {
             const ssize_t n = _send(ptr + done, size - done);
-            if (n <= 0)
-                return done > 0 ? static_cast<ssize_t>(done) : -1;
+            if (n <= 0) return done > 0 ? static_cast<ssize_t>(done) : -1;
             done += static_cast<std::size_t>(n);
         }
         return static_cast<ssize_t>(done);
@@ -251,16 +232,14 @@ public:
     {
         sockaddr_storage addr{};
         socklen_t length = sizeof addr;
-        if (::getpeername(_fd, reinterpret_cast<sockaddr *>(&addr), &length) == 0)
-            addressOf(addr, ip, port);
+        if (::getpeername(_fd, reinterpret_cast<sockaddr *>(&addr), &length) == 0) addressOf(addr, ip, port);
     }
 
     void get_local_ip_and_port(std::string &ip, int &port) const override
     {
         sockaddr_storage addr{};
         socklen_t length = sizeof addr;
-        if (::getsockname(_fd, reinterpret_cast<sockaddr *>(&addr), &length) == 0)
-            addressOf(addr, ip, port);
+        if (::getsockname(_fd, reinterpret_cast<sockaddr *>(&addr), &length) == 0) addressOf(addr, ip, port);
     }
 
     socket_t socket() const override { return _fd; }
@@ -276,24 +255,17 @@ private:
         for (;;) {
             if (_ssl) {
                 const int rc = SSL_read(_ssl, into, static_cast<int>(std::min<std::size_t>(size, 1 << 30)));
-                if (rc > 0)
-                    return rc;
+                if (rc > 0) return rc;
                 const int error = SSL_get_error(_ssl, rc);
-                if (error == SSL_ERROR_ZERO_RETURN)
-                    return 0;
-                if (error == SSL_ERROR_WANT_READ && _wait(POLLIN, _readDeadline))
-                    continue;
-                if (error == SSL_ERROR_WANT_WRITE && _wait(POLLOUT, _readDeadline))
-                    continue;
+                if (error == SSL_ERROR_ZERO_RETURN) return 0;
+                if (error == SSL_ERROR_WANT_READ && _wait(POLLIN, _readDeadline)) continue;
+                if (error == SSL_ERROR_WANT_WRITE && _wait(POLLOUT, _readDeadline)) continue;
                 return -1;
             }
             const ssize_t rc = ::recv(_fd, into, size, 0);
-            if (rc >= 0)
-                return rc;
-            if (errno == EINTR)
-                continue;
-            if ((errno == EAGAIN || errno == EWOULDBLOCK) && _wait(POLLIN, _readDeadline))
-                continue;
+            if (rc >= 0) return rc;
+            if (errno == EINTR) continue;
+            if ((errno == EAGAIN || errno == EWOULDBLOCK) && _wait(POLLIN, _readDeadline)) continue;
             return -1;
         }
     }
@@ -303,22 +275,16 @@ private:
         for (;;) {
             if (_ssl) {
                 const int rc = SSL_write(_ssl, from, static_cast<int>(std::min<std::size_t>(size, 1 << 30)));
-                if (rc > 0)
-                    return rc;
+                if (rc > 0) return rc;
                 const int error = SSL_get_error(_ssl, rc);
-                if (error == SSL_ERROR_WANT_WRITE && _wait(POLLOUT, *_writeDeadline))
-                    continue;
-                if (error == SSL_ERROR_WANT_READ && _wait(POLLIN, *_writeDeadline))
-                    continue;
+                if (error == SSL_ERROR_WANT_WRITE && _wait(POLLOUT, *_writeDeadline)) continue;
+                if (error == SSL_ERROR_WANT_READ && _wait(POLLIN, *_writeDeadline)) continue;
                 return -1;
             }
             const ssize_t rc = ::send(_fd, from, size, MSG_NOSIGNAL);
-            if (rc >= 0)
-                return rc;
-            if (errno == EINTR)
-                continue;
-            if ((errno == EAGAIN || errno == EWOULDBLOCK) && _wait(POLLOUT, *_writeDeadline))
-                continue;
+            if (rc >= 0) return rc;
+            if (errno == EINTR) continue;
+            if ((errno == EAGAIN || errno == EWOULDBLOCK) && _wait(POLLOUT, *_writeDeadline)) continue;
             return -1;
         }
     }
@@ -333,12 +299,9 @@ private:
         std::size_t drained = 0;
         while (drained < kLingerBytes && waitFor(_fd, POLLIN, until)) {
             const ssize_t n = ::recv(_fd, scratch, sizeof scratch, 0);
-            if (n == 0 || (n < 0 && errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK))
-                return;
-            if (n > 0)
-                drained += static_cast<std::size_t>(n);
-            if (Clock::now() >= until)
-                return;
+            if (n == 0 || (n < 0 && errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK)) return;
+            if (n > 0) drained += static_cast<std::size_t>(n);
+            if (Clock::now() >= until) return;
         }
     }
 
@@ -361,8 +324,7 @@ private:
 
     bool _wait(short events, Clock::time_point deadline)
     {
-        if (waitFor(_fd, events, deadline))
-            return true;
+        if (waitFor(_fd, events, deadline)) return true;
         _timedOut = true;
         return false;
     }
@@ -391,8 +353,7 @@ private:
 
 BoundedServer::BoundedServer(ConnectionLimits limits, SSL_CTX *tls) : _limits(limits), _tls(tls)
 {
-    if (_tls)
-        SSL_CTX_set_mode(_tls, SSL_MODE_ENABLE_PARTIAL_WRITE | SSL_MODE_ACCEPT_MOVING_WRITE_BUFFER);
+    if (_tls) SSL_CTX_set_mode(_tls, SSL_MODE_ENABLE_PARTIAL_WRITE | SSL_MODE_ACCEPT_MOVING_WRITE_BUFFER);
     // Only for the Keep-Alive header cpp-httplib writes; the loop below decides.
     set_keep_alive_max_count(_limits.maxRequestsPerConnection);
     set_keep_alive_timeout(std::max<time_t>(
@@ -407,8 +368,7 @@ BoundedServer::BoundedServer(ConnectionLimits limits, SSL_CTX *tls) : _limits(li
 
 BoundedServer::~BoundedServer()
 {
-    if (_tls)
-        SSL_CTX_free(_tls);
+    if (_tls) SSL_CTX_free(_tls);
 }
 
 int BoundedServer::bindAndListen(const std::string &host, int port)
@@ -417,18 +377,13 @@ int BoundedServer::bindAndListen(const std::string &host, int port)
         port = bind_to_any_port(host);
     else if (!bind_to_port(host, port))
         port = -1;
-    if (port <= 0)
-        return -1;
+    if (port <= 0) return -1;
     // cpp-httplib listened with a backlog of 5; listening again only raises it.
-    if (::listen(svr_sock_, _limits.backlog) != 0)
-        return -1;
+    if (::listen(svr_sock_, _limits.backlog) != 0) return -1;
     return port;
 }
 
-void BoundedServer::closeAfterThisResponse()
-{
-    t_closeAfterResponse = true;
-}
+void BoundedServer::closeAfterThisResponse() { t_closeAfterResponse = true; }
 
 bool BoundedServer::_listening() const
 {
@@ -450,8 +405,7 @@ bool BoundedServer::process_and_close_socket(socket_t sock)
     // a thread still gets a moment once it has one.
     const auto firstDeadline = std::max(accepted + _limits.requestTimeout, Clock::now() + kSilentGrace);
     Connection connection(sock, _tls, _limits.requestTimeout);
-    if (!connection.handshake(firstDeadline, _tls != nullptr))
-        return false;
+    if (!connection.handshake(firstDeadline, _tls != nullptr)) return false;
     // Chunked bodies are not held to the payload limit by cpp-httplib 0.11,
     // nor is what it skips of an over-long one: the stream is.
     const std::size_t budget = _limits.maxHeaderBytes * 2 + payload_max_length_;
@@ -465,8 +419,7 @@ bool BoundedServer::process_and_close_socket(socket_t sock)
         bool ready = connection.waitForRequest(Clock::now());
         while (!ready && Clock::now() < idleUntil && _listening() && (Clock::now() < yieldFrom || !_othersWaiting()))
             ready = connection.waitForRequest(std::min(idleUntil, Clock::now() + std::chrono::milliseconds(50)));
-        if (!ready)
-            break;
+        if (!ready) break;
         const auto deadline = first ? idleUntil : Clock::now() + _limits.requestTimeout;
         connection.beginRequest(deadline, _limits.maxHeaderBytes, budget);
         const bool last = served + 1 == _limits.maxRequestsPerConnection || !_listening();
@@ -483,8 +436,7 @@ bool BoundedServer::process_and_close_socket(socket_t sock)
             connection.get_remote_ip_and_port(ip, port);
             logWarning("closed a connection from " + ip + " that did not complete its request in time");
         }
-        if (!ok || closed || last)
-            break;
+        if (!ok || closed || last) break;
     }
     return true;
 }

@@ -22,7 +22,8 @@
 
 namespace accountd::http {
 
-struct ConnectionLimits {
+struct ConnectionLimits
+{
     std::chrono::milliseconds requestTimeout{15000};
     std::chrono::milliseconds keepAliveTimeout{3000};
     std::size_t maxRequestsPerConnection = 100;
@@ -33,7 +34,8 @@ struct ConnectionLimits {
 
 class WorkerPool;
 
-class BoundedServer final : public httplib::Server {
+class BoundedServer final : public httplib::Server
+{
 public:
     // `tls`: null for plain HTTP; the server takes it over.
     BoundedServer(ConnectionLimits limits, SSL_CTX *tls);

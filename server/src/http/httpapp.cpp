@@ -49,22 +49,19 @@ void configureServer(httplib::Server &server, AppContext &app)
     });
 
     server.set_error_handler([](const httplib::Request &, httplib::Response &res) {
-        if (!res.body.empty())
-            return;
+        if (!res.body.empty()) return;
         switch (res.status) {
         case 404: sendError(res, 404, "Not found"); break;
         case 405: sendError(res, 405, "Method not allowed"); break;
         case 413: sendError(res, 413, "Request too large"); break;
         default:
-            if (res.status >= 400)
-                sendError(res, res.status, "Request failed");
+            if (res.status >= 400) sendError(res, res.status, "Request failed");
         }
     });
 
     server.set_exception_handler([](const httplib::Request &, httplib::Response &res, std::exception_ptr ep) {
         try {
-            if (ep)
-                std::rethrow_exception(ep);
+            if (ep) std::rethrow_exception(ep);
         } catch (const std::exception &e) {
             logError(std::string("unhandled failure: ") + e.what());
         } catch (...) {

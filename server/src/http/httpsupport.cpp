@@ -11,11 +11,9 @@ constexpr std::size_t kMaxDeviceField = 128;
 
 std::string clip(std::string value, std::size_t max)
 {
-    if (value.size() > max)
-        value.resize(max);
+    if (value.size() > max) value.resize(max);
     for (char &c : value)
-        if (static_cast<unsigned char>(c) < ' ')
-            c = ' ';
+        if (static_cast<unsigned char>(c) < ' ') c = ' ';
     return value;
 }
 } // namespace
@@ -48,8 +46,7 @@ bool jsonDepthWithin(std::string_view text, int maxDepth)
         case '"': inString = true; break;
         case '[':
         case '{':
-            if (++depth > maxDepth)
-                return false;
+            if (++depth > maxDepth) return false;
             break;
         case ']':
         case '}': --depth; break;
@@ -61,29 +58,24 @@ bool jsonDepthWithin(std::string_view text, int maxDepth)
 
 nlohmann::json jsonBody(const httplib::Request &req)
 {
-    if (!jsonDepthWithin(req.body, kMaxJsonDepth))
-        throw ServiceError(400, "Request body is nested too deeply");
+    if (!jsonDepthWithin(req.body, kMaxJsonDepth)) throw ServiceError(400, "Request body is nested too deeply");
     auto body = nlohmann::json::parse(req.body, nullptr, false);
-    if (body.is_discarded() || !body.is_object())
-        throw ServiceError(400, "Request body must be a JSON object");
+    if (body.is_discarded() || !body.is_object()) throw ServiceError(400, "Request body must be a JSON object");
     return body;
 }
 
 std::string stringField(const nlohmann::json &body, const char *name)
 {
     const auto it = body.find(name);
-    if (it == body.end() || !it->is_string())
-        throw ServiceError(400, std::string("Missing or invalid field: ") + name);
+    if (it == body.end() || !it->is_string()) throw ServiceError(400, std::string("Missing or invalid field: ") + name);
     return it->get<std::string>();
 }
 
 std::optional<std::string> optionalStringField(const nlohmann::json &body, const char *name)
 {
     const auto it = body.find(name);
-    if (it == body.end() || it->is_null())
-        return std::nullopt;
-    if (!it->is_string())
-        throw ServiceError(400, std::string("Invalid field: ") + name);
+    if (it == body.end() || it->is_null()) return std::nullopt;
+    if (!it->is_string()) throw ServiceError(400, std::string("Invalid field: ") + name);
     return it->get<std::string>();
 }
 
@@ -91,8 +83,7 @@ std::string bearerToken(const httplib::Request &req)
 {
     const std::string header = req.get_header_value("Authorization");
     static const std::string prefix = "Bearer ";
-    if (header.size() <= prefix.size() || header.compare(0, prefix.size(), prefix) != 0)
-        return {};
+    if (header.size() <= prefix.size() || header.compare(0, prefix.size(), prefix) != 0) return {};
     return header.substr(prefix.size());
 }
 
@@ -109,8 +100,7 @@ DeviceInfo deviceInfo(const httplib::Request &req, const nlohmann::json &body, c
         return it != body.end() && it->is_string() ? clip(it->get<std::string>(), kMaxDeviceField) : std::string();
     };
     device.deviceId = text("device_id");
-    if (device.deviceId.empty())
-        device.deviceId = clip(req.get_header_value("X-Device-ID"), kMaxDeviceField);
+    if (device.deviceId.empty()) device.deviceId = clip(req.get_header_value("X-Device-ID"), kMaxDeviceField);
     device.deviceName = text("device_name");
     device.platform = text("platform");
     device.address = clientAddress(req, trustProxy);
@@ -123,8 +113,7 @@ void guarded(httplib::Response &res, const std::function<void()> &work)
         work();
     } catch (const ServiceError &e) {
         sendError(res, e.status(), e.what());
-        if (e.retryAfterSeconds())
-            res.set_header("Retry-After", std::to_string(*e.retryAfterSeconds()));
+        if (e.retryAfterSeconds()) res.set_header("Retry-After", std::to_string(*e.retryAfterSeconds()));
     } catch (const nlohmann::json::exception &) {
         sendError(res, 400, "Malformed request");
     } catch (const StorageError &e) {

@@ -17,7 +17,8 @@
 
 namespace accountd::http {
 
-struct AppContext {
+struct AppContext
+{
     AuthService &auth;
     SyncService &sync;
     PasswordResetService &reset;

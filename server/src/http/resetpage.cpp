@@ -36,7 +36,9 @@ void sendPage(httplib::Response &res, int status, const std::string &title, cons
     const std::string page =
         "<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\">"
         "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">"
-        "<title>" + escapeHtml(title) + "</title><style>"
+        "<title>" +
+        escapeHtml(title) +
+        "</title><style>"
         "body{font-family:system-ui,sans-serif;background:#f4f5f7;color:#1d2129;margin:0}"
         "main{max-width:26rem;margin:4rem auto;background:#fff;padding:2rem;border-radius:8px;"
         "box-shadow:0 1px 4px rgba(0,0,0,.1)}h1{font-size:1.4rem;margin-top:0}"
@@ -51,16 +53,19 @@ void sendForm(httplib::Response &res, int status, const std::string &token, std:
               const std::string &error)
 {
     std::string content;
-    if (!error.empty())
-        content += "<p class=\"error\">" + escapeHtml(error) + "</p>";
+    if (!error.empty()) content += "<p class=\"error\">" + escapeHtml(error) + "</p>";
     content += "<p class=\"note\">Your saved server passwords are encrypted with your account password. If you "
                "have a recovery key, use \"Recover with key\" in the app instead: it keeps them readable. After "
                "this reset you will need to enter them again.</p>"
                "<form method=\"post\" action=\"\">"
-               "<input type=\"hidden\" name=\"token\" value=\"" + escapeHtml(token) + "\">"
+               "<input type=\"hidden\" name=\"token\" value=\"" +
+               escapeHtml(token) +
+               "\">"
                "<label for=\"password\">New password</label>"
                "<input id=\"password\" name=\"password\" type=\"password\" autocomplete=\"new-password\" required "
-               "minlength=\"" + std::to_string(minimum) + "\">"
+               "minlength=\"" +
+               std::to_string(minimum) +
+               "\">"
                "<label for=\"confirm\">Repeat the new password</label>"
                "<input id=\"confirm\" name=\"confirm\" type=\"password\" autocomplete=\"new-password\" required>"
                "<button type=\"submit\">Set new password</button></form>";
@@ -81,8 +86,7 @@ void registerResetPage(httplib::Server &server, AppContext &app)
     server.Get("/reset-password", [&app](const httplib::Request &req, httplib::Response &res) {
         guarded(res, [&] {
             const std::string token = req.get_param_value("token");
-            if (!app.reset.tokenValid(token))
-                return sendInvalidLink(res);
+            if (!app.reset.tokenValid(token)) return sendInvalidLink(res);
             sendForm(res, 200, token, app.reset.minimumPasswordLength(), {});
         });
     });
@@ -94,16 +98,13 @@ void registerResetPage(httplib::Server &server, AppContext &app)
             if (password != req.get_param_value("confirm"))
                 return sendForm(res, 400, token, app.reset.minimumPasswordLength(), "The two passwords differ.");
             switch (app.reset.completeReset(token, password)) {
-            case PasswordResetService::Outcome::invalidToken:
-                return sendInvalidLink(res);
+            case PasswordResetService::Outcome::invalidToken: return sendInvalidLink(res);
             case PasswordResetService::Outcome::passwordTooShort:
                 return sendForm(res, 400, token, app.reset.minimumPasswordLength(),
-                                "Use at least " + std::to_string(app.reset.minimumPasswordLength()) +
-                                    " characters.");
+                                "Use at least " + std::to_string(app.reset.minimumPasswordLength()) + " characters.");
             case PasswordResetService::Outcome::passwordTooLong:
                 return sendForm(res, 400, token, app.reset.minimumPasswordLength(), "This password is too long.");
-            case PasswordResetService::Outcome::done:
-                break;
+            case PasswordResetService::Outcome::done: break;
             }
             sendPage(res, 200, "Password changed",
                      "<p>Your password has been changed. Sign in to Varnex with the new password; the app "

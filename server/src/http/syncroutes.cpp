@@ -13,11 +13,9 @@ void registerSyncRoutes(httplib::Server &server, AppContext &app)
             std::optional<Micros> since;
             if (req.has_param("since")) {
                 since = parseIso8601(req.get_param_value("since"));
-                if (!since)
-                    throw ServiceError(400, "Invalid since: expected an ISO 8601 date-time");
+                if (!since) throw ServiceError(400, "Invalid since: expected an ISO 8601 date-time");
             }
-            const auto answer =
-                app.sync.fetch(principal.userId, req.get_header_value("X-Device-ID"), since);
+            const auto answer = app.sync.fetch(principal.userId, req.get_header_value("X-Device-ID"), since);
             sendJson(res, 200, {{"data", answer.data}, {"timestamp", formatIso8601(answer.timestamp)}});
         });
     });
@@ -30,8 +28,7 @@ void registerSyncRoutes(httplib::Server &server, AppContext &app)
             if (servers == body.end() || !servers->is_array())
                 throw ServiceError(400, "Missing or invalid field: servers");
             std::string deviceId = optionalStringField(body, "device_id").value_or("");
-            if (deviceId.empty())
-                deviceId = req.get_header_value("X-Device-ID");
+            if (deviceId.empty()) deviceId = req.get_header_value("X-Device-ID");
             const auto answer = app.sync.push(principal.userId, deviceId, *servers);
             sendJson(res, 200, {{"data", answer.data}, {"timestamp", formatIso8601(answer.timestamp)}});
         });

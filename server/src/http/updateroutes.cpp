@@ -14,8 +14,7 @@ void registerUpdateRoutes(httplib::Server &server, AppContext &app)
     server.Get("/api/updates/latest", [&app](const httplib::Request &req, httplib::Response &res) {
         guarded(res, [&] {
             const nlohmann::json none = {{"update_available", false}};
-            if (app.updatesFile.empty())
-                return sendJson(res, 200, none);
+            if (app.updatesFile.empty()) return sendJson(res, 200, none);
             std::ifstream in(app.updatesFile);
             std::stringstream text;
             text << in.rdbuf();

@@ -24,8 +24,7 @@ namespace {
 std::string headerValue(std::string value)
 {
     for (char &c : value)
-        if (c == '\r' || c == '\n')
-            c = ' ';
+        if (c == '\r' || c == '\n') c = ' ';
     return value;
 }
 
@@ -43,16 +42,14 @@ std::string addressOf(const std::string &from)
 {
     const auto open = from.find('<');
     const auto close = from.find('>', open == std::string::npos ? 0 : open);
-    if (open != std::string::npos && close != std::string::npos)
-        return from.substr(open, close - open + 1);
+    if (open != std::string::npos && close != std::string::npos) return from.substr(open, close - open + 1);
     return "<" + from + ">";
 }
 
 bool isLoopbackSmtp(const std::string &url)
 {
     const auto hostStart = url.find("://");
-    if (hostStart == std::string::npos)
-        return false;
+    if (hostStart == std::string::npos) return false;
     const std::string rest = url.substr(hostStart + 3);
     return rest.rfind("127.", 0) == 0 || rest.rfind("localhost", 0) == 0 || rest.rfind("[::1]", 0) == 0;
 }
@@ -85,8 +82,7 @@ OutboxMailer::OutboxMailer(std::string folder, std::string from) : _folder(std::
 {
     std::error_code ec;
     std::filesystem::create_directories(_folder, ec);
-    if (ec)
-        throw std::runtime_error("cannot create outbox folder " + _folder + ": " + ec.message());
+    if (ec) throw std::runtime_error("cannot create outbox folder " + _folder + ": " + ec.message());
     ::chmod(_folder.c_str(), 0700);
 }
 
@@ -95,8 +91,7 @@ void OutboxMailer::send(const MailMessage &message)
     const std::string id = randomUuid();
     std::string stamp = formatIso8601(SystemClock().now());
     for (char &c : stamp)
-        if (c == ':')
-            c = '-';
+        if (c == ':') c = '-';
     const std::string name = stamp + "-" + id.substr(0, 8) + ".eml";
     const std::string path = (std::filesystem::path(_folder) / name).string();
     // Written under a hidden name and renamed, so that whoever picks up the
@@ -105,13 +100,11 @@ void OutboxMailer::send(const MailMessage &message)
     const std::string text = formatMessage(message, _from, id + "@varnex-accountd");
     // The message carries a reset link: readable by the service's user only.
     const int fd = ::open(partial.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd < 0)
-        throw std::runtime_error("cannot write " + path + ": " + std::strerror(errno));
+    if (fd < 0) throw std::runtime_error("cannot write " + path + ": " + std::strerror(errno));
     std::size_t written = 0;
     while (written < text.size()) {
         const ssize_t n = ::write(fd, text.data() + written, text.size() - written);
-        if (n < 0 && errno == EINTR)
-            continue;
+        if (n < 0 && errno == EINTR) continue;
         if (n <= 0) {
             const int err = errno;
             ::close(fd);
@@ -139,7 +132,8 @@ std::string OutboxMailer::lastFile() const
 SmtpMailer::SmtpMailer(SmtpSettings settings) : _settings(std::move(settings)) {}
 
 namespace {
-struct Upload {
+struct Upload
+{
     const std::string &text;
     std::size_t offset = 0;
 };
@@ -157,8 +151,7 @@ std::size_t readUpload(char *buffer, std::size_t size, std::size_t count, void *
 void SmtpMailer::send(const MailMessage &message)
 {
     CURL *curl = curl_easy_init();
-    if (!curl)
-        throw std::runtime_error("curl initialisation failed");
+    if (!curl) throw std::runtime_error("curl initialisation failed");
     const std::string text = formatMessage(message, _settings.from, randomUuid() + "@varnex-accountd");
     Upload upload{text};
     const std::string from = addressOf(_settings.from);
@@ -185,13 +178,13 @@ void SmtpMailer::send(const MailMessage &message)
     curl_slist_free_all(recipients);
     curl_easy_cleanup(curl);
     if (rc != CURLE_OK)
-        throw std::runtime_error(std::string("smtp delivery failed: ") + (errorText[0] ? errorText : curl_easy_strerror(rc)));
+        throw std::runtime_error(std::string("smtp delivery failed: ") +
+                                 (errorText[0] ? errorText : curl_easy_strerror(rc)));
 }
 
 MailQueue::MailQueue(std::unique_ptr<Mailer> primary, std::unique_ptr<Mailer> fallback)
     : _primary(std::move(primary)), _fallback(std::move(fallback)), _worker([this] { _run(); })
-{
-}
+{}
 
 MailQueue::~MailQueue()
 {
@@ -224,8 +217,7 @@ void MailQueue::_run()
     for (;;) {
         _wake.wait(lock, [this] { return _stopping || !_queue.empty(); });
         if (_queue.empty()) {
-            if (_stopping)
-                return;
+            if (_stopping) return;
             continue;
         }
         MailMessage message = std::move(_queue.front());
@@ -253,8 +245,7 @@ void MailQueue::_run()
         }
         lock.lock();
         _busy = false;
-        if (_queue.empty())
-            _idle.notify_all();
+        if (_queue.empty()) _idle.notify_all();
     }
 }
 

@@ -10,13 +10,15 @@
 
 namespace accountd {
 
-struct MailMessage {
+struct MailMessage
+{
     std::string to;
     std::string subject;
     std::string body; // plain text, UTF-8
 };
 
-class Mailer {
+class Mailer
+{
 public:
     virtual ~Mailer() = default;
     // Throws std::runtime_error when the message could not be delivered.
@@ -26,7 +28,8 @@ public:
 // RFC 5322 text of a message (CRLF line ends).
 std::string formatMessage(const MailMessage &message, const std::string &from, const std::string &messageId);
 
-class OutboxMailer final : public Mailer {
+class OutboxMailer final : public Mailer
+{
 public:
     // The folder is created (mode 0700) when missing.
     OutboxMailer(std::string folder, std::string from);
@@ -41,14 +44,16 @@ private:
     std::string _lastFile;
 };
 
-struct SmtpSettings {
+struct SmtpSettings
+{
     std::string url; // smtp://host:587 (STARTTLS required off loopback) or smtps://host:465
     std::string user;
     std::string password;
     std::string from;
 };
 
-class SmtpMailer final : public Mailer {
+class SmtpMailer final : public Mailer
+{
 public:
     explicit SmtpMailer(SmtpSettings settings);
     void send(const MailMessage &message) override;
@@ -60,7 +65,8 @@ private:
 // Sends on a worker thread, so a request never waits for (or reveals through
 // its timing) a delivery. A failed delivery is logged and, when a fallback is
 // given, written there instead.
-class MailQueue final : public Mailer {
+class MailQueue final : public Mailer
+{
 public:
     MailQueue(std::unique_ptr<Mailer> primary, std::unique_ptr<Mailer> fallback);
     ~MailQueue() override;

@@ -10,7 +10,8 @@
 
 namespace accountd {
 
-class SqliteStatement {
+class SqliteStatement
+{
 public:
     SqliteStatement(sqlite3 *db, const char *sql) : _db(db)
     {
@@ -54,10 +55,8 @@ public:
     bool step()
     {
         const int rc = sqlite3_step(_stmt);
-        if (rc == SQLITE_ROW)
-            return true;
-        if (rc == SQLITE_DONE)
-            return false;
+        if (rc == SQLITE_ROW) return true;
+        if (rc == SQLITE_DONE) return false;
         throw StorageError(std::string("statement failed: ") + sqlite3_errmsg(_db));
     }
     // Runs a statement that returns no rows; gives the SQLite result code
@@ -65,10 +64,8 @@ public:
     int run()
     {
         const int rc = sqlite3_step(_stmt);
-        if (rc == SQLITE_DONE || rc == SQLITE_ROW)
-            return SQLITE_OK;
-        if ((rc & 0xff) == SQLITE_CONSTRAINT)
-            return SQLITE_CONSTRAINT;
+        if (rc == SQLITE_DONE || rc == SQLITE_ROW) return SQLITE_OK;
+        if ((rc & 0xff) == SQLITE_CONSTRAINT) return SQLITE_CONSTRAINT;
         throw StorageError(std::string("statement failed: ") + sqlite3_errmsg(_db));
     }
 
@@ -92,8 +89,7 @@ public:
 private:
     void _check(int rc)
     {
-        if (rc != SQLITE_OK)
-            throw StorageError(std::string("bind failed: ") + sqlite3_errmsg(_db));
+        if (rc != SQLITE_OK) throw StorageError(std::string("bind failed: ") + sqlite3_errmsg(_db));
     }
 
     sqlite3 *_db;

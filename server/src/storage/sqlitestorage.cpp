@@ -39,8 +39,8 @@ SqliteStorage::SqliteStorage(const std::string &path)
     // The file holds only hashes and encrypted blobs, but it is still nobody
     // else's business: create it private.
     const mode_t previous = ::umask(077);
-    const int rc = sqlite3_open_v2(path.c_str(), &_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
-                                   nullptr);
+    const int rc = sqlite3_open_v2(path.c_str(), &_db,
+                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX, nullptr);
     ::umask(previous);
     if (rc != SQLITE_OK) {
         std::string reason = _db ? sqlite3_errmsg(_db) : "out of memory";
@@ -53,8 +53,7 @@ SqliteStorage::SqliteStorage(const std::string &path)
         sqlite3_extended_result_codes(_db, 1);
         {
             SqliteStatement mode(_db, "PRAGMA journal_mode=WAL");
-            if (!mode.step() || mode.text(0) != "wal")
-                throw StorageError("cannot switch " + path + " to WAL mode");
+            if (!mode.step() || mode.text(0) != "wal") throw StorageError("cannot switch " + path + " to WAL mode");
         }
         _exec("PRAGMA foreign_keys=ON");
         _exec("PRAGMA synchronous=NORMAL");
@@ -71,8 +70,7 @@ SqliteStorage::SqliteStorage(const std::string &path)
 
 SqliteStorage::~SqliteStorage()
 {
-    if (_db)
-        sqlite3_close(_db);
+    if (_db) sqlite3_close(_db);
 }
 
 void SqliteStorage::_exec(const char *sql)
@@ -160,8 +158,7 @@ std::optional<UserRecord> SqliteStorage::findUserByEmail(const std::string &emai
     std::lock_guard lock(_mutex);
     SqliteStatement s(_db, (std::string("SELECT ") + kUserColumns + " FROM users WHERE email = ?").c_str());
     s.bind(1, email);
-    if (!s.step())
-        return std::nullopt;
+    if (!s.step()) return std::nullopt;
     return readUser(s);
 }
 
@@ -170,8 +167,7 @@ std::optional<UserRecord> SqliteStorage::findUserById(const std::string &id)
     std::lock_guard lock(_mutex);
     SqliteStatement s(_db, (std::string("SELECT ") + kUserColumns + " FROM users WHERE id = ?").c_str());
     s.bind(1, id);
-    if (!s.step())
-        return std::nullopt;
+    if (!s.step()) return std::nullopt;
     return readUser(s);
 }
 
@@ -184,8 +180,7 @@ void SqliteStorage::updateUser(const UserRecord &u)
     s.bind(1, u.email).bind(2, u.name).bind(3, u.authHashHash).bind(4, u.encryptedSymmetricKey).bind(5, u.keySalt);
     s.bind(6, u.recoveryKeyHash).bind(7, u.recoveryEncryptedVaultKey).bind(8, std::int64_t{u.needsVaultReset ? 1 : 0});
     s.bind(9, u.resetPasswordHash).bind(10, u.updatedAt).bind(11, u.id);
-    if (s.run() != SQLITE_OK)
-        throw StorageError("cannot update account");
+    if (s.run() != SQLITE_OK) throw StorageError("cannot update account");
 }
 
 void SqliteStorage::deleteUser(const std::string &id)
@@ -201,8 +196,7 @@ void SqliteStorage::insertSession(const SessionRecord &session)
                            "last_used_at) VALUES (?,?,?,?,?,?,?)");
     s.bind(1, session.id).bind(2, session.userId).bind(3, session.deviceId).bind(4, session.deviceName);
     s.bind(5, session.platform).bind(6, session.createdAt).bind(7, session.lastUsedAt);
-    if (s.run() != SQLITE_OK)
-        throw StorageError("cannot create session");
+    if (s.run() != SQLITE_OK) throw StorageError("cannot create session");
 }
 
 void SqliteStorage::touchSession(const std::string &id, Micros at)
@@ -220,7 +214,10 @@ void SqliteStorage::deleteSession(const std::string &id)
 void SqliteStorage::deleteUserSessions(const std::string &userId, const std::string &exceptSessionId)
 {
     std::lock_guard lock(_mutex);
-    SqliteStatement(_db, "DELETE FROM sessions WHERE user_id = ? AND id <> ?").bind(1, userId).bind(2, exceptSessionId).run();
+    SqliteStatement(_db, "DELETE FROM sessions WHERE user_id = ? AND id <> ?")
+        .bind(1, userId)
+        .bind(2, exceptSessionId)
+        .run();
 }
 
 void SqliteStorage::insertToken(const TokenRecord &token)
@@ -230,8 +227,7 @@ void SqliteStorage::insertToken(const TokenRecord &token)
     s.bindBlob(1, token.hash).bind(2, token.sessionId);
     s.bind(3, std::int64_t{token.kind == TokenKind::refresh ? 1 : 0}).bind(4, token.expiresAt);
     s.bind(5, token.supersededAt);
-    if (s.run() != SQLITE_OK)
-        throw StorageError("cannot store token");
+    if (s.run() != SQLITE_OK) throw StorageError("cannot store token");
 }
 
 std::optional<TokenRecord> SqliteStorage::findToken(const std::string &hash)
@@ -240,8 +236,7 @@ std::optional<TokenRecord> SqliteStorage::findToken(const std::string &hash)
     SqliteStatement s(_db, "SELECT t.hash, t.session_id, s.user_id, t.kind, t.expires_at, t.superseded_at "
                            "FROM tokens t JOIN sessions s ON s.id = t.session_id WHERE t.hash = ?");
     s.bindBlob(1, hash);
-    if (!s.step())
-        return std::nullopt;
+    if (!s.step()) return std::nullopt;
     TokenRecord t;
     t.hash = s.text(0);
     t.sessionId = s.text(1);
@@ -271,7 +266,9 @@ void SqliteStorage::pruneExpired(Micros now)
                              "AND tokens.superseded_at IS NULL)")
             .run();
         SqliteStatement(_db, "DELETE FROM reset_tokens WHERE expires_at <= ?").bind(1, now).run();
-        SqliteStatement(_db, "DELETE FROM sync_cursors WHERE fetched_at <= ?").bind(1, now - 86400 * kMicrosPerSecond).run();
+        SqliteStatement(_db, "DELETE FROM sync_cursors WHERE fetched_at <= ?")
+            .bind(1, now - 86400 * kMicrosPerSecond)
+            .run();
     });
 }
 
@@ -290,8 +287,7 @@ std::optional<std::string> SqliteStorage::findResetTokenUser(const std::string &
     std::lock_guard lock(_mutex);
     SqliteStatement s(_db, "SELECT user_id FROM reset_tokens WHERE hash = ? AND expires_at > ?");
     s.bindBlob(1, hash).bind(2, now);
-    if (!s.step())
-        return std::nullopt;
+    if (!s.step()) return std::nullopt;
     return s.text(0);
 }
 
@@ -308,18 +304,17 @@ std::vector<ServerRecord> SqliteStorage::listServers(const std::string &userId, 
                            "WHERE user_id = ? AND (? IS NULL OR modified_at >= ?) ORDER BY modified_at, uuid");
     s.bind(1, userId).bind(2, modifiedSince).bind(3, modifiedSince);
     std::vector<ServerRecord> out;
-    while (s.step())
-        out.push_back({s.text(0), s.text(1), s.optionalInteger(2), s.integer(3)});
+    while (s.step()) out.push_back({s.text(0), s.text(1), s.optionalInteger(2), s.integer(3)});
     return out;
 }
 
 std::optional<ServerRecord> SqliteStorage::findServer(const std::string &userId, const std::string &uuid)
 {
     std::lock_guard lock(_mutex);
-    SqliteStatement s(_db, "SELECT uuid, document, change_time, modified_at FROM servers WHERE user_id = ? AND uuid = ?");
+    SqliteStatement s(_db,
+                      "SELECT uuid, document, change_time, modified_at FROM servers WHERE user_id = ? AND uuid = ?");
     s.bind(1, userId).bind(2, uuid);
-    if (!s.step())
-        return std::nullopt;
+    if (!s.step()) return std::nullopt;
     return ServerRecord{s.text(0), s.text(1), s.optionalInteger(2), s.integer(3)};
 }
 
@@ -329,9 +324,12 @@ void SqliteStorage::upsertServer(const std::string &userId, const ServerRecord &
     SqliteStatement s(_db, "INSERT INTO servers (user_id, uuid, document, change_time, modified_at) VALUES (?,?,?,?,?) "
                            "ON CONFLICT (user_id, uuid) DO UPDATE SET document = excluded.document, "
                            "change_time = excluded.change_time, modified_at = excluded.modified_at");
-    s.bind(1, userId).bind(2, server.uuid).bind(3, server.document).bind(4, server.changeTime).bind(5, server.modifiedAt);
-    if (s.run() != SQLITE_OK)
-        throw StorageError("cannot store server profile");
+    s.bind(1, userId)
+        .bind(2, server.uuid)
+        .bind(3, server.document)
+        .bind(4, server.changeTime)
+        .bind(5, server.modifiedAt);
+    if (s.run() != SQLITE_OK) throw StorageError("cannot store server profile");
 }
 
 std::size_t SqliteStorage::countServers(const std::string &userId)
@@ -347,8 +345,7 @@ std::optional<Micros> SqliteStorage::latestServerChange(const std::string &userI
     std::lock_guard lock(_mutex);
     SqliteStatement s(_db, "SELECT MAX(modified_at) FROM servers WHERE user_id = ?");
     s.bind(1, userId);
-    if (!s.step() || s.isNull(0))
-        return std::nullopt;
+    if (!s.step() || s.isNull(0)) return std::nullopt;
     return s.integer(0);
 }
 
@@ -389,8 +386,7 @@ std::optional<Micros> SqliteStorage::fetchCursor(const std::string &userId, cons
     std::lock_guard lock(_mutex);
     SqliteStatement s(_db, "SELECT fetched_at FROM sync_cursors WHERE user_id = ? AND device_id = ?");
     s.bind(1, userId).bind(2, deviceId);
-    if (!s.step())
-        return std::nullopt;
+    if (!s.step()) return std::nullopt;
     return s.integer(0);
 }
 

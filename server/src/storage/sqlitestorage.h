@@ -10,7 +10,8 @@ struct sqlite3;
 
 namespace accountd {
 
-class SqliteStorage final : public Storage {
+class SqliteStorage final : public Storage
+{
 public:
     // Opens or creates the file (mode 0600) and brings its schema up to date.
     // Throws StorageError with a readable reason.

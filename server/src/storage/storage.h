@@ -14,14 +14,16 @@
 
 namespace accountd {
 
-class StorageError : public std::runtime_error {
+class StorageError : public std::runtime_error
+{
 public:
     using std::runtime_error::runtime_error;
 };
 
 // Secrets appear here only as slow hashes ("...Hash" fields) or as the
 // clients' own encrypted blobs.
-struct UserRecord {
+struct UserRecord
+{
     std::string id;
     std::string email; // trimmed, lower case
     std::optional<std::string> name;
@@ -37,7 +39,8 @@ struct UserRecord {
     Micros updatedAt = 0;
 };
 
-struct SessionRecord {
+struct SessionRecord
+{
     std::string id;
     std::string userId;
     std::string deviceId;
@@ -49,7 +52,8 @@ struct SessionRecord {
 
 enum class TokenKind { access, refresh };
 
-struct TokenRecord {
+struct TokenRecord
+{
     std::string hash; // SHA-256 of the token, 32 raw bytes
     std::string sessionId;
     std::string userId; // filled by findToken
@@ -58,14 +62,16 @@ struct TokenRecord {
     std::optional<Micros> supersededAt; // refresh tokens already exchanged
 };
 
-struct ServerRecord {
+struct ServerRecord
+{
     std::string uuid;
-    std::string document;          // the client's JSON object, as sent
+    std::string document;             // the client's JSON object, as sent
     std::optional<Micros> changeTime; // its "updated_at", else "created_at"
-    Micros modifiedAt = 0;         // when this service last stored it
+    Micros modifiedAt = 0;            // when this service last stored it
 };
 
-class Storage {
+class Storage
+{
 public:
     virtual ~Storage() = default;
 

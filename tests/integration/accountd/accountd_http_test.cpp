@@ -20,7 +20,8 @@ std::string fakeHash() { return accountd::randomToken(32) + "="; }
 std::string fakeBlob() { return accountd::randomToken(60); }
 std::string uniqueEmail(const std::string &tag) { return tag + "-" + accountd::randomToken(6) + "@Example.com"; }
 
-struct Account {
+struct Account
+{
     std::string email;
     std::string authHash;
     std::string vaultKey;
@@ -28,7 +29,8 @@ struct Account {
     std::string refreshToken;
 };
 
-class AccountdHttpTest : public ::testing::Test {
+class AccountdHttpTest : public ::testing::Test
+{
 protected:
     static void SetUpTestSuite()
     {
@@ -83,9 +85,14 @@ protected:
 
     static json server(const std::string &uuid, const std::string &updatedAt, const std::string &name = "box")
     {
-        return {{"uuid", uuid},           {"name", name},          {"protocol", "sftp"},
-                {"auth_method", "password"}, {"last_path", nullptr}, {"is_favorite", false},
-                {"created_at", "2024-01-01T00:00:00.000"}, {"updated_at", updatedAt},
+        return {{"uuid", uuid},
+                {"name", name},
+                {"protocol", "sftp"},
+                {"auth_method", "password"},
+                {"last_path", nullptr},
+                {"is_favorite", false},
+                {"created_at", "2024-01-01T00:00:00.000"},
+                {"updated_at", updatedAt},
                 {"encrypted_data", fakeBlob()}};
     }
 
@@ -112,8 +119,7 @@ std::vector<fs::path> waitForMail(const fs::path &outbox, std::size_t count)
             for (const auto &entry : fs::directory_iterator(outbox))
                 if (entry.path().filename().string().front() != '.') // still being written
                     files.push_back(entry.path());
-        if (files.size() < count)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        if (files.size() < count) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     return files;
 }
@@ -123,8 +129,7 @@ std::string resetTokenFrom(const fs::path &mail)
     std::ifstream in(mail);
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     std::smatch match;
-    if (!std::regex_search(text, match, std::regex("/reset-password\\?token=([A-Za-z0-9_-]+)")))
-        return {};
+    if (!std::regex_search(text, match, std::regex("/reset-password\\?token=([A-Za-z0-9_-]+)"))) return {};
     return match[1];
 }
 
@@ -155,8 +160,9 @@ TEST_F(AccountdHttpTest, RegisterLoginAndMeUseTheShapesTheClientReads)
     EXPECT_TRUE(accountd::parseIso8601(user.body["data"]["created_at"].get<std::string>()));
 
     // Registering the same address again is refused.
-    const Reply again = postJson(*client, "/api/auth/register-e2ee",
-                                 device({{"email", lower}, {"auth_hash", fakeHash()}, {"encrypted_symmetric_key", fakeBlob()}}));
+    const Reply again =
+        postJson(*client, "/api/auth/register-e2ee",
+                 device({{"email", lower}, {"auth_hash", fakeHash()}, {"encrypted_symmetric_key", fakeBlob()}}));
     EXPECT_EQ(again.status, 409);
     EXPECT_TRUE(again.body["error"].is_string());
 }
@@ -174,7 +180,8 @@ TEST_F(AccountdHttpTest, WrongOrUnknownCredentialsGetTheSameAnswer)
 
 TEST_F(AccountdHttpTest, BadRequestsAreAnsweredWithAnErrorText)
 {
-    struct Case {
+    struct Case
+    {
         std::string path;
         std::string body;
         int status;
@@ -245,15 +252,15 @@ TEST_F(AccountdHttpTest, LogoutRevokesTheSession)
 TEST_F(AccountdHttpTest, SignInFailuresPerAccountAreRateLimited)
 {
     const Account a = registerAccount("limit");
-    for (int i = 0; i < 3; ++i)
-        EXPECT_EQ(login(a.email, fakeHash()).status, 401);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(login(a.email, fakeHash()).status, 401);
     const Reply blocked = login(a.email, a.authHash);
     EXPECT_EQ(blocked.status, 429);
     EXPECT_NE(blocked.body["error"].get<std::string>().find("Too many attempts"), std::string::npos);
     // Recovery-key guesses count against the same account.
-    EXPECT_EQ(postJson(*client, "/api/auth/get-recovery-vault-key", {{"email", a.email}, {"recovery_key_hash", fakeHash()}})
-                  .status,
-              429);
+    EXPECT_EQ(
+        postJson(*client, "/api/auth/get-recovery-vault-key", {{"email", a.email}, {"recovery_key_hash", fakeHash()}})
+            .status,
+        429);
     // Other accounts are not affected.
     const Account b = registerAccount("unaffected");
     EXPECT_EQ(login(b.email, b.authHash).status, 200);
@@ -280,9 +287,8 @@ TEST_F(AccountdHttpTest, PasswordResetMailThenVaultReset)
     EXPECT_EQ(known.body["success"], true);
     auto mails = waitForMail(outbox, before + 1);
     ASSERT_EQ(mails.size(), before + 1);
-    std::sort(mails.begin(), mails.end(), [](const fs::path &x, const fs::path &y) {
-        return fs::last_write_time(x) < fs::last_write_time(y);
-    });
+    std::sort(mails.begin(), mails.end(),
+              [](const fs::path &x, const fs::path &y) { return fs::last_write_time(x) < fs::last_write_time(y); });
     const std::string token = resetTokenFrom(mails.back());
     ASSERT_FALSE(token.empty());
     // The log names the file, never the link.
@@ -356,8 +362,8 @@ TEST_F(AccountdHttpTest, RecoveryKeyUnlocksTheVaultAndSetsANewPassword)
               200);
     EXPECT_EQ(me(a.accessToken).body["data"]["has_recovery_key"], true);
 
-    const Reply wrong = postJson(*client, "/api/auth/get-recovery-vault-key",
-                                 {{"email", a.email}, {"recovery_key_hash", fakeHash()}});
+    const Reply wrong =
+        postJson(*client, "/api/auth/get-recovery-vault-key", {{"email", a.email}, {"recovery_key_hash", fakeHash()}});
     EXPECT_EQ(wrong.status, 401);
     const Reply key = postJson(*client, "/api/auth/get-recovery-vault-key",
                                {{"email", a.email}, {"recovery_key_hash", recoveryHash}});
@@ -386,11 +392,10 @@ TEST_F(AccountdHttpTest, ChangingKeysKeepsThisSessionAndEndsOthers)
     const Reply other = login(a.email, a.authHash, "device-b");
     const std::string newHash = fakeHash();
     const std::string newKey = fakeBlob();
-    const Reply changed = postJson(*client, "/api/auth/update-e2ee-keys",
-                                   {{"current_auth_hash", a.authHash},
-                                    {"new_auth_hash", newHash},
-                                    {"new_encrypted_symmetric_key", newKey}},
-                                   a.accessToken);
+    const Reply changed = postJson(
+        *client, "/api/auth/update-e2ee-keys",
+        {{"current_auth_hash", a.authHash}, {"new_auth_hash", newHash}, {"new_encrypted_symmetric_key", newKey}},
+        a.accessToken);
     ASSERT_EQ(changed.status, 200) << changed.raw;
     EXPECT_EQ(me(a.accessToken).status, 200);
     EXPECT_EQ(me(other.body["data"]["access_token"]).status, 401);
@@ -428,8 +433,9 @@ TEST_F(AccountdHttpTest, SyncKeepsTheNewerCopyPerUuid)
     EXPECT_TRUE(accountd::parseIso8601(r.body["timestamp"].get<std::string>()));
 
     // Same time and older are kept out; a microsecond newer gets in.
-    r = push(a, json::array({server("s-1", "2024-05-01T10:00:00.000001Z", "same"),
-                             server("s-2", "2024-05-01T09:00:00Z", "older")}),
+    r = push(a,
+             json::array({server("s-1", "2024-05-01T10:00:00.000001Z", "same"),
+                          server("s-2", "2024-05-01T09:00:00Z", "older")}),
              "device-b");
     EXPECT_EQ(uuidsOf(r.body["data"]["unchanged"]), (std::vector<std::string>{"s-1", "s-2"}));
     r = push(a, json::array({server("s-1", "2024-05-01T10:00:00.000002Z", "newer")}), "device-b");
@@ -438,8 +444,7 @@ TEST_F(AccountdHttpTest, SyncKeepsTheNewerCopyPerUuid)
     const Reply fetched = getJson(*client, "/api/sync/servers", a.accessToken);
     ASSERT_EQ(fetched.status, 200);
     std::map<std::string, std::string> names;
-    for (const auto &s : fetched.body["data"])
-        names[s["uuid"]] = s["name"];
+    for (const auto &s : fetched.body["data"]) names[s["uuid"]] = s["name"];
     EXPECT_EQ(names, (std::map<std::string, std::string>{{"s-1", "newer"}, {"s-2", "second"}}));
     // Documents come back as they were sent.
     for (const auto &s : fetched.body["data"])
@@ -450,7 +455,8 @@ TEST_F(AccountdHttpTest, DeletedProfilesAreAnsweredUnderDeleted)
 {
     const Account a = registerAccount("tomb");
     push(a, json::array({server("t-1", "2024-01-01T00:00:00Z"), server("t-2", "2024-01-01T00:00:00Z")}));
-    const Reply del = postJson(*client, "/api/sync/delete", {{"uuid", "t-1"}, {"device_id", "device-a"}}, a.accessToken);
+    const Reply del =
+        postJson(*client, "/api/sync/delete", {{"uuid", "t-1"}, {"device_id", "device-a"}}, a.accessToken);
     EXPECT_EQ(del.status, 200);
     EXPECT_EQ(del.body["success"], true);
     EXPECT_EQ(uuidsOf(getJson(*client, "/api/sync/servers", a.accessToken).body["data"]),
@@ -474,8 +480,8 @@ TEST_F(AccountdHttpTest, SinceReturnsOnlyLaterChanges)
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
     push(a, json::array({server("new", "2024-01-01T00:00:00Z")}), "device-b");
 
-    const Reply later = getJson(*client, "/api/sync/servers?since=" + httplib::detail::encode_query_param(since),
-                                a.accessToken);
+    const Reply later =
+        getJson(*client, "/api/sync/servers?since=" + httplib::detail::encode_query_param(since), a.accessToken);
     ASSERT_EQ(later.status, 200) << later.raw;
     EXPECT_EQ(uuidsOf(later.body["data"]), (std::vector<std::string>{"new"}));
     // An offset form of the same instant works as well.
@@ -493,8 +499,8 @@ TEST_F(AccountdHttpTest, AccountsSeeOnlyTheirOwnProfiles)
 {
     const Account a = registerAccount("iso-a");
     const Account b = registerAccount("iso-b");
-    const Reply pushed =
-        push(a, json::array({server("shared-uuid", "2024-01-01T00:00:00Z", "a's"), server("a-only", "2024-01-01T00:00:00Z")}));
+    const Reply pushed = push(a, json::array({server("shared-uuid", "2024-01-01T00:00:00Z", "a's"),
+                                              server("a-only", "2024-01-01T00:00:00Z")}));
     ASSERT_EQ(pushed.status, 200) << pushed.raw;
     EXPECT_EQ(getJson(*client, "/api/sync/servers", b.accessToken).body["data"], json::array());
     // b's push and delete of the same uuid touch only b's copy.
@@ -503,8 +509,7 @@ TEST_F(AccountdHttpTest, AccountsSeeOnlyTheirOwnProfiles)
     std::map<std::string, std::string> names;
     const Reply fetched = getJson(*client, "/api/sync/servers", a.accessToken);
     ASSERT_EQ(fetched.status, 200) << fetched.raw;
-    for (const auto &s : fetched.body["data"])
-        names[s["uuid"]] = s["name"];
+    for (const auto &s : fetched.body["data"]) names[s["uuid"]] = s["name"];
     EXPECT_EQ(names, (std::map<std::string, std::string>{{"a-only", "box"}, {"shared-uuid", "a's"}}));
 }
 

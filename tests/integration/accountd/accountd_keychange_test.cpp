@@ -13,7 +13,8 @@ namespace {
 std::string fakeHash() { return accountd::randomToken(32) + "="; }
 std::string fakeBlob() { return accountd::randomToken(60); }
 
-struct Account {
+struct Account
+{
     std::string email;
     std::string authHash;
     std::string accessToken;
@@ -44,7 +45,8 @@ Account registerAccount(httplib::Client &client, const std::string &tag)
 
 Reply login(httplib::Client &client, const Account &a, const std::string &authHash)
 {
-    return postJson(client, "/api/auth/login-e2ee", withDevice({{"email", a.email}, {"auth_hash", authHash}}, "device-b"));
+    return postJson(client, "/api/auth/login-e2ee",
+                    withDevice({{"email", a.email}, {"auth_hash", authHash}}, "device-b"));
 }
 
 // The two requests, each with its own new values; `proof` is added as given
@@ -57,8 +59,7 @@ Reply change(httplib::Client &client, Endpoint endpoint, const Account &a, const
     json body = endpoint == Endpoint::updateKeys
                     ? json{{"new_auth_hash", newHash}, {"new_encrypted_symmetric_key", fakeBlob()}}
                     : json{{"recovery_key_hash", newHash}, {"recovery_encrypted_vault_key", fakeBlob()}};
-    if (proof)
-        body["current_auth_hash"] = *proof;
+    if (proof) body["current_auth_hash"] = *proof;
     const char *path = endpoint == Endpoint::updateKeys ? "/api/auth/update-e2ee-keys" : "/api/auth/setup-recovery-key";
     return postJson(client, path, body, a.accessToken);
 }
@@ -71,7 +72,8 @@ TEST(AccountdKeyChange, AnAccessTokenAloneChangesNothing)
 {
     AccountdProcess service;
     httplib::Client client = service.client();
-    const struct {
+    const struct
+    {
         const char *what;
         std::optional<json> proof;
         const char *error;
@@ -120,8 +122,7 @@ TEST(AccountdKeyChange, WrongProofsCountAsFailedSignIns)
     const Account a = registerAccount(client, "guess");
     const Account other = registerAccount(client, "bystander");
     // A missing proof is not a guess.
-    for (int i = 0; i < 3; ++i)
-        EXPECT_EQ(change(client, Endpoint::updateKeys, a, std::nullopt).status, 403);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(change(client, Endpoint::updateKeys, a, std::nullopt).status, 403);
     EXPECT_EQ(login(client, a, a.authHash).status, 200);
 
     EXPECT_EQ(change(client, Endpoint::updateKeys, a, json(fakeHash())).status, 403);

@@ -30,7 +30,8 @@ namespace {
 
 std::string fakeHash() { return accountd::randomToken(32) + "="; }
 
-struct Account {
+struct Account
+{
     std::string email;
     std::string authHash;
     std::string accessToken;
@@ -42,8 +43,7 @@ Account registerAccount(httplib::Client &client)
     const Reply r = postJson(client, "/api/auth/register-e2ee",
                              {{"email", a.email}, {"auth_hash", a.authHash}, {"encrypted_symmetric_key", "a2V5"}});
     EXPECT_EQ(r.status, 201) << r.raw;
-    if (r.status == 201)
-        a.accessToken = r.body["data"]["access_token"];
+    if (r.status == 201) a.accessToken = r.body["data"]["access_token"];
     return a;
 }
 
@@ -66,15 +66,15 @@ int loginStatus(httplib::Client &client, const std::string &email, const std::st
                 const std::string &forwardedFor = {})
 {
     httplib::Headers headers;
-    if (!forwardedFor.empty())
-        headers.emplace("X-Forwarded-For", forwardedFor);
-    const auto r = client.Post("/api/auth/login-e2ee", headers,
-                               json{{"email", email}, {"auth_hash", authHash}}.dump(), "application/json");
+    if (!forwardedFor.empty()) headers.emplace("X-Forwarded-For", forwardedFor);
+    const auto r = client.Post("/api/auth/login-e2ee", headers, json{{"email", email}, {"auth_hash", authHash}}.dump(),
+                               "application/json");
     return r ? r->status : -1;
 }
 
 // A plain TCP connection to the service, reads bounded by 5 s.
-class RawConnection {
+class RawConnection
+{
 public:
     explicit RawConnection(int port) : _fd(::socket(AF_INET, SOCK_STREAM, 0))
     {
@@ -91,7 +91,10 @@ public:
     RawConnection &operator=(const RawConnection &) = delete;
 
     bool connected() const { return _connected; }
-    bool send(const std::string &bytes) { return ::send(_fd, bytes.data(), bytes.size(), MSG_NOSIGNAL) == ssize_t(bytes.size()); }
+    bool send(const std::string &bytes)
+    {
+        return ::send(_fd, bytes.data(), bytes.size(), MSG_NOSIGNAL) == ssize_t(bytes.size());
+    }
     // What arrives until the peer closes or 5 s pass without a byte.
     std::string receive(std::size_t enough = 1)
     {
@@ -99,8 +102,7 @@ public:
         char buffer[4096];
         while (all.size() < enough) {
             const ssize_t n = ::recv(_fd, buffer, sizeof buffer, 0);
-            if (n <= 0)
-                break;
+            if (n <= 0) break;
             all.append(buffer, static_cast<std::size_t>(n));
         }
         return all;
@@ -133,20 +135,18 @@ std::vector<std::unique_ptr<RawConnection>> openIdleConnections(int port, int co
 }
 
 // Connections that send their request one byte every 200 ms, never finishing.
-class SlowClients {
+class SlowClients
+{
 public:
     SlowClients(int port, int count)
     {
-        for (int i = 0; i < count; ++i)
-            _connections.push_back(std::make_unique<RawConnection>(port));
+        for (int i = 0; i < count; ++i) _connections.push_back(std::make_unique<RawConnection>(port));
         _feeder = std::thread([this] {
-            const std::string request = "POST /api/auth/login-e2ee HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Padding: " +
-                                        std::string(400, 'x') + "\r\n";
+            const std::string request =
+                "POST /api/auth/login-e2ee HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Padding: " + std::string(400, 'x') + "\r\n";
             for (std::size_t i = 0; i < request.size() && !_stop; ++i) {
-                for (auto &c : _connections)
-                    c->send(std::string(1, request[i]));
-                for (int t = 0; t < 4 && !_stop; ++t)
-                    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                for (auto &c : _connections) c->send(std::string(1, request[i]));
+                for (int t = 0; t < 4 && !_stop; ++t) std::this_thread::sleep_for(std::chrono::milliseconds(50));
             }
         });
     }
@@ -221,8 +221,7 @@ TEST(AccountdLimits, ADeeplyNestedDocumentIsRefusedAndTheServiceLives)
     EXPECT_TRUE(!chunked || chunked->status >= 400);
     RawConnection flood(service.port());
     flood.send("GET /api/updates/latest HTTP/1.1\r\nHost: 127.0.0.1\r\n");
-    for (int i = 0; i < 100 && flood.send("X-Filler: " + std::string(1000, 'x') + "\r\n"); ++i) {
-    }
+    for (int i = 0; i < 100 && flood.send("X-Filler: " + std::string(1000, 'x') + "\r\n"); ++i) {}
     const auto floodStart = SteadyClock::now();
     const std::string answer = flood.receive(12);
     // Refused at once (not after the request time-out, nor the 5 s receive bound).
@@ -258,8 +257,7 @@ TEST(AccountdLimits, IdleConnectionsGiveTheirThreadsToWaitingClients)
     }
     // New connections that say nothing yield after a short grace (2 s).
     std::vector<std::unique_ptr<RawConnection>> silent;
-    for (int i = 0; i < 20; ++i)
-        silent.push_back(std::make_unique<RawConnection>(service.port()));
+    for (int i = 0; i < 20; ++i) silent.push_back(std::make_unique<RawConnection>(service.port()));
     const auto [status, seconds] = timedRequest(service);
     EXPECT_EQ(status, 200);
     EXPECT_LT(seconds, 6.0);
@@ -323,8 +321,8 @@ TEST(AccountdLimits, StopsPromptlyWhileConnectionsAreOpen)
 
 TEST(AccountdLimits, GuessesAreThrottledPerSourceAndForwardedForOnlyFromTheProxy)
 {
-    AccountdProcess service({"--max-failures-per-account", "3", "--max-failures-per-address", "1000",
-                             "--trust-proxy=127.0.0.1"});
+    AccountdProcess service(
+        {"--max-failures-per-account", "3", "--max-failures-per-address", "1000", "--trust-proxy=127.0.0.1"});
     auto local = service.client();
     const Account owner = registerAccount(local);
 
@@ -340,8 +338,7 @@ TEST(AccountdLimits, GuessesAreThrottledPerSourceAndForwardedForOnlyFromTheProxy
 
     // Behind the trusted proxy (127.0.0.1) each forwarded client counts apart.
     const Account other = registerAccount(local);
-    for (int i = 0; i < 3; ++i)
-        EXPECT_EQ(loginStatus(local, other.email, fakeHash(), "203.0.113.7"), 401);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(loginStatus(local, other.email, fakeHash(), "203.0.113.7"), 401);
     EXPECT_EQ(loginStatus(local, other.email, other.authHash, "203.0.113.7"), 429);
     EXPECT_EQ(loginStatus(local, other.email, other.authHash, "203.0.113.8"), 200);
 }
@@ -358,15 +355,13 @@ TEST(AccountdLimits, ConcurrentGuessesAreCheckedAtMostUpToTheLimit)
     for (int i = 0; i < kGuesses; ++i) {
         threads.emplace_back([&] {
             auto client = service.client();
-            while (!go)
-                std::this_thread::yield();
+            while (!go) std::this_thread::yield();
             const int status = loginStatus(client, a.email, fakeHash());
             (status == 401 ? checked : status == 429 ? refused : other)++;
         });
     }
     go = true;
-    for (auto &t : threads)
-        t.join();
+    for (auto &t : threads) t.join();
     EXPECT_LE(checked.load(), 10);
     EXPECT_GE(checked.load(), 1);
     EXPECT_EQ(checked + refused, kGuesses) << other.load() << " other answers";
@@ -408,23 +403,19 @@ TEST(AccountdLimits, SinceReadersSeeEveryAcknowledgedPush)
                 const std::string path = "/api/sync/servers" + (since.empty() ? "" : "?since=" + since);
                 const Reply r = getJson(client, path, a.accessToken);
                 ASSERT_EQ(r.status, 200) << r.raw;
-                for (const auto &d : r.body["data"])
-                    seen[reader].insert(d["uuid"].get<std::string>());
+                for (const auto &d : r.body["data"]) seen[reader].insert(d["uuid"].get<std::string>());
                 since = r.body["timestamp"];
             };
-            for (int rounds = 0; writersLeft > 0 && rounds < 100000; ++rounds)
-                fetch();
+            for (int rounds = 0; writersLeft > 0 && rounds < 100000; ++rounds) fetch();
             fetch();
         });
     }
-    for (auto &t : threads)
-        t.join();
+    for (auto &t : threads) t.join();
     EXPECT_EQ(acknowledged.size(), std::size_t(kWriters * kPushesEach));
     for (int reader = 0; reader < kReaders; ++reader) {
         std::vector<std::string> missed;
         for (const auto &uuid : acknowledged)
-            if (!seen[reader].count(uuid))
-                missed.push_back(uuid);
+            if (!seen[reader].count(uuid)) missed.push_back(uuid);
         EXPECT_TRUE(missed.empty()) << "reader " << reader << " missed " << missed.size();
     }
 }

@@ -19,7 +19,8 @@ TEST(AccountdProcess, HelpAndBadConfigurationExitClearly)
     EXPECT_EQ(help.code, 0);
     EXPECT_NE(help.output.find("Usage: varnex-accountd"), std::string::npos);
 
-    struct Case {
+    struct Case
+    {
         std::vector<std::string> args;
         const char *expected;
     } cases[] = {
@@ -56,9 +57,9 @@ TEST(AccountdProcess, MismatchedCertificateAndKeyAreRefused)
     const fs::path folder = AccountdProcess::makeTempFolder("accountd-tls-");
     writeSelfSignedCertificate(folder / "a.pem", folder / "a.key");
     writeSelfSignedCertificate(folder / "b.pem", folder / "b.key");
-    const ExitResult r = AccountdProcess::runToExit({"--port", "0", "--database", (folder / "db.sqlite").string(),
-                                                     "--tls-cert", (folder / "a.pem").string(), "--tls-key",
-                                                     (folder / "b.key").string()});
+    const ExitResult r =
+        AccountdProcess::runToExit({"--port", "0", "--database", (folder / "db.sqlite").string(), "--tls-cert",
+                                    (folder / "a.pem").string(), "--tls-key", (folder / "b.key").string()});
     EXPECT_EQ(r.code, 2);
     EXPECT_NE(r.output.find("cannot load TLS key"), std::string::npos) << r.output;
     EXPECT_NE(r.output.find("mismatch"), std::string::npos) << r.output;
@@ -70,7 +71,8 @@ TEST(AccountdProcess, ExpiredAccessTokensAreRefusedAndRefreshRenewsThem)
     AccountdProcess service({"--access-token-ttl", "300ms"});
     auto client = service.client();
     const Reply reg = postJson(client, "/api/auth/register-e2ee",
-                               {{"email", "ttl@example.com"}, {"auth_hash", accountd::randomToken()},
+                               {{"email", "ttl@example.com"},
+                                {"auth_hash", accountd::randomToken()},
                                 {"encrypted_symmetric_key", accountd::randomToken(60)}});
     ASSERT_EQ(reg.status, 201) << reg.raw;
     const std::string access = reg.body["data"]["access_token"];
@@ -79,8 +81,7 @@ TEST(AccountdProcess, ExpiredAccessTokensAreRefusedAndRefreshRenewsThem)
     int status = 200;
     for (int i = 0; i < 500 && status == 200; ++i) {
         status = getJson(client, "/api/auth/me", access).status;
-        if (status == 200)
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        if (status == 200) std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     EXPECT_EQ(status, 401);
     const Reply renewed = postJson(client, "/api/auth/refresh", {{"refresh_token", reg.body["data"]["refresh_token"]}});
@@ -110,9 +111,9 @@ TEST(AccountdProcess, DatabaseHoldsNoSecretSentInTheClear)
     const std::string email = "secrets@example.com";
     const std::string authHash = accountd::randomToken() + "=";
     const std::string recoveryHash = accountd::randomToken() + "=";
-    const Reply reg = postJson(client, "/api/auth/register-e2ee",
-                               {{"email", email}, {"auth_hash", authHash},
-                                {"encrypted_symmetric_key", accountd::randomToken(60)}});
+    const Reply reg =
+        postJson(client, "/api/auth/register-e2ee",
+                 {{"email", email}, {"auth_hash", authHash}, {"encrypted_symmetric_key", accountd::randomToken(60)}});
     ASSERT_EQ(reg.status, 201);
     const std::string access = reg.body["data"]["access_token"];
     const std::string refreshToken = reg.body["data"]["refresh_token"];
@@ -137,19 +138,23 @@ TEST(AccountdProcess, DatabaseHoldsNoSecretSentInTheClear)
     }
     ASSERT_EQ(token.size(), 43u);
     const std::string password = "Plain-Password-" + accountd::randomToken(6);
-    ASSERT_EQ(client.Post("/reset-password", httplib::Params{{"token", token}, {"password", password}, {"confirm", password}})
-                  ->status,
-              200);
+    ASSERT_EQ(
+        client
+            .Post("/reset-password", httplib::Params{{"token", token}, {"password", password}, {"confirm", password}})
+            ->status,
+        200);
     const std::string newAuthHash = accountd::randomToken() + "=";
     const Reply reset = postJson(client, "/api/auth/reset-login",
-                                 {{"email", email}, {"password", password}, {"auth_hash", newAuthHash},
+                                 {{"email", email},
+                                  {"password", password},
+                                  {"auth_hash", newAuthHash},
                                   {"encrypted_symmetric_key", accountd::randomToken(60)}});
     ASSERT_EQ(reset.status, 200) << reset.raw;
     const std::string newAccess = reset.body["data"]["access_token"];
     const std::string newRefresh = reset.body["data"]["refresh_token"];
 
-    const std::vector<std::string> secrets = {authHash, recoveryHash, password, newAuthHash, token,
-                                              access, refreshToken, newAccess, newRefresh};
+    const std::vector<std::string> secrets = {authHash, recoveryHash, password,  newAuthHash, token,
+                                              access,   refreshToken, newAccess, newRefresh};
     const auto check = [&](const std::string &bytes, const char *when) {
         ASSERT_FALSE(bytes.empty());
         for (const auto &secret : secrets)
@@ -161,8 +166,7 @@ TEST(AccountdProcess, DatabaseHoldsNoSecretSentInTheClear)
     check(readAllFiles(service.folder(), "accountd.sqlite"), "stopped");
     // Neither does the log.
     const std::string log = service.log();
-    for (const auto &secret : secrets)
-        EXPECT_EQ(log.find(secret), std::string::npos) << "a secret is in the log";
+    for (const auto &secret : secrets) EXPECT_EQ(log.find(secret), std::string::npos) << "a secret is in the log";
 }
 
 TEST(AccountdProcess, UpdateFeedServesTheConfiguredAnswer)
@@ -188,16 +192,17 @@ TEST(AccountdProcess, KeepsItsDataAcrossRestarts)
     {
         AccountdProcess service({"--database", db});
         auto client = service.client();
-        ASSERT_EQ(postJson(client, "/api/auth/register-e2ee",
-                           {{"email", "restart@example.com"}, {"auth_hash", authHash},
-                            {"encrypted_symmetric_key", "k"}})
-                      .status,
-                  201);
+        ASSERT_EQ(
+            postJson(client, "/api/auth/register-e2ee",
+                     {{"email", "restart@example.com"}, {"auth_hash", authHash}, {"encrypted_symmetric_key", "k"}})
+                .status,
+            201);
     }
     AccountdProcess service({"--database", db});
     auto client = service.client();
-    EXPECT_EQ(postJson(client, "/api/auth/login-e2ee", {{"email", "restart@example.com"}, {"auth_hash", authHash}}).status,
-              200);
+    EXPECT_EQ(
+        postJson(client, "/api/auth/login-e2ee", {{"email", "restart@example.com"}, {"auth_hash", authHash}}).status,
+        200);
     fs::remove_all(folder);
 }
 
@@ -209,13 +214,13 @@ TEST(AccountdProcess, ResetMailGoesThroughTheSmtpRelayAndFallsBackToTheOutbox)
                                  "Varnex <no-reply@example.com>", "--public-url", "https://accounts.example.com/"});
         auto client = service.client();
         ASSERT_EQ(postJson(client, "/api/auth/register-e2ee",
-                           {{"email", "relay@example.com"}, {"auth_hash", accountd::randomToken()},
+                           {{"email", "relay@example.com"},
+                            {"auth_hash", accountd::randomToken()},
                             {"encrypted_symmetric_key", "k"}})
                       .status,
                   201);
         ASSERT_EQ(postJson(client, "/api/email/forgot-password", {{"email", "relay@example.com"}}).status, 200);
-        for (int i = 0; i < 1000 && !relay.done(); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        for (int i = 0; i < 1000 && !relay.done(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
         const std::string mail = relay.received();
         EXPECT_NE(mail.find("MAIL FROM:<no-reply@example.com>"), std::string::npos) << mail;
         EXPECT_NE(mail.find("RCPT TO:<relay@example.com>"), std::string::npos) << mail;
@@ -226,10 +231,8 @@ TEST(AccountdProcess, ResetMailGoesThroughTheSmtpRelayAndFallsBackToTheOutbox)
         ASSERT_EQ(postJson(client, "/api/email/forgot-password", {{"email", "relay@example.com"}}).status, 200);
         std::string kept;
         for (int i = 0; i < 1000 && kept.empty(); ++i) {
-            if (fs::exists(service.outbox()))
-                kept = readAllFiles(service.outbox(), "");
-            if (kept.empty())
-                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            if (fs::exists(service.outbox())) kept = readAllFiles(service.outbox(), "");
+            if (kept.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
         EXPECT_NE(kept.find("https://accounts.example.com/reset-password?token="), std::string::npos) << service.log();
     }

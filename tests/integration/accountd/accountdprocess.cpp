@@ -32,16 +32,14 @@ pid_t spawn(const std::vector<std::string> &args, const fs::path &logFile)
     std::string binary = ACCOUNTD_BINARY;
     argv.push_back(binary.data());
     std::vector<std::string> copy = args;
-    for (auto &a : copy)
-        argv.push_back(a.data());
+    for (auto &a : copy) argv.push_back(a.data());
     argv.push_back(nullptr);
     const pid_t parent = ::getpid();
     const pid_t pid = ::fork();
     if (pid == 0) {
         // Ends with the test even if the test dies without stopping it.
         ::prctl(PR_SET_PDEATHSIG, SIGTERM);
-        if (::getppid() != parent)
-            _exit(127);
+        if (::getppid() != parent) _exit(127);
         const int fd = ::open(logFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         ::dup2(fd, 1);
         ::dup2(fd, 2);
@@ -65,17 +63,17 @@ fs::path AccountdProcess::makeTempFolder(const std::string &prefix)
 {
     const char *tmp = std::getenv("TMPDIR");
     std::string pattern = (fs::path(tmp ? tmp : "/tmp") / (prefix + "XXXXXX")).string();
-    if (!::mkdtemp(pattern.data()))
-        throw std::runtime_error("mkdtemp failed");
+    if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
     return pattern;
 }
 
-AccountdProcess::AccountdProcess(std::vector<std::string> extraArgs, bool tls)
-    : _folder(makeTempFolder("accountd-"))
+AccountdProcess::AccountdProcess(std::vector<std::string> extraArgs, bool tls) : _folder(makeTempFolder("accountd-"))
 {
-    std::vector<std::string> args = {"--listen", "127.0.0.1", "--port", "0", "--port-file",
-                                     (_folder / "port").string(), "--database", database().string(),
-                                     "--outbox", outbox().string()};
+    std::vector<std::string> args = {"--listen",    "127.0.0.1",
+                                     "--port",      "0",
+                                     "--port-file", (_folder / "port").string(),
+                                     "--database",  database().string(),
+                                     "--outbox",    outbox().string()};
     if (tls) {
         writeSelfSignedCertificate(certificate(), _folder / "key.pem");
         args.insert(args.end(), {"--tls-cert", certificate().string(), "--tls-key", (_folder / "key.pem").string()});
@@ -90,8 +88,7 @@ AccountdProcess::AccountdProcess(std::vector<std::string> extraArgs, bool tls)
             throw std::runtime_error("varnex-accountd exited early:\n" + log());
         }
         std::ifstream in(_folder / "port");
-        if (in >> _port && _port > 0)
-            return;
+        if (in >> _port && _port > 0) return;
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     stop();
@@ -107,8 +104,7 @@ AccountdProcess::~AccountdProcess()
 
 int AccountdProcess::stop()
 {
-    if (_pid <= 0)
-        return -1;
+    if (_pid <= 0) return -1;
     ::kill(_pid, SIGTERM);
     int status = 0;
     ::waitpid(_pid, &status, 0);
@@ -116,10 +112,7 @@ int AccountdProcess::stop()
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
-std::string AccountdProcess::log() const
-{
-    return readFile(_folder / "log.txt");
-}
+std::string AccountdProcess::log() const { return readFile(_folder / "log.txt"); }
 
 httplib::Client AccountdProcess::client() const
 {
@@ -151,16 +144,14 @@ Reply toReply(const httplib::Result &result)
     reply.status = result->status;
     reply.raw = result->body;
     reply.body = nlohmann::json::parse(result->body, nullptr, false);
-    if (reply.body.is_discarded())
-        reply.body = nullptr;
+    if (reply.body.is_discarded()) reply.body = nullptr;
     return reply;
 }
 
 httplib::Headers headersFor(const std::string &accessToken)
 {
     httplib::Headers headers{{"X-Device-ID", "test-device"}};
-    if (!accessToken.empty())
-        headers.emplace("Authorization", "Bearer " + accessToken);
+    if (!accessToken.empty()) headers.emplace("Authorization", "Bearer " + accessToken);
     return headers;
 }
 } // namespace
@@ -186,7 +177,8 @@ void writeSelfSignedCertificate(const fs::path &certPath, const fs::path &keyPat
     X509_gmtime_adj(X509_getm_notAfter(cert), 3600);
     X509_set_pubkey(cert, key);
     X509_NAME *name = X509_get_subject_name(cert);
-    X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char *>("127.0.0.1"), -1, -1, 0);
+    X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char *>("127.0.0.1"), -1, -1,
+                               0);
     X509_set_issuer_name(cert, name);
     X509V3_CTX ctx;
     X509V3_set_ctx_nodb(&ctx);

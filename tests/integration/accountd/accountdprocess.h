@@ -8,12 +8,14 @@
 #include <string>
 #include <vector>
 
-struct ExitResult {
+struct ExitResult
+{
     int code = -1;
     std::string output; // standard error and output
 };
 
-class AccountdProcess {
+class AccountdProcess
+{
 public:
     explicit AccountdProcess(std::vector<std::string> extraArgs = {}, bool tls = false);
     ~AccountdProcess();
@@ -44,7 +46,8 @@ private:
 };
 
 // Reply status and body as JSON (null when the body is not JSON).
-struct Reply {
+struct Reply
+{
     int status = 0;
     nlohmann::json body;
     std::string raw;

@@ -41,10 +41,8 @@ void FakeSmtpServer::_serve()
 {
     const int peer = ::accept(_listener, nullptr, nullptr);
     // One message only: later connections are refused.
-    if (const int listener = _listener.exchange(-1); listener >= 0)
-        ::close(listener);
-    if (peer < 0)
-        return;
+    if (const int listener = _listener.exchange(-1); listener >= 0) ::close(listener);
+    if (peer < 0) return;
     const auto say = [peer](const std::string &line) { (void)!::write(peer, line.data(), line.size()); };
     say("220 fake ESMTP\r\n");
     std::string buffer;
@@ -52,13 +50,11 @@ void FakeSmtpServer::_serve()
     char chunk[4096];
     for (;;) {
         const ssize_t n = ::read(peer, chunk, sizeof chunk);
-        if (n <= 0)
-            break;
+        if (n <= 0) break;
         buffer.append(chunk, static_cast<std::size_t>(n));
         if (inData) {
             const auto end = buffer.find("\r\n.\r\n");
-            if (end == std::string::npos)
-                continue;
+            if (end == std::string::npos) continue;
             {
                 std::lock_guard lock(_mutex);
                 _received += buffer.substr(0, end + 2);

@@ -6,7 +6,8 @@
 #include <string>
 #include <thread>
 
-class FakeSmtpServer {
+class FakeSmtpServer
+{
 public:
     FakeSmtpServer();
     ~FakeSmtpServer();

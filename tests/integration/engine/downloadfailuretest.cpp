@@ -74,8 +74,7 @@ public:
         ::close(m_listener);
         m_thread.join();
         std::lock_guard<std::mutex> lock(m_mutex);
-        for (auto &t : m_relays)
-            t.join();
+        for (auto &t : m_relays) t.join();
         m_data.clear();
     }
     uint16_t port() const { return m_port; }
@@ -84,8 +83,7 @@ public:
     {
         int n = m_cuts;
         std::lock_guard<std::mutex> lock(m_mutex);
-        for (auto &d : m_data)
-            n += d->cuts();
+        for (auto &d : m_data) n += d->cuts();
         return n;
     }
 
@@ -94,11 +92,9 @@ private:
     {
         while (!m_stop) {
             pollfd p{m_listener, POLLIN, 0};
-            if (::poll(&p, 1, 100) <= 0)
-                continue;
+            if (::poll(&p, 1, 100) <= 0) continue;
             int client = ::accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC);
-            if (client < 0)
-                continue;
+            if (client < 0) continue;
             int server = connectLoopback(m_target);
             if (server < 0) {
                 ::close(client);
@@ -112,12 +108,10 @@ private:
     // EPSV answers name the relay's port instead of the server's.
     std::string rewrite(std::string line)
     {
-        if (line.rfind("229 ", 0) != 0)
-            return line;
+        if (line.rfind("229 ", 0) != 0) return line;
         auto open = line.find("(|||");
         auto close = line.find("|)", open == std::string::npos ? 0 : open);
-        if (open == std::string::npos || close == std::string::npos)
-            return line;
+        if (open == std::string::npos || close == std::string::npos) return line;
         uint16_t dataPort = uint16_t(std::stoi(line.substr(open + 4, close - open - 4)));
         auto proxy = std::make_unique<CuttingProxy>(dataPort, m_cutAfter, false);
         std::string replaced = line.substr(0, open + 4) + std::to_string(proxy->port()) + line.substr(close);
@@ -134,17 +128,14 @@ private:
         bool cut = false;
         while (!m_stop && !cut) {
             pollfd p[2] = {{client, POLLIN, 0}, {server, POLLIN, 0}};
-            if (::poll(p, 2, 100) <= 0)
-                continue;
+            if (::poll(p, 2, 100) <= 0) continue;
             if (p[0].revents) {
                 ssize_t n = ::read(client, buf, sizeof buf);
-                if (n <= 0 || ::send(server, buf, size_t(n), MSG_NOSIGNAL) != n)
-                    break;
+                if (n <= 0 || ::send(server, buf, size_t(n), MSG_NOSIGNAL) != n) break;
             }
             if (p[1].revents) {
                 ssize_t n = ::read(server, buf, sizeof buf);
-                if (n <= 0)
-                    break;
+                if (n <= 0) break;
                 std::string out;
                 if (m_ftp) {
                     pending.append(buf, size_t(n));
@@ -158,12 +149,10 @@ private:
                     fromServer += allowed;
                     cut = fromServer >= m_cutAfter;
                 }
-                if (!out.empty() && ::send(client, out.data(), out.size(), MSG_NOSIGNAL) != ssize_t(out.size()))
-                    break;
+                if (!out.empty() && ::send(client, out.data(), out.size(), MSG_NOSIGNAL) != ssize_t(out.size())) break;
             }
         }
-        if (cut)
-            ++m_cuts;
+        if (cut) ++m_cuts;
         // A reset, as a dropped link or a killed server gives.
         linger l{1, 0};
         ::setsockopt(client, SOL_SOCKET, SO_LINGER, &l, sizeof l);
@@ -213,14 +202,8 @@ std::string describe(const Case &c)
 {
     return c.protocol + (c.failure == Failure::ConnectionCut ? "_ConnectionCut" : "_LocalWriteFails");
 }
-void PrintTo(const Case &c, std::ostream *os)
-{
-    *os << describe(c);
-}
-std::string caseName(const ::testing::TestParamInfo<Case> &info)
-{
-    return describe(info.param);
-}
+void PrintTo(const Case &c, std::ostream *os) { *os << describe(c); }
+std::string caseName(const ::testing::TestParamInfo<Case> &info) { return describe(info.param); }
 
 constexpr uint64_t kCutAfter = 1 << 20;
 constexpr size_t kFileSize = 8 << 20;
@@ -258,8 +241,7 @@ protected:
     // The connection the failing attempt goes through.
     Conn failing()
     {
-        if (GetParam().failure != Failure::ConnectionCut)
-            return direct;
+        if (GetParam().failure != Failure::ConnectionCut) return direct;
         proxy = std::make_unique<CuttingProxy>(direct.port, kCutAfter, GetParam().protocol == "ftp");
         Conn c = direct;
         c.port = proxy->port();
@@ -269,8 +251,7 @@ protected:
     }
     std::unique_ptr<FileSizeLimit> limitIfAsked()
     {
-        if (GetParam().failure == Failure::LocalWriteFails)
-            return std::make_unique<FileSizeLimit>(kCutAfter);
+        if (GetParam().failure == Failure::LocalWriteFails) return std::make_unique<FileSizeLimit>(kCutAfter);
         return nullptr;
     }
     std::vector<std::string> leftovers() const

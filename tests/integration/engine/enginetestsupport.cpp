@@ -14,8 +14,7 @@ namespace enginetest {
 Outcome take(rc_error *error)
 {
     Outcome o;
-    if (!error)
-        return o;
+    if (!error) return o;
     o.ok = false;
     o.code = error->code ? error->code : "";
     o.message = error->message ? error->message : "";
@@ -61,8 +60,8 @@ Conn ftpConn(const varnex::testpeers::FtpServer &server)
 
 void trust(const varnex::testpeers::SshServer &server)
 {
-    rc_error_free(rc_trust_host(server.host().c_str(), server.port(), RC_KIND_HOST_KEY,
-                                server.hostKeyFingerprint().c_str()));
+    rc_error_free(
+        rc_trust_host(server.host().c_str(), server.port(), RC_KIND_HOST_KEY, server.hostKeyFingerprint().c_str()));
 }
 
 void trust(const varnex::testpeers::FtpServer &server)
@@ -86,10 +85,8 @@ Outcome list(const Conn &conn, const std::string &path, std::vector<Entry> &entr
             x.path = e.path;
             x.isDirectory = e.is_directory != 0;
             x.size = e.size;
-            if (e.has_modified)
-                x.modified = e.modified;
-            if (e.has_permissions)
-                x.permissions = e.permissions;
+            if (e.has_modified) x.modified = e.modified;
+            if (e.has_permissions) x.permissions = e.permissions;
             entries.push_back(x);
         }
         rc_file_list_free(out);
@@ -100,8 +97,7 @@ Outcome list(const Conn &conn, const std::string &path, std::vector<Entry> &entr
 const Entry *find(const std::vector<Entry> &entries, const std::string &name)
 {
     for (const auto &e : entries)
-        if (e.name == name)
-            return &e;
+        if (e.name == name) return &e;
     return nullptr;
 }
 
@@ -117,8 +113,7 @@ TestResult testConnection(const Conn &conn)
     }
     t.success = r->success != 0;
     t.message = r->message ? r->message : "";
-    if (r->has_latency)
-        t.latencyMs = r->latency_ms;
+    if (r->has_latency) t.latencyMs = r->latency_ms;
     t.trustCode = r->trust_code ? r->trust_code : "";
     t.details = r->details ? r->details : "";
     rc_test_result_free(r);
@@ -131,8 +126,7 @@ std::string randomBytes(size_t size, uint32_t seed)
     std::string out(size, '\0');
     for (size_t i = 0; i < size; i += 4) {
         uint32_t v = rng();
-        for (size_t k = 0; k < 4 && i + k < size; ++k)
-            out[i + k] = char(v >> (8 * k));
+        for (size_t k = 0; k < 4 && i + k < size; ++k) out[i + k] = char(v >> (8 * k));
     }
     return out;
 }
@@ -173,8 +167,7 @@ std::string localDir()
         const char *tmp = std::getenv("TMPDIR");
         std::string tmpl = std::string(tmp && *tmp ? tmp : "/tmp") + "/engine-local.XXXXXX";
         std::string buf = tmpl;
-        if (!mkdtemp(buf.data()))
-            std::abort();
+        if (!mkdtemp(buf.data())) std::abort();
         dir = buf;
         std::atexit([] { std::system(("rm -rf '" + dir + "'").c_str()); });
     });
@@ -187,8 +180,7 @@ size_t countLines(const std::string &text, const std::string &needle)
     std::istringstream s(text);
     std::string line;
     while (std::getline(s, line))
-        if (line.find(needle) != std::string::npos)
-            ++n;
+        if (line.find(needle) != std::string::npos) ++n;
     return n;
 }
 

@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <csignal>
 #include <chrono>
+#include <csignal>
 #include <memory>
 #include <thread>
 
@@ -35,12 +35,9 @@ TEST_F(ShortTimeout, RefusedBlackHoledAndSilentServersFailWithTheRightCode)
         const char *code;
     };
     const std::vector<Case> cases = {
-        {"sftp, refused", "sftp", closed, "CONNECTION_FAILED"},
-        {"ftp, refused", "ftp", closed, "CONNECTION_FAILED"},
-        {"ftps, refused", "ftps", closed, "CONNECTION_FAILED"},
-        {"sftp, black hole", "sftp", hole.port(), "TIMEOUT"},
-        {"ftp, black hole", "ftp", hole.port(), "TIMEOUT"},
-        {"sftp, no banner", "sftp", silent.port(), "TIMEOUT"},
+        {"sftp, refused", "sftp", closed, "CONNECTION_FAILED"}, {"ftp, refused", "ftp", closed, "CONNECTION_FAILED"},
+        {"ftps, refused", "ftps", closed, "CONNECTION_FAILED"}, {"sftp, black hole", "sftp", hole.port(), "TIMEOUT"},
+        {"ftp, black hole", "ftp", hole.port(), "TIMEOUT"},     {"sftp, no banner", "sftp", silent.port(), "TIMEOUT"},
         {"ftp, no greeting", "ftp", silent.port(), "TIMEOUT"},
     };
     for (const auto &tc : cases) {
@@ -143,8 +140,7 @@ TEST_F(Pooling, ADeadPooledSessionIsReplaced)
     ASSERT_NE(at, std::string::npos);
     const pid_t child = pid_t(std::stol(log.substr(at + marker.size())));
     ASSERT_EQ(::kill(child, SIGKILL), 0);
-    for (int i = 0; i < 200 && ::kill(child, 0) == 0; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    for (int i = 0; i < 200 && ::kill(child, 0) == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
     Outcome again = list(conn, scratch.path(), entries);
     EXPECT_TRUE(again.ok) << again.message;
     EXPECT_EQ(countLines(ssh->log(), "Accepted password") - countLines(log, "Accepted password"), 1u);
@@ -169,8 +165,7 @@ TEST_F(Pooling, ConcurrentCallsOnOneServerEachGetTheirOwnSession)
                     std::string remote = scratch / (conn.protocol + "-" + std::to_string(t) + "-" + std::to_string(i));
                     uint64_t bytes = 0;
                     rc_error *e = rc_upload_file(&c, local.c_str(), remote.c_str(), &bytes);
-                    if (e || bytes != payload.size())
-                        ++failures;
+                    if (e || bytes != payload.size()) ++failures;
                     rc_error_free(e);
                 }
             });
@@ -184,21 +179,18 @@ TEST_F(Pooling, ConcurrentCallsOnOneServerEachGetTheirOwnSession)
                 std::string target = localDir() + "/big-" + conn.protocol + std::to_string(i);
                 uint64_t bytes = 0;
                 rc_error *e = rc_download_file(&c, bigRemote.c_str(), target.c_str(), &bytes);
-                if (e || sha256(readFile(target)) != sha256(big))
-                    ++failures;
+                if (e || sha256(readFile(target)) != sha256(big)) ++failures;
                 rc_error_free(e);
             }
         });
-        for (auto &w : workers)
-            w.join();
+        for (auto &w : workers) w.join();
         downloader.join();
         EXPECT_EQ(failures.load(), 0);
         std::vector<Entry> entries;
         ASSERT_TRUE(list(conn, scratch.path(), entries).ok);
         size_t uploaded = 0;
         for (const auto &e : entries)
-            if (e.name.rfind(conn.protocol + "-", 0) == 0 && e.size == payload.size())
-                ++uploaded;
+            if (e.name.rfind(conn.protocol + "-", 0) == 0 && e.size == payload.size()) ++uploaded;
         EXPECT_EQ(uploaded, size_t(threads * filesPerThread));
         const size_t logins = (conn.protocol == "sftp" ? sshLogins() : ftpLogins()) - before;
         EXPECT_LE(logins, size_t(threads + 1)) << "one session per concurrent caller, reused after";

@@ -27,20 +27,14 @@ enum class Peer { Sftp, Ftp, Ftps };
 std::string peerName(Peer peer)
 {
     switch (peer) {
-    case Peer::Sftp:
-        return "Sftp";
-    case Peer::Ftp:
-        return "Ftp";
-    case Peer::Ftps:
-        return "Ftps";
+    case Peer::Sftp: return "Sftp";
+    case Peer::Ftp: return "Ftp";
+    case Peer::Ftps: return "Ftps";
     }
     return "?";
 }
 
-void PrintTo(Peer peer, std::ostream *out)
-{
-    *out << peerName(peer);
-}
+void PrintTo(Peer peer, std::ostream *out) { *out << peerName(peer); }
 
 // Servers start on first use and stop when the suite ends.
 class Operations : public ::testing::Test
@@ -67,8 +61,8 @@ protected:
                 trust(*ssh);
                 connections[p] = sshConn(*ssh);
             } else {
-                auto server = std::make_unique<FtpServer>(p == Peer::Ftps ? FtpServer::Mode::Tls
-                                                                          : FtpServer::Mode::Plain);
+                auto server =
+                    std::make_unique<FtpServer>(p == Peer::Ftps ? FtpServer::Mode::Tls : FtpServer::Mode::Plain);
                 trust(*server);
                 connections[p] = ftpConn(*server);
                 ftp[p] = std::move(server);
@@ -88,8 +82,7 @@ protected:
         rc_connection c = conn().c();
         uint64_t n = 0;
         Outcome o = take(rc_upload_file(&c, local.c_str(), remote.c_str(), &n));
-        if (bytes)
-            *bytes = n;
+        if (bytes) *bytes = n;
         return o;
     }
     Outcome download(const std::string &remote, const std::string &local, uint64_t *bytes = nullptr)
@@ -97,8 +90,7 @@ protected:
         rc_connection c = conn().c();
         uint64_t n = 0;
         Outcome o = take(rc_download_file(&c, remote.c_str(), local.c_str(), &n));
-        if (bytes)
-            *bytes = n;
+        if (bytes) *bytes = n;
         return o;
     }
     Outcome uploadTracked(const std::string &local, const std::string &remote, uint64_t offset, const char *id,
@@ -107,8 +99,7 @@ protected:
         rc_connection c = conn().c();
         uint64_t n = 0;
         Outcome o = take(rc_upload_file_tracked(&c, local.c_str(), remote.c_str(), offset, id, &n));
-        if (bytes)
-            *bytes = n;
+        if (bytes) *bytes = n;
         return o;
     }
     Outcome downloadTracked(const std::string &remote, const std::string &local, uint64_t offset, const char *id,
@@ -117,8 +108,7 @@ protected:
         rc_connection c = conn().c();
         uint64_t n = 0;
         Outcome o = take(rc_download_file_tracked(&c, remote.c_str(), local.c_str(), offset, id, &n));
-        if (bytes)
-            *bytes = n;
+        if (bytes) *bytes = n;
         return o;
     }
 
@@ -140,13 +130,12 @@ protected:
 
 TEST_P(FileOperations, ListingKeepsAwkwardNamesWithSizeTimeAndPermissions)
 {
-    std::vector<std::string> names = {"with space.txt", "quote's \"double\".txt", "ünïcödé-日本.txt", ".hidden",
-                                      "  leading spaces", "-dash", "semi;colon %41 #hash"};
+    std::vector<std::string> names = {
+        "with space.txt", "quote's \"double\".txt", "ünïcödé-日本.txt", ".hidden", "  leading spaces",
+        "-dash",          "semi;colon %41 #hash"};
     // FTP listings are lines: a name with a line break cannot be listed there.
-    if (overSsh())
-        names.push_back("new\nline");
-    for (size_t i = 0; i < names.size(); ++i)
-        scratch.writeFile(names[i], std::string(i + 1, 'x'));
+    if (overSsh()) names.push_back("new\nline");
+    for (size_t i = 0; i < names.size(); ++i) scratch.writeFile(names[i], std::string(i + 1, 'x'));
     scratch.makeDir("folder with space");
     ASSERT_EQ(::symlink((scratch / "folder with space").c_str(), (scratch / "link-to-folder").c_str()), 0);
 
@@ -198,7 +187,8 @@ TEST_P(FileOperations, FoldersAndFilesAreCreatedRenamedAndDeletedWithPreciseErro
     rc_connection c = conn().c();
     const std::string dir = scratch / "made dir";
     ASSERT_TRUE(take(rc_create_directory(&c, dir.c_str())).ok);
-    struct stat st {};
+    struct stat st
+    {};
     ASSERT_EQ(::stat(dir.c_str(), &st), 0);
     EXPECT_EQ(take(rc_create_directory(&c, dir.c_str())).code, "ALREADY_EXISTS");
     EXPECT_EQ(take(rc_create_directory(&c, (scratch / "missing/child").c_str())).code, "NOT_FOUND");
@@ -213,8 +203,7 @@ TEST_P(FileOperations, FoldersAndFilesAreCreatedRenamedAndDeletedWithPreciseErro
     EXPECT_EQ(readFile(scratch / "other.txt"), "keep me");
     ASSERT_TRUE(take(rc_rename_item(&c, (dir + "/file.txt").c_str(), (scratch / "renamed.txt").c_str())).ok);
     EXPECT_EQ(readFile(scratch / "renamed.txt"), "hello");
-    EXPECT_EQ(take(rc_rename_item(&c, (dir + "/file.txt").c_str(), (scratch / "again.txt").c_str())).code,
-              "NOT_FOUND");
+    EXPECT_EQ(take(rc_rename_item(&c, (dir + "/file.txt").c_str(), (scratch / "again.txt").c_str())).code, "NOT_FOUND");
 
     ASSERT_TRUE(take(rc_delete_directory(&c, dir.c_str())).ok);
     ASSERT_TRUE(take(rc_delete_file(&c, (scratch / "renamed.txt").c_str())).ok);
@@ -470,7 +459,8 @@ TEST_F(SshOperations, ArchivesAreExtractedWithQuotedPaths)
     EXPECT_EQ(x->success, 1) << x->message << x->output;
     rc_extract_result_free(x);
     EXPECT_EQ(readFile(dest + "/src/inner file.txt"), "inside");
-    struct stat st {};
+    struct stat st
+    {};
     EXPECT_NE(::stat((scratch / "pwned").c_str(), &st), 0) << "paths are not interpreted by the shell";
 
     // Beside the archive when no destination is given.
@@ -494,8 +484,7 @@ TEST_F(SshOperations, ArchivesAreExtractedWithQuotedPaths)
 TEST_F(SshOperations, MissingExtractionToolIsNamed)
 {
     // No 7z on the test machine: an archive needing it fails with that text.
-    if (::access("/usr/bin/7z", X_OK) == 0)
-        GTEST_SKIP() << "7z is installed here";
+    if (::access("/usr/bin/7z", X_OK) == 0) GTEST_SKIP() << "7z is installed here";
     scratch.writeFile("a.7z", "7z archive");
     rc_connection c = conn().c();
     rc_extract_result *x = nullptr;
@@ -537,8 +526,7 @@ TEST_P(FtpOperations, ManySmallFilesInARowReuseTheLoginAndLandIntact)
             }
         });
     }
-    for (auto &caller : callers)
-        caller.join();
+    for (auto &caller : callers) caller.join();
     for (size_t i = 0; i < contents.size(); ++i) {
         SCOPED_TRACE(i);
         ASSERT_TRUE(outcomes[i].ok) << outcomes[i].message;

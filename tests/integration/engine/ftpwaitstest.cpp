@@ -42,8 +42,7 @@ size_t feed(char *buffer, size_t size, size_t count, void *arg)
 std::string content(size_t size, char seed)
 {
     std::string s(size, '\0');
-    for (size_t i = 0; i < size; ++i)
-        s[i] = char(seed + i * 7 % 251);
+    for (size_t i = 0; i < size; ++i) s[i] = char(seed + i * 7 % 251);
     return s;
 }
 
@@ -73,8 +72,7 @@ protected:
             fingerprint = vsftpd->certificateFingerprint();
         }
         const bool tls = GetParam().mode == FtpServer::Mode::Tls;
-        if (tls)
-            TrustStore::instance().trust({host, port, TrustKind::Certificate, fingerprint});
+        if (tls) TrustStore::instance().trust({host, port, TrustKind::Certificate, fingerprint});
         const auto &acc = testAccount();
         params.protocol = tls ? Protocol::Ftps : Protocol::Ftp;
         params.host = host;
@@ -100,8 +98,7 @@ protected:
         return session->perform(session->url(path, false), [&](CURL *c) {
             curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, &collect);
             curl_easy_setopt(c, CURLOPT_WRITEDATA, &out);
-            if (from > 0)
-                curl_easy_setopt(c, CURLOPT_RESUME_FROM_LARGE, from);
+            if (from > 0) curl_easy_setopt(c, CURLOPT_RESUME_FROM_LARGE, from);
         });
     }
 

@@ -44,18 +44,15 @@ struct Collector
         std::vector<Line> out;
         for (auto &l : snapshot()) {
             bool all = true;
-            for (auto &n : needles)
-                all = all && l.text.find(n) != std::string::npos;
-            if (all)
-                out.push_back(l);
+            for (auto &n : needles) all = all && l.text.find(n) != std::string::npos;
+            if (all) out.push_back(l);
         }
         return out;
     }
     std::string all()
     {
         std::string out;
-        for (auto &l : snapshot())
-            out += l.text + "\n";
+        for (auto &l : snapshot()) out += l.text + "\n";
         return out;
     }
 };
@@ -137,7 +134,8 @@ TEST_F(LogCallback, FailedLoginsAreLoggedWithoutAnySecret)
     const std::string wrongPassphrase = "wrong-" + acc.keyPassphrase;
     rc_test_result *r = nullptr;
     ASSERT_TRUE(take(rc_test_connection_with_key("127.0.0.1", ssh.port(), acc.user.c_str(), key.c_str(),
-                                                 wrongPassphrase.c_str(), &r)).ok);
+                                                 wrongPassphrase.c_str(), &r))
+                    .ok);
     EXPECT_EQ(r->success, 0);
     rc_test_result_free(r);
     EXPECT_EQ(log.with({sshAt, "AUTH_FAILED", "Wrong pass phrase"}).size(), 1u) << log.all();
@@ -163,8 +161,7 @@ TEST_F(LogCallback, FailedLoginsAreLoggedWithoutAnySecret)
     const std::string keyLine = keyText.substr(bodyStart, keyText.find('\n', bodyStart) - bodyStart);
     ASSERT_GT(keyLine.size(), 20u);
     EXPECT_EQ(lines.find(keyLine), std::string::npos);
-    for (const auto &l : log.snapshot())
-        EXPECT_EQ(l.text.find('\n'), std::string::npos) << "one line per call";
+    for (const auto &l : log.snapshot()) EXPECT_EQ(l.text.find('\n'), std::string::npos) << "one line per call";
 }
 
 // A host frees what `user` points at after unregistering: no call may be
@@ -184,8 +181,7 @@ TEST_F(LogCallback, UnregisteringWaitsForALineUnderWay)
         auto *g = static_cast<Gate *>(user);
         g->calls++;
         std::unique_lock lock(g->mutex);
-        if (g->entered)
-            return;
+        if (g->entered) return;
         g->entered = true;
         g->changed.notify_all();
         g->changed.wait_for(lock, std::chrono::seconds(20), [&] { return g->release; });

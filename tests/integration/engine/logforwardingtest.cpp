@@ -48,8 +48,8 @@ TEST(EngineLogForwarding, EngineLinesReachTheLoggerOnTheUiThreadWithoutTheSecret
 
     auto refusal = [&]() -> const Record * {
         for (const auto &r : records)
-            if (r.message.startsWith(QStringLiteral("[Engine] ")) && r.message.contains(where)
-                && r.message.contains(QStringLiteral("CONNECTION_FAILED")))
+            if (r.message.startsWith(QStringLiteral("[Engine] ")) && r.message.contains(where) &&
+                r.message.contains(QStringLiteral("CONNECTION_FAILED")))
                 return &r;
         return nullptr;
     };

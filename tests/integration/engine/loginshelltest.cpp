@@ -42,10 +42,8 @@ bool anyFileNamed(const fs::path &root, const std::string &name)
     std::error_code ec;
     for (auto it = fs::recursive_directory_iterator(root, ec); it != fs::recursive_directory_iterator();
          it.increment(ec)) {
-        if (ec)
-            break;
-        if (it->path().filename() == name)
-            return true;
+        if (ec) break;
+        if (it->path().filename() == name) return true;
     }
     return false;
 }
@@ -57,8 +55,7 @@ protected:
     {
         SshOptions options;
         for (const char *shell : kShells)
-            if (::access(shell, X_OK) == 0)
-                options.extraUsers.push_back(shellAccount(shell).user);
+            if (::access(shell, X_OK) == 0) options.extraUsers.push_back(shellAccount(shell).user);
         server = std::make_unique<SshServer>(options);
         trust(*server);
     }
@@ -114,8 +111,7 @@ protected:
     Result script(const std::string &text, const std::vector<std::string> &args)
     {
         std::vector<const char *> argv;
-        for (const auto &a : args)
-            argv.push_back(a.c_str());
+        for (const auto &a : args) argv.push_back(a.c_str());
         rc_connection c = conn.c();
         rc_command_result *r = nullptr;
         Result result;
@@ -134,8 +130,7 @@ protected:
         rc_extract_result *x = nullptr;
         Outcome o = take(rc_extract_archive(&c, archive.c_str(), destination, &x));
         *success = x && x->success;
-        if (x && !x->success)
-            ADD_FAILURE() << x->message << "\n" << x->output;
+        if (x && !x->success) ADD_FAILURE() << x->message << "\n" << x->output;
         rc_extract_result_free(x);
         return o;
     }
@@ -154,15 +149,13 @@ TEST_P(LoginShells, ScriptValuesArriveByteForByte)
 {
     std::vector<std::string> args = kHostile;
     std::string everyByte;
-    for (int c = 1; c < 256; ++c)
-        everyByte += char(c);
+    for (int c = 1; c < 256; ++c) everyByte += char(c);
     args.push_back(everyByte);
     args.push_back("");
     Result r = script("printf '%s\\0' \"$@\"\nexit 7", args);
     ASSERT_TRUE(r.outcome.ok) << r.outcome.message;
     std::string expected;
-    for (const auto &a : args)
-        expected += a + '\0';
+    for (const auto &a : args) expected += a + '\0';
     EXPECT_EQ(r.out, expected) << r.err;
     EXPECT_EQ(r.exitCode, 7);
 
@@ -178,8 +171,8 @@ TEST_P(LoginShells, ExtractionPutsTheFilesWhereAskedWhateverTheNames)
     const std::string local = localDir() + "/archive-source";
     fs::create_directories(local + "/inner");
     writeFile(local + "/inner/hello.txt", "hello");
-    ASSERT_EQ(std::system(("tar -czf '" + local + ".tar.gz' -C '" + local + "' inner && gzip -kc '" + local
-                           + "/inner/hello.txt' > '" + local + ".gz'")
+    ASSERT_EQ(std::system(("tar -czf '" + local + ".tar.gz' -C '" + local + "' inner && gzip -kc '" + local +
+                           "/inner/hello.txt' > '" + local + ".gz'")
                               .c_str()),
               0);
     const std::string tarball = readFile(local + ".tar.gz");

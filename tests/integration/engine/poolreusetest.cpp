@@ -20,10 +20,7 @@ namespace {
 
 enum class Peer { Sftp, Ftp, Ftps };
 
-const char *peerName(Peer p)
-{
-    return p == Peer::Sftp ? "sftp" : p == Peer::Ftp ? "ftp" : "ftps";
-}
+const char *peerName(Peer p) { return p == Peer::Sftp ? "sftp" : p == Peer::Ftp ? "ftp" : "ftps"; }
 
 bool exists(const std::string &path)
 {
@@ -59,8 +56,8 @@ protected:
         case Peer::Sftp:
             relay = std::make_unique<StallRelay>(ssh->port(), false);
             conn = sshConn(*ssh);
-            rc_error_free(rc_trust_host("127.0.0.1", relay->port(), RC_KIND_HOST_KEY,
-                                        ssh->hostKeyFingerprint().c_str()));
+            rc_error_free(
+                rc_trust_host("127.0.0.1", relay->port(), RC_KIND_HOST_KEY, ssh->hostKeyFingerprint().c_str()));
             break;
         case Peer::Ftp:
             relay = std::make_unique<StallRelay>(ftp->port(), true);
@@ -69,8 +66,8 @@ protected:
         case Peer::Ftps:
             relay = std::make_unique<StallRelay>(ftps->port(), false);
             conn = ftpConn(*ftps);
-            rc_error_free(rc_trust_host("127.0.0.1", relay->port(), RC_KIND_CERTIFICATE,
-                                        ftps->certificateFingerprint().c_str()));
+            rc_error_free(
+                rc_trust_host("127.0.0.1", relay->port(), RC_KIND_CERTIFICATE, ftps->certificateFingerprint().c_str()));
             break;
         }
         conn.port = relay->port();
@@ -95,8 +92,8 @@ TEST_F(PoolReuse, AnIdleSessionWhoseServerWentAwayIsReplacedBeforeUse)
     };
     // An FTP server ending an idle session says so before closing; the
     // reply waiting on the socket must not pass for a live connection.
-    for (const Case &tc : {Case{Peer::Sftp, ""}, Case{Peer::Ftp, ""}, Case{Peer::Ftp, "421 Timeout.\r\n"},
-                           Case{Peer::Ftps, ""}}) {
+    for (const Case &tc :
+         {Case{Peer::Sftp, ""}, Case{Peer::Ftp, ""}, Case{Peer::Ftp, "421 Timeout.\r\n"}, Case{Peer::Ftps, ""}}) {
         const Peer peer = tc.peer;
         SCOPED_TRACE(std::string(peerName(peer)) + (*tc.farewell ? ", farewell first" : ""));
         rc_shutdown();
@@ -154,7 +151,8 @@ TEST_F(PoolReuse, ARenameOrDeleteThatBrokeIsReportedNotRepeated)
         else
             relay->closeAfterNextClientChunk();
         rc_connection c = conn.c();
-        Outcome o = tc.rename ? take(rc_rename_item(&c, from.c_str(), to.c_str())) : take(rc_delete_file(&c, from.c_str()));
+        Outcome o =
+            tc.rename ? take(rc_rename_item(&c, from.c_str(), to.c_str())) : take(rc_delete_file(&c, from.c_str()));
         EXPECT_TRUE(relay->fired());
         EXPECT_EQ(o.code, "CONNECTION_FAILED") << o.message;
         EXPECT_EQ(relay->connectionsAccepted(Stream::Control), 1u) << "the request was sent again";

@@ -19,10 +19,7 @@ namespace {
 
 constexpr size_t kLanes = 4;
 
-size_t sftpChannels(const SshServer &server)
-{
-    return countLines(server.log(), "subsystem 'sftp'");
-}
+size_t sftpChannels(const SshServer &server) { return countLines(server.log(), "subsystem 'sftp'"); }
 
 class Segments : public ::testing::Test
 {
@@ -77,14 +74,12 @@ RoundTrip roundTrip(const Conn &conn, const ScratchDir &scratch, const std::stri
     rc_connection c = conn.c();
     r.up = take(rc_upload_file_tracked(&c, local.c_str(), remote.c_str(), 0, ("up-" + name).c_str(), &r.upBytes));
     uint64_t done = 0, total = 0;
-    if (rc_get_transfer_progress(("up-" + name).c_str(), &done, &total))
-        r.upProgress = {done, total};
+    if (rc_get_transfer_progress(("up-" + name).c_str(), &done, &total)) r.upProgress = {done, total};
     r.uploaded = readFile(remote);
     const std::string back = localDir() + "/" + name + ".back";
-    r.down = take(rc_download_file_tracked(&c, remote.c_str(), back.c_str(), 0, ("down-" + name).c_str(),
-                                           &r.downBytes));
-    if (rc_get_transfer_progress(("down-" + name).c_str(), &done, &total))
-        r.downProgress = {done, total};
+    r.down =
+        take(rc_download_file_tracked(&c, remote.c_str(), back.c_str(), 0, ("down-" + name).c_str(), &r.downBytes));
+    if (rc_get_transfer_progress(("down-" + name).c_str(), &done, &total)) r.downProgress = {done, total};
     r.downloaded = readFile(back);
     const std::string plain = localDir() + "/" + name + ".plain";
     r.plainDown = take(rc_download_file(&c, remote.c_str(), plain.c_str(), &r.plainBytes));
@@ -181,9 +176,9 @@ TEST_F(Segments, AFailedSegmentedTransferResumesFromItsUnbrokenStart)
         rc_connection c = conn.c();
         const std::string target = tc.upload ? scratch / "resumed-up" : localDir() + "/resumed-down";
         uint64_t bytes = 0;
-        Outcome first = tc.upload
-            ? take(rc_upload_file_tracked(&c, local.c_str(), target.c_str(), 0, "seg-first", &bytes))
-            : take(rc_download_file_tracked(&c, source.c_str(), target.c_str(), 0, "seg-first", &bytes));
+        Outcome first =
+            tc.upload ? take(rc_upload_file_tracked(&c, local.c_str(), target.c_str(), 0, "seg-first", &bytes))
+                      : take(rc_download_file_tracked(&c, source.c_str(), target.c_str(), 0, "seg-first", &bytes));
         EXPECT_TRUE(relay.fired());
         ASSERT_FALSE(first.ok);
         EXPECT_EQ(first.code, "TIMEOUT") << first.message;
@@ -192,9 +187,11 @@ TEST_F(Segments, AFailedSegmentedTransferResumesFromItsUnbrokenStart)
         ASSERT_LT(partial.size(), data.size());
         EXPECT_EQ(partial, data.substr(0, partial.size())) << "the kept part has a gap";
 
-        Outcome second = tc.upload
-            ? take(rc_upload_file_tracked(&c, local.c_str(), target.c_str(), partial.size(), "seg-second", &bytes))
-            : take(rc_download_file_tracked(&c, source.c_str(), target.c_str(), partial.size(), "seg-second", &bytes));
+        Outcome second =
+            tc.upload
+                ? take(rc_upload_file_tracked(&c, local.c_str(), target.c_str(), partial.size(), "seg-second", &bytes))
+                : take(rc_download_file_tracked(&c, source.c_str(), target.c_str(), partial.size(), "seg-second",
+                                                &bytes));
         ASSERT_TRUE(second.ok) << second.code << ": " << second.message;
         EXPECT_EQ(bytes, data.size());
         EXPECT_EQ(sha256(readFile(target)), sha256(data));
@@ -231,8 +228,8 @@ TEST_F(Segments, ACutConnectionIsReplacedAndTheTransferCompletes)
         const std::string target = tc.upload ? scratch / "cut-up" : localDir() + "/cut-down";
         uint64_t bytes = 0;
         Outcome o = tc.upload
-            ? take(rc_upload_file_tracked(&c, local.c_str(), target.c_str(), 0, "seg-cut", &bytes))
-            : take(rc_download_file_tracked(&c, source.c_str(), target.c_str(), 0, "seg-cut", &bytes));
+                        ? take(rc_upload_file_tracked(&c, local.c_str(), target.c_str(), 0, "seg-cut", &bytes))
+                        : take(rc_download_file_tracked(&c, source.c_str(), target.c_str(), 0, "seg-cut", &bytes));
         EXPECT_TRUE(relay.fired());
         ASSERT_TRUE(o.ok) << o.code << ": " << o.message;
         EXPECT_EQ(bytes, data.size());

@@ -19,8 +19,7 @@ namespace {
 int listenLoopback(uint16_t &port)
 {
     int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-    if (fd < 0)
-        throw std::runtime_error("relay: socket failed");
+    if (fd < 0) throw std::runtime_error("relay: socket failed");
     int yes = 1;
     ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
     sockaddr_in addr{};
@@ -39,8 +38,7 @@ int listenLoopback(uint16_t &port)
 int connectLoopback(uint16_t port)
 {
     int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0)
-        return -1;
+    if (fd < 0) return -1;
     sockaddr_in addr{};
     addr.sin_family = AF_INET;
     addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
@@ -57,8 +55,7 @@ std::string verbOf(const std::string &line)
 {
     std::string verb;
     for (char c : line) {
-        if (c == ' ' || c == '\r' || c == '\n')
-            break;
+        if (c == ' ' || c == '\r' || c == '\n') break;
         verb += char(std::toupper(static_cast<unsigned char>(c)));
     }
     return verb;
@@ -92,8 +89,7 @@ struct StallRelay::Pair
 
 StallRelay::StallRelay(uint16_t targetPort, bool ftp) : m_targetPort(targetPort), m_ftp(ftp)
 {
-    if (::pipe2(m_wake, O_CLOEXEC | O_NONBLOCK) != 0)
-        throw std::runtime_error("relay: pipe failed");
+    if (::pipe2(m_wake, O_CLOEXEC | O_NONBLOCK) != 0) throw std::runtime_error("relay: pipe failed");
     auto main = std::make_unique<Listener>();
     main->fd = listenLoopback(m_port);
     main->target = targetPort;
@@ -109,10 +105,8 @@ StallRelay::~StallRelay()
     }
     (void)!::write(m_wake[1], "x", 1);
     m_thread.join();
-    for (auto &p : m_pairs)
-        close(*p);
-    for (auto &l : m_listeners)
-        ::close(l->fd);
+    for (auto &p : m_pairs) close(*p);
+    for (auto &l : m_listeners) ::close(l->fd);
     ::close(m_wake[0]);
     ::close(m_wake[1]);
 }
@@ -196,8 +190,7 @@ void StallRelay::dropAll(const std::string &farewell)
 
 void StallRelay::close(Pair &pair)
 {
-    if (pair.closed)
-        return;
+    if (pair.closed) return;
     // shutdown first: close alone would wait for the loop's poll to let go.
     ::shutdown(pair.fd[0], SHUT_RDWR);
     ::shutdown(pair.fd[1], SHUT_RDWR);
@@ -224,15 +217,13 @@ void StallRelay::loop()
         slots.push_back({});
         {
             std::lock_guard lock(m_mutex);
-            if (m_stop)
-                return;
+            if (m_stop) return;
             for (auto &l : m_listeners) {
                 fds.push_back({l->fd, POLLIN, 0});
                 slots.push_back({l.get(), nullptr, Direction::ToServer, true});
             }
             for (auto &p : m_pairs) {
-                if (p->closed)
-                    continue;
+                if (p->closed) continue;
                 for (Direction d : {Direction::ToServer, Direction::ToClient}) {
                     int i = d == Direction::ToServer ? 0 : 1;
                     if (!p->frozen && !p->eof[i] && p->pending[i].empty()) {
@@ -247,19 +238,15 @@ void StallRelay::loop()
             }
         }
         int n = ::poll(fds.data(), fds.size(), 500);
-        if (n < 0 && errno != EINTR)
-            return;
+        if (n < 0 && errno != EINTR) return;
         std::lock_guard lock(m_mutex);
-        if (m_stop)
-            return;
+        if (m_stop) return;
         if (fds[0].revents) {
             char buf[16];
-            while (::read(m_wake[0], buf, sizeof buf) > 0) {
-            }
+            while (::read(m_wake[0], buf, sizeof buf) > 0) {}
         }
         for (size_t i = 1; i < fds.size(); ++i) {
-            if (!fds[i].revents)
-                continue;
+            if (!fds[i].revents) continue;
             Slot &s = slots[i];
             if (s.listener) {
                 accept(*s.listener);
@@ -270,8 +257,7 @@ void StallRelay::loop()
                     flush(*s.pair, s.direction);
             }
         }
-        m_pairs.erase(std::remove_if(m_pairs.begin(), m_pairs.end(), [](auto &p) { return p->closed; }),
-                      m_pairs.end());
+        m_pairs.erase(std::remove_if(m_pairs.begin(), m_pairs.end(), [](auto &p) { return p->closed; }), m_pairs.end());
         m_listeners.erase(std::remove_if(m_listeners.begin(), m_listeners.end(), [](auto &l) { return l->fd < 0; }),
                           m_listeners.end());
     }
@@ -280,8 +266,7 @@ void StallRelay::loop()
 void StallRelay::accept(Listener &listener)
 {
     int client = ::accept4(listener.fd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
-    if (client < 0)
-        return;
+    if (client < 0) return;
     int server = connectLoopback(listener.target);
     if (server < 0) {
         ::close(client);
@@ -316,11 +301,11 @@ std::string StallRelay::rewritePassive(const std::string &line)
     if (line.rfind("227", 0) == 0) {
         auto open = line.find('(');
         unsigned h1, h2, h3, h4, p1, p2;
-        if (open != std::string::npos
-            && std::sscanf(line.c_str() + open, "(%u,%u,%u,%u,%u,%u)", &h1, &h2, &h3, &h4, &p1, &p2) == 6) {
+        if (open != std::string::npos &&
+            std::sscanf(line.c_str() + open, "(%u,%u,%u,%u,%u,%u)", &h1, &h2, &h3, &h4, &p1, &p2) == 6) {
             uint16_t port = relayed(uint16_t(p1 * 256 + p2));
-            return "227 Entering Passive Mode (127,0,0,1," + std::to_string(port / 256) + ","
-                   + std::to_string(port % 256) + ").\r\n";
+            return "227 Entering Passive Mode (127,0,0,1," + std::to_string(port / 256) + "," +
+                   std::to_string(port % 256) + ").\r\n";
         }
     } else if (line.rfind("229", 0) == 0) {
         auto open = line.find("(|||");
@@ -339,8 +324,7 @@ void StallRelay::pump(Pair &pair, Direction d)
     char buf[64 * 1024];
     ssize_t n = ::recv(pair.source(d), buf, sizeof buf, 0);
     if (n < 0) {
-        if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)
-            close(pair);
+        if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) close(pair);
         return;
     }
     if (n == 0) {
@@ -390,10 +374,8 @@ void StallRelay::pump(Pair &pair, Direction d)
     } else {
         pair.pending[i] += data;
     }
-    if (freezeNow)
-        pair.frozen = true;
-    if (cutNow)
-        pair.closeWhenFlushed = true;
+    if (freezeNow) pair.frozen = true;
+    if (cutNow) pair.closeWhenFlushed = true;
     if (m_closeNextChunk && pair.stream == Stream::Control && d == Direction::ToServer) {
         m_closeNextChunk = false;
         fire();
@@ -409,8 +391,7 @@ void StallRelay::flush(Pair &pair, Direction d)
     while (!out.empty()) {
         ssize_t n = ::send(pair.destination(d), out.data(), out.size(), MSG_NOSIGNAL);
         if (n < 0) {
-            if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)
-                return;
+            if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR) return;
             close(pair);
             return;
         }
@@ -424,8 +405,7 @@ void StallRelay::flush(Pair &pair, Direction d)
         ::shutdown(pair.destination(d), SHUT_WR);
         pair.shut[i] = true;
     }
-    if (pair.shut[0] && pair.shut[1])
-        close(pair);
+    if (pair.shut[0] && pair.shut[1]) close(pair);
 }
 
 } // namespace enginetest

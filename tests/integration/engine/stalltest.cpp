@@ -11,9 +11,9 @@
 #include <unistd.h>
 
 #include <atomic>
-#include <csignal>
 #include <chrono>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -76,7 +76,7 @@ struct Case
     Op op;
     Stream stream;
     Direction direction;
-    uint64_t after;            // bytes forwarded before the freeze
+    uint64_t after;              // bytes forwarded before the freeze
     const char *reply = nullptr; // or: freeze instead of passing on this FTP reply
     int skip = 0;                // after this many such replies passed
 };
@@ -86,8 +86,7 @@ std::optional<long> statedWait(const std::string &message)
 {
     static const std::regex number(R"((\d+) seconds?)");
     std::smatch m;
-    if (!std::regex_search(message, m, number))
-        return std::nullopt;
+    if (!std::regex_search(message, m, number)) return std::nullopt;
     return std::stol(m[1]);
 }
 
@@ -99,8 +98,7 @@ TEST_F(Stalls, AFrozenPeerEndsTheCallAfterTheTimeOutWithTheRealWait)
     writeFile(bigLocal, big);
     // Large enough that a listing spans many reads on either protocol.
     scratch.makeDir("many");
-    for (int i = 0; i < 400; ++i)
-        scratch.writeFile("many/entry-with-a-rather-long-name-" + std::to_string(i), "x");
+    for (int i = 0; i < 400; ++i) scratch.writeFile("many/entry-with-a-rather-long-name-" + std::to_string(i), "x");
     scratch.makeDir("links");
     scratch.makeDir("links/real");
     ASSERT_EQ(::symlink("real", (scratch / "links/link").c_str()), 0);
@@ -128,8 +126,8 @@ TEST_F(Stalls, AFrozenPeerEndsTheCallAfterTheTimeOutWithTheRealWait)
         if (tc.peer == Peer::Sftp) {
             relay = std::make_unique<StallRelay>(ssh->port(), false);
             conn = sshConn(*ssh);
-            rc_error_free(rc_trust_host("127.0.0.1", relay->port(), RC_KIND_HOST_KEY,
-                                        ssh->hostKeyFingerprint().c_str()));
+            rc_error_free(
+                rc_trust_host("127.0.0.1", relay->port(), RC_KIND_HOST_KEY, ssh->hostKeyFingerprint().c_str()));
         } else if (tc.peer == Peer::Ftp) {
             relay = std::make_unique<StallRelay>(ftp->port(), true);
             conn = ftpConn(*ftp);
@@ -137,8 +135,8 @@ TEST_F(Stalls, AFrozenPeerEndsTheCallAfterTheTimeOutWithTheRealWait)
             // TLS hides passive replies: only the control connection passes the relay.
             relay = std::make_unique<StallRelay>(ftps->port(), false);
             conn = ftpConn(*ftps);
-            rc_error_free(rc_trust_host("127.0.0.1", relay->port(), RC_KIND_CERTIFICATE,
-                                        ftps->certificateFingerprint().c_str()));
+            rc_error_free(
+                rc_trust_host("127.0.0.1", relay->port(), RC_KIND_CERTIFICATE, ftps->certificateFingerprint().c_str()));
         }
         conn.port = relay->port();
         // A logged-in pooled session first, so the stall hits the operation itself.
@@ -158,15 +156,9 @@ TEST_F(Stalls, AFrozenPeerEndsTheCallAfterTheTimeOutWithTheRealWait)
         case Op::Download:
             o = take(rc_download_file(&c, bigRemote.c_str(), (localDir() + "/big-download").c_str(), &bytes));
             break;
-        case Op::Upload:
-            o = take(rc_upload_file(&c, bigLocal.c_str(), (scratch / "uploaded").c_str(), &bytes));
-            break;
-        case Op::List:
-            o = list(conn, scratch / "many", entries);
-            break;
-        case Op::ListLinks:
-            o = list(conn, scratch / "links", entries);
-            break;
+        case Op::Upload: o = take(rc_upload_file(&c, bigLocal.c_str(), (scratch / "uploaded").c_str(), &bytes)); break;
+        case Op::List: o = list(conn, scratch / "many", entries); break;
+        case Op::ListLinks: o = list(conn, scratch / "links", entries); break;
         case Op::Size: {
             int exists = 0;
             uint64_t size = 0;
@@ -211,16 +203,17 @@ TEST_F(Stalls, AFreezeWhileLoggingInEndsAfterTheTimeOut)
     };
     for (const auto &tc : cases) {
         const char *name = tc.peer == Peer::Sftp ? "sftp" : tc.peer == Peer::Ftp ? "ftp" : "ftps";
-        SCOPED_TRACE(std::string(name) + (tc.direction == Direction::ToClient ? " to client after " : " to server after ")
-                     + std::to_string(tc.after));
+        SCOPED_TRACE(std::string(name) +
+                     (tc.direction == Direction::ToClient ? " to client after " : " to server after ") +
+                     std::to_string(tc.after));
         rc_shutdown();
         Conn conn;
         std::unique_ptr<StallRelay> relay;
         if (tc.peer == Peer::Sftp) {
             relay = std::make_unique<StallRelay>(ssh->port(), false);
             conn = sshConn(*ssh);
-            rc_error_free(rc_trust_host("127.0.0.1", relay->port(), RC_KIND_HOST_KEY,
-                                        ssh->hostKeyFingerprint().c_str()));
+            rc_error_free(
+                rc_trust_host("127.0.0.1", relay->port(), RC_KIND_HOST_KEY, ssh->hostKeyFingerprint().c_str()));
         } else {
             const FtpServer &server = tc.peer == Peer::Ftp ? *ftp : *ftps;
             relay = std::make_unique<StallRelay>(server.port(), false);
@@ -238,8 +231,9 @@ TEST_F(Stalls, AFreezeWhileLoggingInEndsAfterTheTimeOut)
         ASSERT_TRUE(relay->fired()) << "the stall never happened";
         const double total = std::chrono::duration<double>(end - start).count();
         const double sinceFreeze = std::chrono::duration<double>(end - relay->firedAt()).count();
-        std::printf("%-28s %s %.2f s after the freeze: %s\n", (std::string(name) + " " + std::to_string(tc.after)).c_str(),
-                    o.code.c_str(), sinceFreeze, o.message.c_str());
+        std::printf("%-28s %s %.2f s after the freeze: %s\n",
+                    (std::string(name) + " " + std::to_string(tc.after)).c_str(), o.code.c_str(), sinceFreeze,
+                    o.message.c_str());
         EXPECT_EQ(o.code, "TIMEOUT") << o.message;
         EXPECT_GE(total, kTimeout - 0.05);
         EXPECT_LE(sinceFreeze, kTimeout + 1.5);
@@ -257,8 +251,7 @@ pid_t sessionProcess(const FtpServer &server)
     const std::string log = server.log();
     const std::string marker = "] [" + testAccount().user + "] FTP command";
     auto at = log.rfind(marker);
-    if (at == std::string::npos)
-        return -1;
+    if (at == std::string::npos) return -1;
     auto start = log.rfind("[pid ", at);
     return start == std::string::npos ? -1 : pid_t(std::stol(log.substr(start + 5)));
 }

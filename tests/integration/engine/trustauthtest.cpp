@@ -16,8 +16,7 @@ std::string member(const std::string &json, const std::string &key)
 {
     std::string marker = "\"" + key + "\":";
     auto at = json.find(marker);
-    if (at == std::string::npos)
-        return {};
+    if (at == std::string::npos) return {};
     at += marker.size();
     if (json[at] == '"') {
         auto end = json.find('"', at + 1);
@@ -30,8 +29,8 @@ std::string member(const std::string &json, const std::string &key)
 size_t authAttempts(const std::string &log)
 {
     // sshd at LogLevel VERBOSE logs every attempt it saw with one of these.
-    return countLines(log, "Accepted ") + countLines(log, "Failed ") + countLines(log, "Postponed ")
-        + countLines(log, "Invalid user") + countLines(log, "password");
+    return countLines(log, "Accepted ") + countLines(log, "Failed ") + countLines(log, "Postponed ") +
+           countLines(log, "Invalid user") + countLines(log, "password");
 }
 
 class Trust : public ::testing::Test
@@ -136,7 +135,8 @@ TEST_F(Trust, CertificatesAreCheckedDuringTheHandshakeBeforeTheLogin)
     EXPECT_EQ(countLines(server.log(), "\"USER "), 0u);
     EXPECT_EQ(countLines(server.log(), "\"PASS "), 0u);
 
-    const std::string other = "00:11:22:33:44:55:66:77:88:99:AA:BB:CC:DD:EE:FF:00:11:22:33:44:55:66:77:88:99:AA:BB:CC:DD:EE:FF";
+    const std::string other =
+        "00:11:22:33:44:55:66:77:88:99:AA:BB:CC:DD:EE:FF:00:11:22:33:44:55:66:77:88:99:AA:BB:CC:DD:EE:FF";
     rc_error_free(rc_trust_host("127.0.0.1", server.port(), RC_KIND_CERTIFICATE, other.c_str()));
     TestResult mismatch = testConnection(conn);
     EXPECT_EQ(mismatch.trustCode, "CERT_MISMATCH");
@@ -192,7 +192,8 @@ TEST_F(Auth, EveryKeyTypeAndFormatLogsIn)
         const char *passphrase = keyHasPassphrase(kind) ? acc.keyPassphrase.c_str() : nullptr;
         rc_test_result *r = nullptr;
         ASSERT_TRUE(take(rc_test_connection_with_key("127.0.0.1", server->port(), acc.user.c_str(), path.c_str(),
-                                                     passphrase, &r)).ok);
+                                                     passphrase, &r))
+                        .ok);
         EXPECT_EQ(r->success, 1) << r->message;
         rc_test_result_free(r);
 
@@ -200,8 +201,7 @@ TEST_F(Auth, EveryKeyTypeAndFormatLogsIn)
         Conn conn = sshConn(*server);
         conn.password.clear();
         conn.keyPath = path;
-        if (passphrase)
-            conn.keyPassphrase = passphrase;
+        if (passphrase) conn.keyPassphrase = passphrase;
         std::vector<Entry> entries;
         EXPECT_TRUE(list(conn, acc.home, entries).ok);
     }
@@ -210,8 +210,8 @@ TEST_F(Auth, EveryKeyTypeAndFormatLogsIn)
 TEST_F(Auth, FailuresSayWhatWasWrongWithoutTheSecret)
 {
     const auto &acc = testAccount();
-    const std::string where = "Authentication failed for user " + acc.user + " on sftp://127.0.0.1:"
-        + std::to_string(server->port());
+    const std::string where =
+        "Authentication failed for user " + acc.user + " on sftp://127.0.0.1:" + std::to_string(server->port());
 
     Conn wrongPassword = sshConn(*server);
     wrongPassword.password = "not-" + acc.password;
@@ -242,7 +242,8 @@ TEST_F(Auth, FailuresSayWhatWasWrongWithoutTheSecret)
         SCOPED_TRACE(tc.name);
         rc_test_result *r = nullptr;
         ASSERT_TRUE(take(rc_test_connection_with_key("127.0.0.1", server->port(), acc.user.c_str(), tc.key.c_str(),
-                                                     tc.passphrase ? tc.passphrase->c_str() : nullptr, &r)).ok);
+                                                     tc.passphrase ? tc.passphrase->c_str() : nullptr, &r))
+                        .ok);
         EXPECT_EQ(r->success, 0);
         std::string message = r->message;
         EXPECT_NE(message.find(tc.expectedText), std::string::npos) << message;

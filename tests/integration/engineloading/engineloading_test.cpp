@@ -99,6 +99,7 @@ TEST(EngineLoading, EveryCallOfTheUnavailableEngineFailsWithNotInitialised)
     EXPECT_EQ(code([&] { await(engine.loadTrustedHosts({})); }), expected);
     EXPECT_EQ(code([&] { engine.setConnectionTimeout(3); }), expected);
     EXPECT_EQ(code([&] { engine.getTransferProgress(QStringLiteral("t")); }), expected);
-    EXPECT_EQ(ApiError::notInitialized().text(), QStringLiteral("The transfer engine is not initialised (NOT_INITIALIZED)"));
+    EXPECT_EQ(ApiError::notInitialized().text(),
+              QStringLiteral("The transfer engine is not initialised (NOT_INITIALIZED)"));
     EXPECT_EQ(ApiError(QStringLiteral("X"), QStringLiteral("  ")).text(), QStringLiteral("X"));
 }

@@ -1,9 +1,9 @@
 // Prints how start-up's engine loading went for an executable folder:
 //   engine_load_probe <folder>  ->  "available <candidate>" or "unavailable <error>",
 // then the outcome of one engine call.
-#include "shell/compositionroot.h"
 #include "engine/engineloader.h"
 #include "engine/transferengine.h"
+#include "shell/compositionroot.h"
 
 #include <QCoreApplication>
 #include <QCoroTask>
@@ -14,8 +14,9 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
     const EngineLoadResult result = loadEngine(engineCandidates(folder));
-    std::printf("%s %s\n", result.engine ? "available" : "unavailable",
-                (result.engine ? result.loadedFrom : result.errors.join(QStringLiteral(" | "))).toLocal8Bit().constData());
+    std::printf(
+        "%s %s\n", result.engine ? "available" : "unavailable",
+        (result.engine ? result.loadedFrom : result.errors.join(QStringLiteral(" | "))).toLocal8Bit().constData());
     installEngine(ServiceRegistry::instance(), folder);
     auto engine = ServiceRegistry::instance().get(transferEngineProvider);
     bool done = false;

@@ -22,29 +22,43 @@ const char *relaycore_interface_fingerprint(void) { return FAKE_FINGERPRINT; }
 void rc_error_free(rc_error *e)
 {
     if (!e) return;
-    free(e->code); free(e->message); free(e->details); free(e);
+    free(e->code);
+    free(e->message);
+    free(e->details);
+    free(e);
 }
 void rc_string_free(char *t) { free(t); }
 void rc_file_list_free(rc_file_list *l)
 {
     if (!l) return;
-    for (size_t i = 0; i < l->count; ++i) { free(l->entries[i].name); free(l->entries[i].path); }
-    free(l->entries); free(l);
+    for (size_t i = 0; i < l->count; ++i) {
+        free(l->entries[i].name);
+        free(l->entries[i].path);
+    }
+    free(l->entries);
+    free(l);
 }
 void rc_test_result_free(rc_test_result *r)
 {
     if (!r) return;
-    free(r->message); free(r->trust_code); free(r->details); free(r);
+    free(r->message);
+    free(r->trust_code);
+    free(r->details);
+    free(r);
 }
 void rc_command_result_free(rc_command_result *r)
 {
     if (!r) return;
-    free(r->stdout_data); free(r->stderr_data); free(r);
+    free(r->stdout_data);
+    free(r->stderr_data);
+    free(r);
 }
 void rc_extract_result_free(rc_extract_result *r)
 {
     if (!r) return;
-    free(r->message); free(r->output); free(r);
+    free(r->message);
+    free(r->output);
+    free(r);
 }
 void rc_shutdown(void) {}
 void rc_set_connection_timeout(uint32_t) {}
@@ -61,22 +75,32 @@ rc_error *rc_list_directory(const rc_connection *, const char *path, rc_file_lis
 rc_error *rc_get_current_directory(const rc_connection *, char **) { return unsupported(); }
 rc_error *rc_test_connection(const rc_connection *, rc_test_result **) { return unsupported(); }
 rc_error *rc_test_connection_with_key(const char *, uint16_t, const char *, const char *, const char *,
-                                      rc_test_result **) { return unsupported(); }
+                                      rc_test_result **)
+{
+    return unsupported();
+}
 rc_error *rc_create_directory(const rc_connection *, const char *) { return unsupported(); }
 rc_error *rc_delete_file(const rc_connection *, const char *) { return unsupported(); }
 rc_error *rc_delete_directory(const rc_connection *, const char *) { return unsupported(); }
 rc_error *rc_rename_item(const rc_connection *, const char *, const char *) { return unsupported(); }
 rc_error *rc_upload_file(const rc_connection *, const char *, const char *, uint64_t *) { return unsupported(); }
 rc_error *rc_download_file(const rc_connection *, const char *, const char *, uint64_t *) { return unsupported(); }
-rc_error *rc_upload_file_tracked(const rc_connection *, const char *, const char *, uint64_t, const char *,
-                                 uint64_t *) { return unsupported(); }
+rc_error *rc_upload_file_tracked(const rc_connection *, const char *, const char *, uint64_t, const char *, uint64_t *)
+{
+    return unsupported();
+}
 rc_error *rc_download_file_tracked(const rc_connection *, const char *, const char *, uint64_t, const char *,
-                                   uint64_t *) { return unsupported(); }
+                                   uint64_t *)
+{
+    return unsupported();
+}
 rc_error *rc_get_remote_file_size(const rc_connection *, const char *, int *, uint64_t *) { return unsupported(); }
 int rc_get_transfer_progress(const char *, uint64_t *, uint64_t *) { return 0; }
 int rc_is_extract_supported(const char *) { return 0; }
 rc_error *rc_extract_archive(const rc_connection *, const char *, const char *, rc_extract_result **)
-{ return unsupported(); }
+{
+    return unsupported();
+}
 rc_error *rc_execute_ssh_command(const rc_connection *, const char *, rc_command_result **) { return unsupported(); }
 rc_error *rc_execute_ssh_script(const rc_connection *, const char *, const char *const *, size_t, rc_command_result **)
 {

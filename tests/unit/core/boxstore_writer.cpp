@@ -16,7 +16,8 @@ int main(int argc, char **argv)
     const QByteArray mode = argv[2];
     if (mode == "once" && argc > 3) {
         box->put(QStringLiteral("key"), QString::fromLocal8Bit(argv[3]));
-        box->put(QStringLiteral("map"), QVariantMap{{QStringLiteral("a"), 1}, {QStringLiteral("b"), QStringLiteral("x")}});
+        box->put(QStringLiteral("map"),
+                 QVariantMap{{QStringLiteral("a"), 1}, {QStringLiteral("b"), QStringLiteral("x")}});
         return 0; // the store finishes its queued writes on destruction
     }
     if (mode == "forever") {

@@ -4,9 +4,9 @@
 #include "core/platform/platforminfo.h"
 #include "testsupport.h"
 
+#include <QCoroTimer>
 #include <QDir>
 #include <QTemporaryDir>
-#include <QCoroTimer>
 #include <QTimer>
 #include <QWindow>
 #include <gtest/gtest.h>

@@ -41,11 +41,11 @@ TEST(Redirect, ProtectedPaths)
     {
         const char *path;
         bool protectedPath;
-    } cases[] = {{"/servers", true},          {"/servers/add", true},      {"/servers/12/edit", true},
-                 {"/serversx", false},        {"/browser/12", true},       {"/browser", false},
-                 {"/nodejs/3", true},         {"/transfers", true},        {"/transfers/x", true},
-                 {"/change-password", true},  {"/recovery-key-setup", true}, {"/login", false},
-                 {"/", false},                {"/register", false},        {"/forgot-password", false}};
+    } cases[] = {
+        {"/servers", true},     {"/servers/add", true},     {"/servers/12/edit", true},    {"/serversx", false},
+        {"/browser/12", true},  {"/browser", false},        {"/nodejs/3", true},           {"/transfers", true},
+        {"/transfers/x", true}, {"/change-password", true}, {"/recovery-key-setup", true}, {"/login", false},
+        {"/", false},           {"/register", false},       {"/forgot-password", false}};
     for (const auto &c : cases) EXPECT_EQ(isProtectedPath(QLatin1String(c.path)), c.protectedPath) << c.path;
 }
 
@@ -76,7 +76,8 @@ TEST(Redirect, WhereEachStatusMayBe)
     for (const auto &c : cases)
         EXPECT_EQ(redirect(QLatin1String(c.location), c.status), c.expected)
             << c.location << " status " << static_cast<int>(c.status);
-    EXPECT_EQ(redirect(QStringLiteral("/login"), SignInStatus::signedIn, &homeWithoutServers), QStringLiteral("/servers"));
+    EXPECT_EQ(redirect(QStringLiteral("/login"), SignInStatus::signedIn, &homeWithoutServers),
+              QStringLiteral("/servers"));
 }
 
 class RouterTest : public ::testing::Test
@@ -85,18 +86,28 @@ protected:
     void SetUp() override
     {
         router.setErrorPage(QUrl(QStringLiteral("qrc:/error.qml")));
-        for (const char *pattern : {"/splash", "/", "/login", "/register", "/servers", "/servers/:id/edit", "/browser/:serverId"})
-            router.routes().add({QLatin1String(pattern), QLatin1String(pattern), QUrl(QStringLiteral("qrc:/page.qml")),
-                                 RouteTransition::fade, {}});
+        for (const char *pattern :
+             {"/splash", "/", "/login", "/register", "/servers", "/servers/:id/edit", "/browser/:serverId"})
+            router.routes().add({QLatin1String(pattern),
+                                 QLatin1String(pattern),
+                                 QUrl(QStringLiteral("qrc:/page.qml")),
+                                 RouteTransition::fade,
+                                 {}});
         router.setSignInStatus([this] { return status; });
         connect();
     }
     void connect()
     {
         QObject::connect(&router, &AppRouter::pageRequested, &router,
-                         [this](const QString &op, const QVariantMap &page) { requests << op; pages << page; });
+                         [this](const QString &op, const QVariantMap &page) {
+                             requests << op;
+                             pages << page;
+                         });
     }
-    void settle() { ASSERT_TRUE(waitUntil([&] { return !router.isNavigating(); })); }
+    void settle()
+    {
+        ASSERT_TRUE(waitUntil([&] { return !router.isNavigating(); }));
+    }
 
     AppRouter router{nullptr};
     SignInStatus status = SignInStatus::unknown;
@@ -136,7 +147,8 @@ TEST_F(RouterTest, GoReplacesPushAddsPopReturns)
     EXPECT_EQ(router.stackNames(), (QStringList{"/servers", "/servers/:id/edit"}));
     EXPECT_TRUE(router.canPop());
     const QVariantMap props = pages.last().value(QStringLiteral("properties")).toMap();
-    EXPECT_EQ(props.value(QStringLiteral("params")).toMap().value(QStringLiteral("id")).toString(), QStringLiteral("7"));
+    EXPECT_EQ(props.value(QStringLiteral("params")).toMap().value(QStringLiteral("id")).toString(),
+              QStringLiteral("7"));
 
     router.pop();
     EXPECT_EQ(router.location(), QStringLiteral("/servers"));

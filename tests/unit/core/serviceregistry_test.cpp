@@ -19,7 +19,8 @@ const Provider<Counter> watchedCounter{QStringLiteral("watchedCounter"), Lifetim
                                            ++g_created;
                                            return std::make_shared<Counter>();
                                        }};
-const Provider<Counter> failing{QStringLiteral("failing"), Lifetime::run, [](ServiceRegistry &) -> std::shared_ptr<Counter> {
+const Provider<Counter> failing{QStringLiteral("failing"), Lifetime::run,
+                                [](ServiceRegistry &) -> std::shared_ptr<Counter> {
                                     ++g_failures;
                                     throw std::runtime_error("cannot build");
                                 }};

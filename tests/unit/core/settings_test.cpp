@@ -1,9 +1,9 @@
-#include "shell/compositionroot.h"
 #include "base/logging/logger.h"
 #include "base/store/boxstore.h"
+#include "core/settings/settingsnotifier.h"
 #include "engine/transferengine.h"
 #include "engine/unavailableengine.h"
-#include "core/settings/settingsnotifier.h"
+#include "shell/compositionroot.h"
 #include "testsupport.h"
 
 #include <QJsonDocument>
@@ -20,7 +20,8 @@ QJsonObject parse(const QByteArray &text) { return QJsonDocument::fromJson(text)
 TEST(SettingsModel, WritesAll43KeysInFieldOrderWithNulls)
 {
     const QByteArray json = SettingsModel{}.toJson();
-    EXPECT_TRUE(json.startsWith("{\"themeMode\":\"system\",\"locale\":null,\"uiScale\":1.0,\"showSidebarLabels\":true"));
+    EXPECT_TRUE(
+        json.startsWith("{\"themeMode\":\"system\",\"locale\":null,\"uiScale\":1.0,\"showSidebarLabels\":true"));
     EXPECT_TRUE(json.endsWith("\"autoSyncOnStartup\":true,\"autoSyncOnServerChange\":true,\"syncIntervalMinutes\":5}"));
     EXPECT_EQ(parse(json).size(), 43);
     EXPECT_TRUE(json.contains("\"customBandwidthLimit\":null"));
@@ -31,7 +32,8 @@ TEST(SettingsModel, WritesAll43KeysInFieldOrderWithNulls)
 TEST(SettingsModel, ReadingRules)
 {
     // Missing keys take their defaults, the others keep their values.
-    SettingsModel partial = SettingsModel::fromJsonText(R"({"themeMode":"dark","maxConcurrentTransfers":4.7,"uiScale":2})");
+    SettingsModel partial =
+        SettingsModel::fromJsonText(R"({"themeMode":"dark","maxConcurrentTransfers":4.7,"uiScale":2})");
     EXPECT_EQ(partial.themeMode, AppThemeMode::dark);
     EXPECT_EQ(partial.maxConcurrentTransfers, 4) << "whole numbers truncate";
     EXPECT_EQ(partial.uiScale, 2.0);
@@ -40,8 +42,12 @@ TEST(SettingsModel, ReadingRules)
     EXPECT_EQ(SettingsModel::fromJsonText(R"({"maxRetryAttempts":-2.9})").maxRetryAttempts, -2) << "toward zero";
     EXPECT_EQ(SettingsModel::fromJsonText(R"({"locale":null,"unknownKey":1})"), SettingsModel{});
 
-    const char *broken[] = {R"({"themeMode":"blue"})", R"({"showHiddenFiles":"yes"})", R"({"maxConcurrentTransfers":"3"})",
-                            R"({"logLevel":3})", R"([1,2])", "not json"};
+    const char *broken[] = {R"({"themeMode":"blue"})",
+                            R"({"showHiddenFiles":"yes"})",
+                            R"({"maxConcurrentTransfers":"3"})",
+                            R"({"logLevel":3})",
+                            R"([1,2])",
+                            "not json"};
     for (const char *text : broken) EXPECT_THROW(SettingsModel::fromJsonText(text), SettingsFormatError) << text;
 }
 
@@ -52,8 +58,9 @@ TEST(SettingsModel, LoggerLevel)
         bool debugMode;
         const char *level;
         LogLevel expected;
-    } cases[] = {{false, "WARNING", LogLevel::warning}, {true, "WARNING", LogLevel::debug}, {false, "warn", LogLevel::warning},
-                 {false, "trace", LogLevel::trace},     {false, "ERROR", LogLevel::error},   {false, "DEBUG", LogLevel::debug},
+    } cases[] = {{false, "WARNING", LogLevel::warning}, {true, "WARNING", LogLevel::debug},
+                 {false, "warn", LogLevel::warning},    {false, "trace", LogLevel::trace},
+                 {false, "ERROR", LogLevel::error},     {false, "DEBUG", LogLevel::debug},
                  {false, "verbose", LogLevel::info},    {false, "INFO", LogLevel::info}};
     for (const auto &c : cases) {
         SettingsModel s;
@@ -149,7 +156,8 @@ TEST_F(SettingsNotifierTest, NothingIsWrittenBeforeTheFirstChangeAndEveryChangeI
 
 TEST_F(SettingsNotifierTest, ABrokenStoredRecordFallsBackToDefaultsAsAWhole)
 {
-    settingsBox()->put(QStringLiteral("app_settings"), QStringLiteral(R"({"themeMode":"blue","maxConcurrentTransfers":9})"));
+    settingsBox()->put(QStringLiteral("app_settings"),
+                       QStringLiteral(R"({"themeMode":"blue","maxConcurrentTransfers":9})"));
     auto settings = registry.get(settingsProvider);
     EXPECT_EQ(settings->state(), SettingsModel{});
 }

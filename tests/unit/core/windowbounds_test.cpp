@@ -1,6 +1,6 @@
-#include "shell/windowbounds.h"
 #include "base/store/boxstore.h"
 #include "core/settings/settingsmodel.h"
+#include "shell/windowbounds.h"
 #include "testsupport.h"
 
 #include <QJsonDocument>
@@ -95,7 +95,8 @@ TEST_F(WindowBoundsTest, ABurstOfMovesSavesOnceAfterTheDelayAndMaximisedSavesNot
     }
     EXPECT_TRUE(saver.isSavePending());
     EXPECT_TRUE(waitUntil([&] { return box->containsKey(QStringLiteral("window_bounds")); }, std::chrono::seconds(2)));
-    const QJsonObject saved = QJsonDocument::fromJson(box->get(QStringLiteral("window_bounds")).toString().toUtf8()).object();
+    const QJsonObject saved =
+        QJsonDocument::fromJson(box->get(QStringLiteral("window_bounds")).toString().toUtf8()).object();
     EXPECT_EQ(saved.value(QStringLiteral("x")).toDouble(), window.frameGeometry().x());
     EXPECT_EQ(saved.value(QStringLiteral("width")).toDouble(), window.frameGeometry().width());
     ++writes;

@@ -5,10 +5,9 @@
 // our own parameters were computed with Debian's `argon2` command and Python's
 // hashlib/hmac/cryptography, independently of this code.
 #include "shared/encryption/cryptoprimitives.h"
+#include "shared/encryption/encryptionexception.h"
 #include "shared/encryption/encryptionservice.h"
 #include "shared/encryption/recoverykey.h"
-#include "shared/encryption/encryptionexception.h"
-#include "testsupport.h"
 #include "testsupport.h"
 
 #include <QRegularExpression>
@@ -44,11 +43,11 @@ TEST(Argon2id, EmailIsLowerCasedPasswordIsNot)
     const QString email = QStringLiteral("Alice@Example.COM");
     const QByteArray master = await(EncryptionService::deriveMasterKey(QString::fromLatin1(ourPassword), email));
     EXPECT_EQ(master.toHex(), QByteArray(ourMasterKey));
-    const QByteArray other = await(EncryptionService::deriveMasterKey(
-        QStringLiteral("Correct horse battery staple"), QStringLiteral("alice@example.com")));
+    const QByteArray other = await(EncryptionService::deriveMasterKey(QStringLiteral("Correct horse battery staple"),
+                                                                      QStringLiteral("alice@example.com")));
     EXPECT_NE(other.toHex(), QByteArray(ourMasterKey));
-    const QByteArray padded = await(EncryptionService::deriveMasterKey(
-        QStringLiteral(" correct horse battery staple"), QStringLiteral("alice@example.com")));
+    const QByteArray padded = await(EncryptionService::deriveMasterKey(QStringLiteral(" correct horse battery staple"),
+                                                                       QStringLiteral("alice@example.com")));
     EXPECT_NE(padded.toHex(), QByteArray(ourMasterKey));
 }
 
@@ -182,7 +181,8 @@ TEST(Argon2id, ShortEmailsAreRefusedWithAClearError)
         await(EncryptionService::deriveMasterKey(QStringLiteral("pw"), QStringLiteral("a@b.io")));
         FAIL() << "derived with a 6-byte salt";
     } catch (const EncryptionException &e) {
-        EXPECT_EQ(QString::fromUtf8(e.what()), QStringLiteral("EncryptionException: Argon2id failed: Salt is too short"));
+        EXPECT_EQ(QString::fromUtf8(e.what()),
+                  QStringLiteral("EncryptionException: Argon2id failed: Salt is too short"));
     }
     EXPECT_EQ(await(EncryptionService::deriveMasterKey(QStringLiteral("pw"), QStringLiteral("abc@d.io"))).size(), 32)
         << "8 bytes is enough";

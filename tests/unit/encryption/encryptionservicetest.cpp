@@ -1,10 +1,9 @@
 // The vault's behaviour over an in-memory secure store: what is stored when,
 // what survives a restart, and the failures callers rely on.
+#include "shared/encryption/encryptionservice.h"
 #include "memorysecurestore.h"
 #include "shared/encryption/cryptoprimitives.h"
 #include "shared/encryption/encryptionexception.h"
-#include "shared/encryption/encryptionservice.h"
-#include "testsupport.h"
 #include "testsupport.h"
 
 #include <QJsonObject>

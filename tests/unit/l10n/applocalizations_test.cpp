@@ -10,14 +10,11 @@
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 #include <memory>
-#include <ostream>
 #include <optional>
+#include <ostream>
 
 // Readable QString values in failure messages.
-inline void PrintTo(const QString &text, std::ostream *out)
-{
-    *out << '"' << text.toStdString() << '"';
-}
+inline void PrintTo(const QString &text, std::ostream *out) { *out << '"' << text.toStdString() << '"'; }
 
 using localeresolution::canonicalLanguageCode;
 using localeresolution::resolveLanguage;
@@ -53,8 +50,7 @@ struct ResolutionCase
 };
 
 class Resolution : public ::testing::TestWithParam<ResolutionCase>
-{
-};
+{};
 
 TEST_P(Resolution, PicksTheCatalogueLanguage)
 {
@@ -64,22 +60,21 @@ TEST_P(Resolution, PicksTheCatalogueLanguage)
 
 INSTANTIATE_TEST_SUITE_P(
     Locales, Resolution,
-    ::testing::Values(
-        ResolutionCase{"BrazilianPortuguese", std::nullopt, {"pt-BR"}, "pt"},
-        ResolutionCase{"ChineseTaiwan", std::nullopt, {"zh-TW"}, "zh"},
-        ResolutionCase{"ChineseWithScript", std::nullopt, {"zh-Hant-TW"}, "zh"},
-        ResolutionCase{"PosixLocaleName", std::nullopt, {"ja_JP.UTF-8"}, "ja"},
-        ResolutionCase{"UpperCase", std::nullopt, {"NL-nl"}, "nl"},
-        ResolutionCase{"OldHebrewFallsBack", std::nullopt, {"iw-IL"}, "en"},
-        ResolutionCase{"OldIndonesianFallsBack", std::nullopt, {"in_ID"}, "en"},
-        ResolutionCase{"UnsupportedSystemFallsBack", std::nullopt, {"de-DE", "de"}, "en"},
-        ResolutionCase{"NoSystemLanguage", std::nullopt, {}, "en"},
-        ResolutionCase{"SystemOrderCounts", std::nullopt, {"de-DE", "it-CH", "fr-FR"}, "it"},
-        ResolutionCase{"FirstSupportedWins", std::nullopt, {"es-MX", "en-US"}, "es"},
-        ResolutionCase{"PreferenceWinsOverSystem", QString("fr"), {"ja-JP"}, "fr"},
-        ResolutionCase{"PreferenceLanguageCodeOnly", QString("pt_BR"), {}, "pt"},
-        ResolutionCase{"UnsupportedPreferenceIsEnglish", QString("de"), {"ja-JP"}, "en"},
-        ResolutionCase{"EmptyPreferenceFollowsSystem", QString(""), {"ja-JP"}, "ja"}),
+    ::testing::Values(ResolutionCase{"BrazilianPortuguese", std::nullopt, {"pt-BR"}, "pt"},
+                      ResolutionCase{"ChineseTaiwan", std::nullopt, {"zh-TW"}, "zh"},
+                      ResolutionCase{"ChineseWithScript", std::nullopt, {"zh-Hant-TW"}, "zh"},
+                      ResolutionCase{"PosixLocaleName", std::nullopt, {"ja_JP.UTF-8"}, "ja"},
+                      ResolutionCase{"UpperCase", std::nullopt, {"NL-nl"}, "nl"},
+                      ResolutionCase{"OldHebrewFallsBack", std::nullopt, {"iw-IL"}, "en"},
+                      ResolutionCase{"OldIndonesianFallsBack", std::nullopt, {"in_ID"}, "en"},
+                      ResolutionCase{"UnsupportedSystemFallsBack", std::nullopt, {"de-DE", "de"}, "en"},
+                      ResolutionCase{"NoSystemLanguage", std::nullopt, {}, "en"},
+                      ResolutionCase{"SystemOrderCounts", std::nullopt, {"de-DE", "it-CH", "fr-FR"}, "it"},
+                      ResolutionCase{"FirstSupportedWins", std::nullopt, {"es-MX", "en-US"}, "es"},
+                      ResolutionCase{"PreferenceWinsOverSystem", QString("fr"), {"ja-JP"}, "fr"},
+                      ResolutionCase{"PreferenceLanguageCodeOnly", QString("pt_BR"), {}, "pt"},
+                      ResolutionCase{"UnsupportedPreferenceIsEnglish", QString("de"), {"ja-JP"}, "en"},
+                      ResolutionCase{"EmptyPreferenceFollowsSystem", QString(""), {"ja-JP"}, "ja"}),
     [](const ::testing::TestParamInfo<ResolutionCase> &info) { return std::string(info.param.name); });
 
 TEST(Canonicalisation, ReplacesDeprecatedCodesAndKeepsTheLanguageOnly)
@@ -134,8 +129,7 @@ struct PluralCase
 };
 
 class ResultsFor : public ::testing::TestWithParam<PluralCase>
-{
-};
+{};
 
 TEST_P(ResultsFor, FollowsTheLanguagesPluralRules)
 {
@@ -185,7 +179,8 @@ TEST_F(UiLanguage, OtherLanguagesTextsComeWithoutSwitchingTheUi)
     EXPECT_EQ(french->text("transfers_notify_completedTitle"), "Transfert terminé");
     EXPECT_EQ(french->text("transfers_notify_completedBody", {{"name", "report.pdf"}}), "report.pdf a été transféré");
     EXPECT_EQ(qtTrId("transfers_notify_completedTitle"), "Transfer complete");
-    EXPECT_EQ(l10n::text("transfers_notify_completedBody", {{"name", "report.pdf"}}), "report.pdf has been transferred");
+    EXPECT_EQ(l10n::text("transfers_notify_completedBody", {{"name", "report.pdf"}}),
+              "report.pdf has been transferred");
 }
 
 TEST(ForLanguage, EachLanguageAnswersInItsOwnWordsAndUnknownKeysShowThemselves)

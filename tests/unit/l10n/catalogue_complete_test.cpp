@@ -10,10 +10,7 @@
 #include <ostream>
 
 // Readable QString values in failure messages.
-inline void PrintTo(const QString &text, std::ostream *out)
-{
-    *out << '"' << text.toStdString() << '"';
-}
+inline void PrintTo(const QString &text, std::ostream *out) { *out << '"' << text.toStdString() << '"'; }
 
 namespace {
 
@@ -22,15 +19,9 @@ const QString kFolder = QStringLiteral(VARNEX_SOURCE_DIR "/app/l10n/");
 const QStringList kTranslations = {"es", "fr", "it", "ja", "nl", "pt", "zh"};
 
 // Plural categories Qt knows for each language (the numerus forms lrelease expects).
-int numerusForms(const QString &language)
-{
-    return (language == u"ja" || language == u"zh") ? 1 : 2;
-}
+int numerusForms(const QString &language) { return (language == u"ja" || language == u"zh") ? 1 : 2; }
 
-TsFile load(const QString &language)
-{
-    return readTsFile(kFolder + QStringLiteral("varnex_%1.ts").arg(language));
-}
+TsFile load(const QString &language) { return readTsFile(kFolder + QStringLiteral("varnex_%1.ts").arg(language)); }
 
 QStringList expectedKeys()
 {
@@ -67,7 +58,9 @@ QStringList placeholderProblems(const TsMessage &english, const TsMessage &messa
     }
     if (message.numerus && message.translations.size() != numerusForms(language))
         problems << QStringLiteral("%1 (%2 plural forms, %3 expected)")
-                        .arg(message.id).arg(message.translations.size()).arg(numerusForms(language));
+                        .arg(message.id)
+                        .arg(message.translations.size())
+                        .arg(numerusForms(language));
     for (const QString &text : message.translations) {
         if (text.isEmpty()) continue; // reported as untranslated
         const QStringList found = placeholdersOf(text);
@@ -94,8 +87,10 @@ TEST(CatalogueComplete, EnglishHoldsExactlyTheCatalogueKeys)
     const auto ids = english.messages.keys();
     const QSet<QString> present(ids.cbegin(), ids.cend());
     EXPECT_TRUE(english.duplicateIds.isEmpty()) << "twice: " << english.duplicateIds.join(", ").toStdString();
-    EXPECT_TRUE((expected - present).isEmpty()) << "missing: " << summarise((expected - present).values()).toStdString();
-    EXPECT_TRUE((present - expected).isEmpty()) << "not a catalogue key: " << summarise((present - expected).values()).toStdString();
+    EXPECT_TRUE((expected - present).isEmpty())
+        << "missing: " << summarise((expected - present).values()).toStdString();
+    EXPECT_TRUE((present - expected).isEmpty())
+        << "not a catalogue key: " << summarise((present - expected).values()).toStdString();
 
     QStringList unfinished;
     for (const TsMessage &m : english.messages) {
@@ -120,8 +115,8 @@ TEST(CatalogueComplete, OnlyBrowserResultsForHasPluralForms)
         if (m.numerus) numerus << m.id;
     EXPECT_EQ(numerus, QStringList{QStringLiteral("browser_resultsFor")});
     const TsMessage &results = english.messages[QStringLiteral("browser_resultsFor")];
-    EXPECT_EQ(results.translations, (QStringList{QStringLiteral("%n result for \"{query}\""),
-                                                 QStringLiteral("%n results for \"{query}\"")}));
+    EXPECT_EQ(results.translations,
+              (QStringList{QStringLiteral("%n result for \"{query}\""), QStringLiteral("%n results for \"{query}\"")}));
 }
 
 namespace {
@@ -141,8 +136,7 @@ QStringList checkLanguage(const TsFile &english, const TsFile &ts, const QString
             continue;
         }
         if (it->source != en.source) staleSource << en.id;
-        if (it->unfinished || it->translations.isEmpty() || it->translations.contains(QString()))
-            untranslated << en.id;
+        if (it->unfinished || it->translations.isEmpty() || it->translations.contains(QString())) untranslated << en.id;
         placeholders << placeholderProblems(en, *it, language);
     }
     for (const TsMessage &m : ts.messages)
@@ -185,7 +179,8 @@ TEST(CatalogueCheck, ReportsEachKindOfFault)
     for (const TsMessage &m : {message("a_missing", "Missing"), message("b_untranslated", "Later"),
                                message("c_args", "Copy {name} to {path}"), message("d_ok", "Fine {count}")})
         english.messages.insert(m.id, m);
-    english.messages.insert("e_plural", pluralMessage("e_plural", {"%n result for \"{query}\"", "%n results for \"{query}\""}));
+    english.messages.insert("e_plural",
+                            pluralMessage("e_plural", {"%n result for \"{query}\"", "%n results for \"{query}\""}));
 
     TsFile french;
     french.language = QStringLiteral("fr");
@@ -210,8 +205,7 @@ TEST(CatalogueCheck, ReportsEachKindOfFault)
 }
 
 class CatalogueLanguage : public ::testing::TestWithParam<QString>
-{
-};
+{};
 
 TEST_P(CatalogueLanguage, HasEveryEnglishMessageTranslated)
 {
@@ -220,8 +214,10 @@ TEST_P(CatalogueLanguage, HasEveryEnglishMessageTranslated)
     const TsFile ts = load(language);
     ASSERT_TRUE(ts.error.isEmpty()) << ts.error.toStdString();
     const QStringList report = checkLanguage(english, ts, language);
-    EXPECT_TRUE(report.isEmpty()) << language.toStdString() << ": " << report.join(QStringLiteral("\n    ")).toStdString();
+    EXPECT_TRUE(report.isEmpty()) << language.toStdString() << ": "
+                                  << report.join(QStringLiteral("\n    ")).toStdString();
 }
 
-INSTANTIATE_TEST_SUITE_P(Translations, CatalogueLanguage, ::testing::ValuesIn(kTranslations.cbegin(), kTranslations.cend()),
+INSTANTIATE_TEST_SUITE_P(Translations, CatalogueLanguage,
+                         ::testing::ValuesIn(kTranslations.cbegin(), kTranslations.cend()),
                          [](const ::testing::TestParamInfo<QString> &info) { return info.param.toStdString(); });

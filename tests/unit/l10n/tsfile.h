@@ -9,8 +9,8 @@ struct TsMessage
     QString id;
     QString source;
     bool numerus = false;
-    bool unfinished = false;   // translation type="unfinished" (or "vanished"/"obsolete")
-    QStringList translations;  // one entry, or one per numerus form
+    bool unfinished = false;  // translation type="unfinished" (or "vanished"/"obsolete")
+    QStringList translations; // one entry, or one per numerus form
 };
 
 struct TsFile

@@ -12,11 +12,9 @@ TEST(WindowSizeClassTest, ClassBoundariesAt600And840)
         WindowSizeClass expected;
     };
     const Case cases[] = {
-        {0, WindowSizeClass::compact},        {320, WindowSizeClass::compact},
-        {599, WindowSizeClass::compact},      {599.5, WindowSizeClass::compact},
-        {600, WindowSizeClass::medium},       {839, WindowSizeClass::medium},
-        {839.9, WindowSizeClass::medium},     {840, WindowSizeClass::expanded},
-        {1920, WindowSizeClass::expanded},
+        {0, WindowSizeClass::compact},     {320, WindowSizeClass::compact},  {599, WindowSizeClass::compact},
+        {599.5, WindowSizeClass::compact}, {600, WindowSizeClass::medium},   {839, WindowSizeClass::medium},
+        {839.9, WindowSizeClass::medium},  {840, WindowSizeClass::expanded}, {1920, WindowSizeClass::expanded},
     };
     for (const Case &c : cases) EXPECT_EQ(windowSizeClassFor(c.width), c.expected) << c.width;
 }

@@ -1,7 +1,7 @@
 // The engine's log lines before they reach the host: secrets masked, one
 // line per call, and a callback that calls back into the log.
-#include "engineerror.h"
 #include "enginelog.h"
+#include "engineerror.h"
 
 #include <gtest/gtest.h>
 
@@ -14,10 +14,7 @@ namespace {
 
 std::vector<std::string> g_lines;
 
-void collect(rc_log_level, const char *message, void *)
-{
-    g_lines.push_back(message);
-}
+void collect(rc_log_level, const char *message, void *) { g_lines.push_back(message); }
 
 class EngineLog : public ::testing::Test
 {
@@ -70,12 +67,14 @@ TEST_F(EngineLog, ACallbackThatCallsTheLogDoesNotDeadlock)
 {
     static int calls = 0;
     calls = 0;
-    setLogCallback([](rc_log_level, const char *message, void *) {
-        ++calls;
-        g_lines.push_back(message);
-        logLine(LogLevel::Info, "nested");
-        setLogCallback(nullptr, nullptr);
-    }, nullptr);
+    setLogCallback(
+        [](rc_log_level, const char *message, void *) {
+            ++calls;
+            g_lines.push_back(message);
+            logLine(LogLevel::Info, "nested");
+            setLogCallback(nullptr, nullptr);
+        },
+        nullptr);
     logLine(LogLevel::Info, "outer");
     logLine(LogLevel::Info, "second");
     EXPECT_EQ(calls, 2);

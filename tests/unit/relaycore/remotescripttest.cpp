@@ -1,8 +1,8 @@
 // Scripts with values reach the remote sh through the login shell as sshd
 // runs them: `<login shell> -c "sh -s"` with the script on stdin. Run here
 // through each login shell installed locally, with hostile values.
-#include "extract.h"
 #include "remotescript.h"
+#include "extract.h"
 
 #include <gtest/gtest.h>
 
@@ -51,11 +51,10 @@ struct ShellRun
 
 // What sshd does with an exec request: the login shell gets `-c command`.
 ShellRun throughLoginShell(const std::string &shell, const std::string &cwd, const std::string &command,
-                      const std::string &input)
+                           const std::string &input)
 {
     int in[2], out[2];
-    if (::pipe(in) != 0 || ::pipe(out) != 0)
-        return {};
+    if (::pipe(in) != 0 || ::pipe(out) != 0) return {};
     pid_t pid = ::fork();
     if (pid == 0) {
         ::dup2(in[0], 0);
@@ -64,8 +63,7 @@ ShellRun throughLoginShell(const std::string &shell, const std::string &cwd, con
         ::dup2(null, 2);
         ::close(in[1]);
         ::close(out[0]);
-        if (::chdir(cwd.c_str()) != 0)
-            ::_exit(126);
+        if (::chdir(cwd.c_str()) != 0) ::_exit(126);
         ::setenv("HOME", cwd.c_str(), 1);
         ::execl(shell.c_str(), shell.c_str(), "-c", command.c_str(), static_cast<char *>(nullptr));
         ::_exit(127);
@@ -75,16 +73,14 @@ ShellRun throughLoginShell(const std::string &shell, const std::string &cwd, con
     size_t done = 0;
     while (done < input.size()) {
         ssize_t n = ::write(in[1], input.data() + done, input.size() - done);
-        if (n <= 0)
-            break;
+        if (n <= 0) break;
         done += size_t(n);
     }
     ::close(in[1]);
     ShellRun r;
     char buf[4096];
     ssize_t n;
-    while ((n = ::read(out[0], buf, sizeof buf)) > 0)
-        r.out.append(buf, size_t(n));
+    while ((n = ::read(out[0], buf, sizeof buf)) > 0) r.out.append(buf, size_t(n));
     ::close(out[0]);
     int status = 0;
     ::waitpid(pid, &status, 0);
@@ -95,8 +91,7 @@ ShellRun throughLoginShell(const std::string &shell, const std::string &cwd, con
 bool anyFileNamed(const fs::path &root, const std::string &name)
 {
     for (auto &e : fs::recursive_directory_iterator(root))
-        if (e.path().filename() == name)
-            return true;
+        if (e.path().filename() == name) return true;
     return false;
 }
 
@@ -113,8 +108,7 @@ protected:
     }
     void TearDown() override
     {
-        if (!dir.empty())
-            fs::remove_all(dir);
+        if (!dir.empty()) fs::remove_all(dir);
     }
     ShellRun run(const std::string &script, const std::vector<std::string> &args)
     {
@@ -127,14 +121,12 @@ TEST_P(RemoteScript, ValuesArriveByteForByteAndNothingInThemRuns)
 {
     std::vector<std::string> args = hostileNames();
     std::string everyByte;
-    for (int c = 1; c < 256; ++c)
-        everyByte += char(c);
+    for (int c = 1; c < 256; ++c) everyByte += char(c);
     args.push_back(everyByte);
     args.push_back("");
     ShellRun r = run("printf '%s\\0' \"$@\"\nexit 7", args);
     std::string expected;
-    for (const auto &a : args)
-        expected += a + '\0';
+    for (const auto &a : args) expected += a + '\0';
     EXPECT_EQ(r.out, expected);
     EXPECT_EQ(r.status, 7);
     EXPECT_FALSE(anyFileNamed(dir, "pwned"));
@@ -150,8 +142,7 @@ TEST_P(RemoteScript, ToolsCannotReadTheRestOfTheScript)
 
 TEST_P(RemoteScript, ExtractionPutsTheFilesWhereAskedWhateverTheNames)
 {
-    if (::access("/bin/tar", X_OK) != 0 && ::access("/usr/bin/tar", X_OK) != 0)
-        GTEST_SKIP() << "no tar";
+    if (::access("/bin/tar", X_OK) != 0 && ::access("/usr/bin/tar", X_OK) != 0) GTEST_SKIP() << "no tar";
     fs::path source = fs::path(dir) / "source";
     fs::create_directories(source / "inner");
     std::ofstream(source / "inner" / "hello.txt") << "hello";

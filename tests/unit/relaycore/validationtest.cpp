@@ -5,10 +5,10 @@
 #include "extract.h"
 #include "json.h"
 #include "pathcheck.h"
+#include "relaycore.h"
 #include "shellquote.h"
 #include "sshkey.h"
 #include "truststore.h"
-#include "relaycore.h"
 
 #include <gtest/gtest.h>
 
@@ -69,8 +69,7 @@ TEST(Validation, PoolKeysSeparateCredentialsWithoutHoldingThem)
 
 TEST(Validation, EntryNamesAndPaths)
 {
-    for (const char *bad : {"", ".", "..", "a/b", "/"})
-        EXPECT_FALSE(isSafeEntryName(bad)) << bad;
+    for (const char *bad : {"", ".", "..", "a/b", "/"}) EXPECT_FALSE(isSafeEntryName(bad)) << bad;
     for (const char *good : {"...", ".hidden", "a b", "new\nline", "-x", "ü"})
         EXPECT_TRUE(isSafeEntryName(good)) << good;
     EXPECT_EQ(joinRemotePath("/", "a"), "/a");
@@ -101,11 +100,9 @@ TEST(Validation, ExtractionCommandsTakePathsAsValuesAndNameTheirTools)
         const char *command;
     };
     const Case cases[] = {
-        {"/d/a.tar.gz", "tar", "tar -xzf"},   {"/d/a.TGZ", "tar", "tar -xzf"},
-        {"/d/a.tar.bz2", "bzip2", "tar -xjf"}, {"/d/a.tar.xz", "xz", "tar -xJf"},
-        {"/d/a.tar", "tar", "tar -xf"},       {"/d/a.zip", "unzip", "unzip -o -q"},
-        {"/d/a.gz", "gzip", "gzip -dc"},      {"/d/a.7z", "7z", "7z x -y"},
-        {"/d/a.rar", "unrar", "unrar x"},
+        {"/d/a.tar.gz", "tar", "tar -xzf"}, {"/d/a.TGZ", "tar", "tar -xzf"}, {"/d/a.tar.bz2", "bzip2", "tar -xjf"},
+        {"/d/a.tar.xz", "xz", "tar -xJf"},  {"/d/a.tar", "tar", "tar -xf"},  {"/d/a.zip", "unzip", "unzip -o -q"},
+        {"/d/a.gz", "gzip", "gzip -dc"},    {"/d/a.7z", "7z", "7z x -y"},    {"/d/a.rar", "unrar", "unrar x"},
     };
     for (const auto &tc : cases) {
         SCOPED_TRACE(tc.archive);

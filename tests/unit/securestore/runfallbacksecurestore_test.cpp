@@ -1,7 +1,7 @@
 // Without any system secure store the session lives in memory for the run and
 // the user is told once; every other failure still reaches the caller.
-#include "memorysecurestore.h"
 #include "core/secrets/runfallbacksecurestore.h"
+#include "memorysecurestore.h"
 #include "testsupport.h"
 
 #include <gtest/gtest.h>
@@ -55,7 +55,8 @@ TEST(RunFallbackSecureStore, WithoutASystemStoreKeepsValuesForTheRunAndTellsOnce
 
 TEST(RunFallbackSecureStore, OtherFailuresReachTheCaller)
 {
-    for (const auto kind : {SecureStoreError::Kind::denied, SecureStoreError::Kind::timedOut, SecureStoreError::Kind::other}) {
+    for (const auto kind :
+         {SecureStoreError::Kind::denied, SecureStoreError::Kind::timedOut, SecureStoreError::Kind::other}) {
         Fixture f;
         f.system->failing = true;
         f.system->failKind = kind;

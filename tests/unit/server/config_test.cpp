@@ -12,7 +12,8 @@ using namespace accountd;
 
 namespace {
 
-struct Env {
+struct Env
+{
     std::map<std::string, std::string> values{{"HOME", "/home/someone"}};
     EnvironmentLookup lookup() const
     {
@@ -60,7 +61,8 @@ TEST(Config, RefusesPlainHttpOffLoopback)
 
 TEST(Config, ReportsBadValuesByName)
 {
-    struct Case {
+    struct Case
+    {
         std::vector<std::string> args;
         const char *expected;
     } cases[] = {

@@ -3,7 +3,8 @@
 
 #include <atomic>
 
-class FakeClock final : public accountd::Clock {
+class FakeClock final : public accountd::Clock
+{
 public:
     explicit FakeClock(accountd::Micros start = 1'700'000'000LL * accountd::kMicrosPerSecond) : _now(start) {}
     accountd::Micros now() const override { return _now; }

@@ -8,7 +8,8 @@ using namespace accountd;
 TEST(JsonBody, DepthIsBoundedBeforeParsing)
 {
     const auto nested = [](int depth) { return std::string(depth, '[') + std::string(depth, ']'); };
-    struct Case {
+    struct Case
+    {
         std::string text;
         bool within;
     } cases[] = {
@@ -21,8 +22,7 @@ TEST(JsonBody, DepthIsBoundedBeforeParsing)
         {R"({"a":"[[[[[[[[\"[[[[[["})", true},
         {R"({"a":"\\"}[[[[[[)", false},
     };
-    for (const auto &c : cases)
-        EXPECT_EQ(http::jsonDepthWithin(c.text, 4), c.within) << c.text;
+    for (const auto &c : cases) EXPECT_EQ(http::jsonDepthWithin(c.text, 4), c.within) << c.text;
 }
 
 TEST(JsonBody, ADeepDocumentIsA400)

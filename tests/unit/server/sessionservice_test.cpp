@@ -12,7 +12,8 @@ using namespace accountd;
 
 namespace {
 
-class SessionServiceTest : public ::testing::Test {
+class SessionServiceTest : public ::testing::Test
+{
 protected:
     SessionServiceTest()
         : dir(std::filesystem::path(std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp") /

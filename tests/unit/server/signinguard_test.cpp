@@ -46,8 +46,7 @@ TEST(SignInGuard, AGuessingSourceIsStoppedWhileOtherSourcesStillSignIn)
 {
     FakeClock clock;
     SignInGuard guard({3, kWindow}, {100, kWindow}, clock);
-    for (int i = 0; i < 3; ++i)
-        EXPECT_EQ(guess(guard, "owner@example.com", "198.51.100.7"), 0) << i;
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(guess(guard, "owner@example.com", "198.51.100.7"), 0) << i;
     EXPECT_GT(guess(guard, "owner@example.com", "198.51.100.7"), 0);
     // The owner, from an address that has not been guessing, is let in.
     EXPECT_TRUE(mayTry(guard, "owner@example.com", "203.0.113.5"));
@@ -65,7 +64,8 @@ TEST(SignInGuard, AccountWideGuessingSlowsDownProgressivelyButNotForNewSources)
     for (const char *address : {"10.0.0.1", "10.0.0.2", "10.0.0.3"})
         EXPECT_EQ(guess(guard, "a@example.com", address), 0);
     // Sources that have guessed wait 1 s, then 2 s, then 4 s between attempts.
-    struct Step {
+    struct Step
+    {
         const char *address;
         int refusedFor;
     } steps[] = {{"10.0.0.1", 1}, {"10.0.0.2", 2}, {"10.0.0.3", 4}};
@@ -83,8 +83,7 @@ TEST(SignInGuard, OnlyFinishedFailuresCountAndSuccessForgivesTheSource)
 {
     FakeClock clock;
     SignInGuard guard({2, kWindow}, {100, kWindow}, clock);
-    for (int i = 0; i < 5; ++i)
-        (void)guard.begin("a@example.com", "10.0.0.1"); // ended without a verdict
+    for (int i = 0; i < 5; ++i) (void)guard.begin("a@example.com", "10.0.0.1"); // ended without a verdict
     EXPECT_EQ(guess(guard, "a@example.com", "10.0.0.1"), 0);
     EXPECT_TRUE(mayTry(guard, "a@example.com", "10.0.0.1"));
     // Forgiven: two more guesses before this source is stopped for the
@@ -99,8 +98,7 @@ TEST(SignInGuard, AddressLimitCoversEveryAccount)
 {
     FakeClock clock;
     SignInGuard guard({10, kWindow}, {3, kWindow}, clock);
-    for (int i = 0; i < 3; ++i)
-        EXPECT_EQ(guess(guard, "user" + std::to_string(i) + "@example.com", "10.0.0.9"), 0);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(guess(guard, "user" + std::to_string(i) + "@example.com", "10.0.0.9"), 0);
     EXPECT_GT(guess(guard, "fresh@example.com", "10.0.0.9"), 0);
     EXPECT_GT(guess(guard, "", "10.0.0.9"), 0);
     EXPECT_EQ(guess(guard, "fresh@example.com", "10.0.0.10"), 0);
@@ -134,18 +132,14 @@ TEST(SignInGuard, ConcurrentGuessesAreCountedWhenTheyBegin)
             try {
                 attempt.emplace(guard.begin("a@example.com", "10.0.0.1"));
                 ++admitted;
-            } catch (const ServiceError &) {
-            }
+            } catch (const ServiceError &) {}
             std::unique_lock lock(mutex);
-            if (++arrived == kThreads)
-                cv.notify_all();
+            if (++arrived == kThreads) cv.notify_all();
             cv.wait(lock, [&] { return arrived == kThreads; });
             lock.unlock();
-            if (attempt)
-                attempt->failed();
+            if (attempt) attempt->failed();
         });
     }
-    for (auto &t : threads)
-        t.join();
+    for (auto &t : threads) t.join();
     EXPECT_EQ(admitted.load(), 10);
 }

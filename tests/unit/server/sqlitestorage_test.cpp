@@ -12,13 +12,15 @@ using namespace accountd;
 
 namespace {
 
-class SqliteStorageTest : public ::testing::Test {
+class SqliteStorageTest : public ::testing::Test
+{
 protected:
     void SetUp() override
     {
         const char *tmp = std::getenv("TMPDIR");
-        dir = std::filesystem::path(tmp ? tmp : "/tmp") / ("accountd-storage-" + std::to_string(::getpid()) + "-" +
-                                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        dir = std::filesystem::path(tmp ? tmp : "/tmp") /
+              ("accountd-storage-" + std::to_string(::getpid()) + "-" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::remove_all(dir);
         std::filesystem::create_directories(dir);
         path = (dir / "store.sqlite").string();
@@ -49,7 +51,8 @@ TEST_F(SqliteStorageTest, CreatesAPrivateWalFileAtTheLatestSchemaAndReopensIt)
         EXPECT_EQ(storage.schemaVersion(), static_cast<int>(sqliteMigrations().size()));
         ASSERT_TRUE(storage.insertUser(user("u1", "a@example.com")));
     }
-    struct stat st{};
+    struct stat st
+    {};
     ASSERT_EQ(::stat(path.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
     SqliteStorage again(path);

@@ -18,7 +18,8 @@ using nlohmann::json;
 namespace {
 
 // The real store; the next transaction waits at its door until released.
-class GatedStorage final : public Storage {
+class GatedStorage final : public Storage
+{
 public:
     explicit GatedStorage(Storage &inner) : _inner(inner) {}
 
@@ -100,19 +101,17 @@ private:
 std::vector<std::string> uuidsOf(const json &documents)
 {
     std::vector<std::string> out;
-    for (const auto &d : documents)
-        out.push_back(d["uuid"]);
+    for (const auto &d : documents) out.push_back(d["uuid"]);
     return out;
 }
 
-class SyncOrderTest : public ::testing::Test {
+class SyncOrderTest : public ::testing::Test
+{
 protected:
     SyncOrderTest()
         : dir(std::filesystem::path(std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp") /
               ("accountd-syncorder-" + std::to_string(::getpid()))),
-          real((std::filesystem::create_directories(dir), (dir / "s.sqlite").string())),
-          gated(real),
-          sync(gated, clock)
+          real((std::filesystem::create_directories(dir), (dir / "s.sqlite").string())), gated(real), sync(gated, clock)
     {
         UserRecord u;
         u.id = "u1";

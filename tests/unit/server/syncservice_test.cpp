@@ -13,7 +13,8 @@ using nlohmann::json;
 
 namespace {
 
-class SyncServiceTest : public ::testing::Test {
+class SyncServiceTest : public ::testing::Test
+{
 protected:
     SyncServiceTest()
         : dir(std::filesystem::path(std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp") /
@@ -32,7 +33,9 @@ protected:
 
     static json server(const std::string &uuid, const char *updatedAt, const std::string &name = "n")
     {
-        return {{"uuid", uuid}, {"name", name}, {"updated_at", updatedAt ? json(updatedAt) : json(nullptr)},
+        return {{"uuid", uuid},
+                {"name", name},
+                {"updated_at", updatedAt ? json(updatedAt) : json(nullptr)},
                 {"encrypted_data", "blob"}};
     }
     std::string storedName(const std::string &user, const std::string &uuid)
@@ -52,7 +55,8 @@ protected:
 TEST_F(SyncServiceTest, KeepsTheCopyWithTheLaterChangeTime)
 {
     sync.push("u1", "devA", json::array({server("a", "2024-05-01T10:00:00.000001Z", "first")}));
-    struct Case {
+    struct Case
+    {
         const char *updatedAt;
         const char *name;
         bool wins;
@@ -66,8 +70,7 @@ TEST_F(SyncServiceTest, KeepsTheCopyWithTheLaterChangeTime)
     std::string expected = "first";
     for (const auto &c : cases) {
         const auto answer = sync.push("u1", "devB", json::array({server("a", c.updatedAt, c.name)}));
-        if (c.wins)
-            expected = c.name;
+        if (c.wins) expected = c.name;
         EXPECT_EQ(storedName("u1", "a"), expected) << c.name;
         EXPECT_EQ(answer.data[c.wins ? "updated" : "unchanged"], json::array({"a"})) << c.name;
     }
@@ -86,7 +89,8 @@ TEST_F(SyncServiceTest, DeletedProfilesStayDeleted)
     sync.remove("u1", "a");
     EXPECT_EQ(sync.fetch("u1", "devB", std::nullopt).data, json::array());
     // Another device still has it, even with a newer change time.
-    const auto answer = sync.push("u1", "devB", json::array({server("a", "2030-01-01T00:00:00Z"), server("b", nullptr)}));
+    const auto answer =
+        sync.push("u1", "devB", json::array({server("a", "2030-01-01T00:00:00Z"), server("b", nullptr)}));
     EXPECT_EQ(answer.data["deleted"], json::array({"a"}));
     EXPECT_EQ(answer.data["updated"], json::array({"b"}));
     EXPECT_FALSE(storage.findServer("u1", "a"));
@@ -98,7 +102,9 @@ TEST_F(SyncServiceTest, DeletedProfilesStayDeleted)
 
 TEST_F(SyncServiceTest, BadEntriesAreReportedOneByOne)
 {
-    const json servers = json::array({json(42), json{{"name", "no uuid"}}, server("ok", "2024-01-01T00:00:00Z"),
+    const json servers = json::array({json(42),
+                                      json{{"name", "no uuid"}},
+                                      server("ok", "2024-01-01T00:00:00Z"),
                                       server("bad-time", "last tuesday"),
                                       {{"uuid", "big"}, {"notes", std::string(5000, 'x')}}});
     const auto answer = sync.push("u1", "d", servers);
@@ -113,8 +119,9 @@ TEST_F(SyncServiceTest, BadEntriesAreReportedOneByOne)
 
 TEST_F(SyncServiceTest, LimitsTheNumberOfProfilesPerAccount)
 {
-    const auto answer = sync.push("u1", "d", json::array({server("1", nullptr), server("2", nullptr), server("3", nullptr),
-                                                           server("4", nullptr)}));
+    const auto answer = sync.push(
+        "u1", "d",
+        json::array({server("1", nullptr), server("2", nullptr), server("3", nullptr), server("4", nullptr)}));
     EXPECT_EQ(answer.data["updated"].size(), 3u);
     EXPECT_EQ(answer.data["errors"][0]["uuid"], "4");
 }
@@ -147,8 +154,7 @@ TEST_F(SyncServiceTest, APushAfterAFetchAnswersWithTheFetchTime)
     EXPECT_EQ(pushed.timestamp, fetched.timestamp);
     const auto next = sync.fetch("u1", "devA", pushed.timestamp);
     std::vector<std::string> uuids;
-    for (const auto &d : next.data)
-        uuids.push_back(d["uuid"]);
+    for (const auto &d : next.data) uuids.push_back(d["uuid"]);
     EXPECT_NE(std::find(uuids.begin(), uuids.end(), "from-b"), uuids.end());
     // Without a recent fetch, a push answers with its own time.
     const auto lone = sync.push("u1", "devZ", json::array());

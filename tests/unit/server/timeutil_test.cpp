@@ -10,7 +10,8 @@ constexpr Micros kBase = 1704067200LL * kMicrosPerSecond; // 2024-01-01T00:00:00
 
 TEST(Iso8601, ParsesTheFormsClientsSend)
 {
-    struct Case {
+    struct Case
+    {
         const char *text;
         Micros expected;
     } cases[] = {
@@ -57,6 +58,5 @@ TEST(Duration, ParsesUnits)
     EXPECT_EQ(parseDuration("15m"), 900 * kMicrosPerSecond);
     EXPECT_EQ(parseDuration("2h"), 7200 * kMicrosPerSecond);
     EXPECT_EQ(parseDuration("30d"), 30LL * 86400 * kMicrosPerSecond);
-    for (const char *bad : {"", "m", "-5", "5x", "1.5h"})
-        EXPECT_FALSE(parseDuration(bad).has_value()) << bad;
+    for (const char *bad : {"", "m", "-5", "5x", "1.5h"}) EXPECT_FALSE(parseDuration(bad).has_value()) << bad;
 }

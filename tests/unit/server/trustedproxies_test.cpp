@@ -8,7 +8,8 @@ using namespace accountd;
 
 TEST(TrustedProxies, ForwardedForCountsOnlyFromAConfiguredProxy)
 {
-    struct Case {
+    struct Case
+    {
         const char *proxies;
         const char *peer;
         const char *forwardedFor;
