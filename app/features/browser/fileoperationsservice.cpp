@@ -54,27 +54,7 @@ FileItemModel FileOperationsService::_convertApiFileEntry(const ApiFileEntry &en
     return item;
 }
 
-std::optional<QString> FileOperationsService::_guessMimeType(const QString &name)
-{
-    static const QHash<QString, QString> types{
-        {".html", "text/html"},        {".htm", "text/html"},
-        {".css", "text/css"},          {".js", "application/javascript"},
-        {".json", "application/json"}, {".xml", "application/xml"},
-        {".txt", "text/plain"},        {".md", "text/markdown"},
-        {".png", "image/png"},         {".jpg", "image/jpeg"},
-        {".jpeg", "image/jpeg"},       {".gif", "image/gif"},
-        {".svg", "image/svg+xml"},     {".webp", "image/webp"},
-        {".pdf", "application/pdf"},   {".zip", "application/zip"},
-        {".tar", "application/x-tar"}, {".gz", "application/gzip"},
-        {".mp3", "audio/mpeg"},        {".mp4", "video/mp4"},
-        {".mov", "video/quicktime"},   {".avi", "video/x-msvideo"},
-    };
-    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
-    if (dot <= 0) return std::nullopt;
-    const auto it = types.constFind(name.mid(dot).toLower());
-    if (it == types.constEnd()) return std::nullopt;
-    return *it;
-}
+std::optional<QString> FileOperationsService::_guessMimeType(const QString &name) { return mimeTypeOfFileName(name); }
 
 QString FileOperationsService::octalMode(int mode)
 {

@@ -86,16 +86,8 @@ TEST_F(FileOperationsTest, ConvertingSingleEntries)
     EXPECT_FALSE(plain.isSelected);
     EXPECT_EQ(plain.owner, std::nullopt);
 
-    struct Case
-    {
-        const char *name;
-        std::optional<QString> mime;
-    };
-    const Case cases[] = {{"backup.tar.gz", QString("application/gzip")}, {"Makefile", std::nullopt},
-                          {"file.", std::nullopt},                         {".bashrc", std::nullopt},
-                          {"INDEX.HTM", QString("text/html")},            {"a.svg", QString("image/svg+xml")},
-                          {"movie.mov", QString("video/quicktime")},      {"a.docx", std::nullopt}};
-    for (const Case &c : cases) EXPECT_EQ(FileOperationsService::_guessMimeType(c.name), c.mime) << c.name;
+    // The listing's type comes from the MIME database (its table: fileitemmodel_test).
+    EXPECT_EQ(FileOperationsService::_guessMimeType("backup.tar.gz"), QString("application/gzip"));
 }
 
 TEST_F(FileOperationsTest, FailuresByOperation)
