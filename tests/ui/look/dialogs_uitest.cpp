@@ -85,6 +85,7 @@ TEST_F(DialogsTest, ConfirmClosedWithEscapeIsFalse)
     ASSERT_NE(waitForButton("confirmButton"), nullptr);
     EXPECT_FALSE(outcome.done);
 
+    ASSERT_TRUE(waitForFocus("confirmButton"));
     scene.key(Qt::Key_Escape);
     ASSERT_TRUE(waitUntil([&] { return outcome.done; }));
     EXPECT_EQ(outcome.value, false);
@@ -200,6 +201,7 @@ TEST_F(DialogsTest, TheRequestReachesTheDialogByName)
     for (const auto &[name, expected] : shown)
         EXPECT_EQ(QQmlProperty::read(dialog, QString::fromLatin1(name)).toString(), expected) << name;
     EXPECT_TRUE(QQmlProperty::read(field, QStringLiteral("obscurable")).toBool());
+    ASSERT_TRUE(waitForFocus("inputField"));
     scene.key(Qt::Key_Escape);
     ASSERT_TRUE(waitUntil([&] { return outcome.done; }));
     ASSERT_TRUE(waitUntil([&] { return noDialogOpen(); }));
@@ -216,6 +218,7 @@ TEST_F(DialogsTest, TheRequestReachesTheDialogByName)
     QQuickItem *button = waitForButton("confirmButton");
     ASSERT_NE(button, nullptr);
     EXPECT_EQ(QQmlProperty::read(button, QStringLiteral("text")).toString(), QStringLiteral("Confirm"));
+    ASSERT_TRUE(waitForFocus("confirmButton"));
     scene.key(Qt::Key_Escape);
     ASSERT_TRUE(waitUntil([&] { return confirmed.done; }));
 }
@@ -259,6 +262,8 @@ TEST_F(DialogsTest, QmlShowPromisesResolveLikeThePresenter)
 
     QMetaObject::invokeMethod(root, "askConfirm");
     ASSERT_NE(waitForButton("confirmButton"), nullptr);
+    // Keys reach the dialog once it is open (it then focuses its confirm button).
+    ASSERT_TRUE(waitForFocus("confirmButton"));
     scene.key(Qt::Key_Escape);
     ASSERT_TRUE(waitUntil([&] { return outcome().toString() != QStringLiteral("unset"); }));
     EXPECT_EQ(outcome(), QVariant(false));
