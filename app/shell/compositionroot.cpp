@@ -8,8 +8,8 @@
 #include "core/secrets/keychainservice.h"
 #include "core/secrets/runfallbacksecurestore.h"
 #include "core/secrets/securestore.h"
-#include "core/servers/serversession.h"
 #include "core/servers/serverconnectionstates.h"
+#include "core/servers/serversession.h"
 #include "core/servers/serversrepository.h"
 #include "core/servers/serversynchooks.h"
 #include "core/session/accountsessionevents.h"
@@ -57,9 +57,9 @@ template <typename T> std::shared_ptr<T> ifAlive(ServiceRegistry &registry, cons
 const Provider<Logger> loggerProvider{QStringLiteral("loggerProvider"), Lifetime::run,
                                       [](ServiceRegistry &) { return std::make_shared<Logger>(); }};
 
-const Provider<BoxStore> boxStoreProvider{
-    QStringLiteral("boxStoreProvider"), Lifetime::run,
-    [](ServiceRegistry &) { return std::make_shared<BoxStore>(BoxStore::defaultFolder()); }};
+const Provider<BoxStore> boxStoreProvider{QStringLiteral("boxStoreProvider"), Lifetime::run, [](ServiceRegistry &) {
+                                              return std::make_shared<BoxStore>(BoxStore::defaultFolder());
+                                          }};
 
 const ProviderFamily<Box, QString> boxProvider{
     QStringLiteral("boxProvider"), Lifetime::watched,
@@ -92,8 +92,7 @@ const ProviderFamily<SecureStore, QString> secureStoreProvider{
     QStringLiteral("secureStoreProvider"), Lifetime::run, [](ServiceRegistry &, const QString &group) {
         // One notice for every group: the user is told once per run.
         static const auto notice = std::make_shared<RunOnlyNotice>([] {
-            VXSnackbar::instance()->show(l10n::text("auth_sessionNotRemembered"), VXSnackbar::Warning,
-                                         runOnlyNoticeMs);
+            VXSnackbar::instance()->show(l10n::text("auth_sessionNotRemembered"), VXSnackbar::Warning, runOnlyNoticeMs);
         });
         return makeSecureStore(group, notice);
     }};
@@ -228,15 +227,15 @@ const Provider<ConnectionService> connectionServiceProvider{
     QStringLiteral("connectionServiceProvider"), Lifetime::run, [](ServiceRegistry &registry) {
         return std::make_shared<ConnectionService>(
             registry.get(loggerProvider), registry.get(serverSessionProvider),
-            ConnectionService::Uses{lazy(registry, transferEngineProvider), lazy(registry, serverConnectionStatesProvider),
-                                    lazy(registry, serversProvider), lazy(registry, trustPromptPresenterProvider)});
+            ConnectionService::Uses{lazy(registry, transferEngineProvider),
+                                    lazy(registry, serverConnectionStatesProvider), lazy(registry, serversProvider),
+                                    lazy(registry, trustPromptPresenterProvider)});
     }};
 
 const Provider<FileOperationsService> fileOperationsServiceProvider{
     QStringLiteral("fileOperationsServiceProvider"), Lifetime::run, [](ServiceRegistry &registry) {
-        return std::make_shared<FileOperationsService>(registry.get(loggerProvider),
-                                                       registry.get(serverSessionProvider),
-                                                       lazy(registry, transferEngineProvider));
+        return std::make_shared<FileOperationsService>(
+            registry.get(loggerProvider), registry.get(serverSessionProvider), lazy(registry, transferEngineProvider));
     }};
 
 // ---- the run's single instances ---------------------------------------------------

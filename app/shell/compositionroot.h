@@ -36,34 +36,34 @@ class TrustPromptPresenter;
 struct EngineAvailability;
 
 // base and engine
-extern const Provider<Logger> loggerProvider;                        // run
-extern const Provider<BoxStore> boxStoreProvider;                    // run, opened at start-up
-extern const ProviderFamily<Box, QString> boxProvider;               // watched; the box store keeps boxes open
-extern const Provider<TransferEngine> transferEngineProvider;        // run, loaded at start-up
-extern const Provider<EngineAvailability> engineAvailableProvider;   // run, set at start-up
+extern const Provider<Logger> loggerProvider;                      // run
+extern const Provider<BoxStore> boxStoreProvider;                  // run, opened at start-up
+extern const ProviderFamily<Box, QString> boxProvider;             // watched; the box store keeps boxes open
+extern const Provider<TransferEngine> transferEngineProvider;      // run, loaded at start-up
+extern const Provider<EngineAvailability> engineAvailableProvider; // run, set at start-up
 // core
-extern const ProviderFamily<SecureStore, QString> secureStoreProvider; // run, one per group
-extern const Provider<KeychainService> keychainServiceProvider;        // run
-extern const Provider<ServersRepository> serversRepositoryProvider;    // run
-extern const Provider<ServerSession> serverSessionProvider;            // run
-extern const Provider<ServerConnectionStates> serverConnectionStatesProvider;   // watched
-extern const Provider<ServerSyncHooks> serverSyncHooksProvider;        // run
-extern const Provider<SettingsNotifier> settingsProvider;              // run
-extern const Provider<AppRouter> appRouterProvider;                    // run
-extern const Provider<TrustPromptPresenter> trustPromptPresenterProvider; // run
-extern const Provider<AccountSessionEvents> accountSessionEventsProvider; // run
+extern const ProviderFamily<SecureStore, QString> secureStoreProvider;        // run, one per group
+extern const Provider<KeychainService> keychainServiceProvider;               // run
+extern const Provider<ServersRepository> serversRepositoryProvider;           // run
+extern const Provider<ServerSession> serverSessionProvider;                   // run
+extern const Provider<ServerConnectionStates> serverConnectionStatesProvider; // watched
+extern const Provider<ServerSyncHooks> serverSyncHooksProvider;               // run
+extern const Provider<SettingsNotifier> settingsProvider;                     // run
+extern const Provider<AppRouter> appRouterProvider;                           // run
+extern const Provider<TrustPromptPresenter> trustPromptPresenterProvider;     // run
+extern const Provider<AccountSessionEvents> accountSessionEventsProvider;     // run
 // shared
-extern const Provider<EncryptionService> encryptionServiceProvider;    // run
+extern const Provider<EncryptionService> encryptionServiceProvider; // run
 // features
-extern const Provider<AccountServiceConfig> accountServiceConfigProvider; // run; tests set it
-extern const Provider<ApiService> apiServiceProvider;                  // run
-extern const Provider<SyncService> syncServiceProvider;                // run
-extern const Provider<AuthNotifier> authProvider;                      // run; starts the session restore
-extern const Provider<LoggedInState> isLoggedInProvider;               // run
-extern const Provider<ServersNotifier> serversProvider;                // watched
+extern const Provider<AccountServiceConfig> accountServiceConfigProvider;    // run; tests set it
+extern const Provider<ApiService> apiServiceProvider;                        // run
+extern const Provider<SyncService> syncServiceProvider;                      // run
+extern const Provider<AuthNotifier> authProvider;                            // run; starts the session restore
+extern const Provider<LoggedInState> isLoggedInProvider;                     // run
+extern const Provider<ServersNotifier> serversProvider;                      // watched
 extern const ProviderFamily<ServerByIdNotifier, QString> serverByIdProvider; // watched
-extern const Provider<ConnectionService> connectionServiceProvider;    // run
-extern const Provider<FileOperationsService> fileOperationsServiceProvider; // run
+extern const Provider<ConnectionService> connectionServiceProvider;          // run
+extern const Provider<FileOperationsService> fileOperationsServiceProvider;  // run
 
 // Loads the engine for this run into `registry` (engine and availability).
 // Never fails: false means not loaded (one debug line says why).

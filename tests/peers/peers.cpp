@@ -42,8 +42,7 @@ std::string readText(const std::string &path)
 
 std::string trimmed(std::string s)
 {
-    while (!s.empty() && (s.back() == '\n' || s.back() == '\r' || s.back() == ' '))
-        s.pop_back();
+    while (!s.empty() && (s.back() == '\n' || s.back() == '\r' || s.back() == ' ')) s.pop_back();
     return s;
 }
 
@@ -53,23 +52,17 @@ std::string run(const std::string &command)
 {
     std::string full = command + " 2>&1";
     FILE *p = ::popen(full.c_str(), "r");
-    if (!p)
-        throw std::runtime_error("cannot run: " + command);
+    if (!p) throw std::runtime_error("cannot run: " + command);
     std::string out;
     char buf[4096];
     size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0)
-        out.append(buf, n);
+    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
     int status = ::pclose(p);
-    if (status != 0)
-        throw std::runtime_error("command failed: " + command + "\n" + out);
+    if (status != 0) throw std::runtime_error("command failed: " + command + "\n" + out);
     return out;
 }
 
-std::string script(const std::string &name)
-{
-    return std::string(VARNEX_PEER_SCRIPTS) + "/" + name;
-}
+std::string script(const std::string &name) { return std::string(VARNEX_PEER_SCRIPTS) + "/" + name; }
 
 // Not relaycore's shellQuote: the app's integration tests link these peers, and
 // the engine's static library must not come into them beside the shared one.
@@ -90,8 +83,7 @@ std::string makeTempDir(const char *prefix)
     std::string tmpl = std::string("/tmp/") + prefix + "XXXXXX";
     std::vector<char> buf(tmpl.begin(), tmpl.end());
     buf.push_back('\0');
-    if (!::mkdtemp(buf.data()))
-        throw std::runtime_error("mkdtemp failed");
+    if (!::mkdtemp(buf.data())) throw std::runtime_error("mkdtemp failed");
     return buf.data();
 }
 
@@ -125,20 +117,17 @@ bool portFree(uint16_t port)
 pid_t spawn(const std::vector<std::string> &argv, const std::string &log)
 {
     pid_t pid = ::fork();
-    if (pid < 0)
-        throw std::runtime_error("fork failed");
+    if (pid < 0) throw std::runtime_error("fork failed");
     if (pid == 0) {
         int fd = ::open(log.c_str(), O_RDWR | O_CREAT | O_APPEND, 0600);
         if (fd >= 0) {
             ::dup2(fd, 0);
             ::dup2(fd, 1);
             ::dup2(fd, 2);
-            if (fd > 2)
-                ::close(fd);
+            if (fd > 2) ::close(fd);
         }
         std::vector<char *> args;
-        for (auto &a : argv)
-            args.push_back(const_cast<char *>(a.c_str()));
+        for (auto &a : argv) args.push_back(const_cast<char *>(a.c_str()));
         args.push_back(nullptr);
         ::execv(args[0], args.data());
         ::_exit(127);
@@ -153,8 +142,7 @@ void waitUntilListening(pid_t pid, uint16_t port, const std::string &what, const
         int status = 0;
         if (::waitpid(pid, &status, WNOHANG) == pid)
             throw std::runtime_error(what + " exited at start-up:\n" + readText(log));
-        if (canConnect(port))
-            return;
+        if (canConnect(port)) return;
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     throw std::runtime_error(what + " did not start listening on port " + std::to_string(port));
@@ -162,8 +150,7 @@ void waitUntilListening(pid_t pid, uint16_t port, const std::string &what, const
 
 void terminate(pid_t &pid)
 {
-    if (pid <= 0)
-        return;
+    if (pid <= 0) return;
     ::kill(pid, SIGTERM);
     int status = 0;
     ::waitpid(pid, &status, 0);
@@ -189,8 +176,7 @@ const TestAccount &testAccount()
         }
         account.password = trimmed(readText(std::string(kStateDir) + "/password"));
         account.keyPassphrase = trimmed(readText(std::string(kStateDir) + "/passphrase"));
-        if (account.user.empty() || account.password.empty())
-            throw std::runtime_error("test account set-up failed");
+        if (account.user.empty() || account.password.empty()) throw std::runtime_error("test account set-up failed");
     });
     return account;
 }
@@ -201,17 +187,15 @@ const TestAccount &shellAccount(const std::string &shell)
     static std::map<std::string, TestAccount> accounts;
     std::lock_guard<std::mutex> lock(mutex);
     auto it = accounts.find(shell);
-    if (it != accounts.end())
-        return it->second;
+    if (it != accounts.end()) return it->second;
     const TestAccount &base = testAccount();
     std::string user = "varnextest-" + shell.substr(shell.rfind('/') + 1);
-    run("VARNEX_PEER_USER=" + quote(user) + " VARNEX_PEER_SHELL=" + quote(shell) + " bash "
-        + quote(script("peer-account.sh")));
+    run("VARNEX_PEER_USER=" + quote(user) + " VARNEX_PEER_SHELL=" + quote(shell) + " bash " +
+        quote(script("peer-account.sh")));
     TestAccount account = base;
     account.user = user;
     struct passwd *pw = ::getpwnam(user.c_str());
-    if (!pw)
-        throw std::runtime_error("account set-up failed for " + user);
+    if (!pw) throw std::runtime_error("account set-up failed for " + user);
     account.home = pw->pw_dir;
     return accounts.emplace(shell, account).first->second;
 }
@@ -240,8 +224,8 @@ std::string keyPath(KeyKind kind)
 
 bool keyHasPassphrase(KeyKind kind)
 {
-    return kind == KeyKind::Ed25519Passphrase || kind == KeyKind::EcdsaPemPassphrase
-        || kind == KeyKind::RsaPassphrase || kind == KeyKind::RsaPemPassphrase;
+    return kind == KeyKind::Ed25519Passphrase || kind == KeyKind::EcdsaPemPassphrase ||
+           kind == KeyKind::RsaPassphrase || kind == KeyKind::RsaPemPassphrase;
 }
 
 uint16_t freePort()
@@ -270,8 +254,7 @@ ScratchDir::~ScratchDir()
 {
     try {
         run("chmod -R u+rwx " + quote(m_path) + " 2>/dev/null; rm -rf " + quote(m_path));
-    } catch (...) {
-    }
+    } catch (...) {}
 }
 
 std::string ScratchDir::writeFile(const std::string &name, const std::string &content) const
@@ -280,13 +263,11 @@ std::string ScratchDir::writeFile(const std::string &name, const std::string &co
     {
         std::ofstream out(path, std::ios::binary | std::ios::trunc);
         out.write(content.data(), std::streamsize(content.size()));
-        if (!out)
-            throw std::runtime_error("cannot write " + path);
+        if (!out) throw std::runtime_error("cannot write " + path);
     }
     const TestAccount &acc = testAccount();
     struct passwd *pw = ::getpwnam(acc.user.c_str());
-    if (pw && ::chown(path.c_str(), pw->pw_uid, pw->pw_gid) != 0)
-        throw std::runtime_error("cannot chown " + path);
+    if (pw && ::chown(path.c_str(), pw->pw_uid, pw->pw_gid) != 0) throw std::runtime_error("cannot chown " + path);
     return path;
 }
 
@@ -318,35 +299,27 @@ SshServer::~SshServer()
 void SshServer::prepare(bool newHostKeys)
 {
     std::string users = testAccount().user;
-    for (const auto &u : m_options.extraUsers)
-        users += " " + u;
-    std::string cmd = "bash " + quote(script("sshd-prepare.sh")) + " " + quote(m_dir) + " " + std::to_string(m_port)
-        + " " + quote(users);
-    if (!m_options.passwordAuthentication)
-        cmd += " --no-password";
-    if (!m_options.keyboardInteractive)
-        cmd += " --no-kbdint";
-    if (newHostKeys)
-        cmd += " --new-host-keys";
+    for (const auto &u : m_options.extraUsers) users += " " + u;
+    std::string cmd = "bash " + quote(script("sshd-prepare.sh")) + " " + quote(m_dir) + " " + std::to_string(m_port) +
+                      " " + quote(users);
+    if (!m_options.passwordAuthentication) cmd += " --no-password";
+    if (!m_options.keyboardInteractive) cmd += " --no-kbdint";
+    if (newHostKeys) cmd += " --new-host-keys";
     run(cmd);
     if (m_options.maxSessions > 0)
-        run("sed -i 's/^MaxSessions .*/MaxSessions " + std::to_string(m_options.maxSessions) + "/' "
-            + quote(m_dir + "/sshd_config"));
+        run("sed -i 's/^MaxSessions .*/MaxSessions " + std::to_string(m_options.maxSessions) + "/' " +
+            quote(m_dir + "/sshd_config"));
 }
 
 void SshServer::start()
 {
-    if (m_pid > 0)
-        return;
+    if (m_pid > 0) return;
     std::string log = m_dir + "/sshd.log";
     m_pid = spawn({"/usr/sbin/sshd", "-D", "-e", "-f", m_dir + "/sshd_config"}, log);
     waitUntilListening(m_pid, m_port, "sshd", log);
 }
 
-void SshServer::stop()
-{
-    terminate(m_pid);
-}
+void SshServer::stop() { terminate(m_pid); }
 
 void SshServer::restartWithNewHostKey()
 {
@@ -364,10 +337,7 @@ std::string SshServer::hostKeyFingerprint() const
     return fingerprint;
 }
 
-std::string SshServer::log() const
-{
-    return readText(m_dir + "/sshd.log");
-}
+std::string SshServer::log() const { return readText(m_dir + "/sshd.log"); }
 
 // ---- FtpServer
 
@@ -381,15 +351,12 @@ FtpServer::FtpServer(Mode mode) : m_mode(mode)
     for (int attempt = 0; attempt < 50 && !m_pasvMin; ++attempt) {
         uint16_t base = uint16_t(30000 + rng() % 25000);
         bool ok = true;
-        for (uint16_t p = base; p < base + 40 && ok; ++p)
-            ok = portFree(p);
-        if (ok)
-            m_pasvMin = base;
+        for (uint16_t p = base; p < base + 40 && ok; ++p) ok = portFree(p);
+        if (ok) m_pasvMin = base;
     }
-    if (!m_pasvMin)
-        throw std::runtime_error("no free passive port range");
-    run("bash " + quote(script("vsftpd-prepare.sh")) + " " + quote(m_dir) + " " + std::to_string(m_port) + " "
-        + std::to_string(m_pasvMin) + " " + std::to_string(m_pasvMin + 39) + " " + (tls() ? "tls" : "plain"));
+    if (!m_pasvMin) throw std::runtime_error("no free passive port range");
+    run("bash " + quote(script("vsftpd-prepare.sh")) + " " + quote(m_dir) + " " + std::to_string(m_port) + " " +
+        std::to_string(m_pasvMin) + " " + std::to_string(m_pasvMin + 39) + " " + (tls() ? "tls" : "plain"));
     start();
 }
 
@@ -401,32 +368,24 @@ FtpServer::~FtpServer()
 
 void FtpServer::start()
 {
-    if (m_pid > 0)
-        return;
+    if (m_pid > 0) return;
     // vsftpd reports start-up errors on file descriptor 0: point it at a log.
     std::string errlog = m_dir + "/startup.log";
     m_pid = spawn({"/usr/sbin/vsftpd", m_dir + "/vsftpd.conf"}, errlog);
     waitUntilListening(m_pid, m_port, "vsftpd", errlog);
 }
 
-void FtpServer::stop()
-{
-    terminate(m_pid);
-}
+void FtpServer::stop() { terminate(m_pid); }
 
 std::string FtpServer::certificateFingerprint() const
 {
-    if (!tls())
-        return {};
+    if (!tls()) return {};
     std::string out = trimmed(run("openssl x509 -noout -fingerprint -sha256 -in " + quote(certificatePath())));
     auto eq = out.find('=');
     return eq == std::string::npos ? out : out.substr(eq + 1);
 }
 
-std::string FtpServer::log() const
-{
-    return readText(m_dir + "/vsftpd.log");
-}
+std::string FtpServer::log() const { return readText(m_dir + "/vsftpd.log"); }
 
 // ---- ProftpdServer
 
@@ -440,17 +399,14 @@ ProftpdServer::ProftpdServer(FtpServer::Mode mode, bool allowStoreRestart) : m_m
     for (int attempt = 0; attempt < 50 && !pasvMin; ++attempt) {
         uint16_t base = uint16_t(30000 + rng() % 25000);
         bool ok = true;
-        for (uint16_t p = base; p < base + 40 && ok; ++p)
-            ok = portFree(p);
-        if (ok)
-            pasvMin = base;
+        for (uint16_t p = base; p < base + 40 && ok; ++p) ok = portFree(p);
+        if (ok) pasvMin = base;
     }
-    if (!pasvMin)
-        throw std::runtime_error("no free passive port range");
-    std::string binary = trimmed(run("bash " + quote(script("proftpd-prepare.sh")) + " " + quote(m_dir) + " "
-                                     + std::to_string(m_port) + " " + std::to_string(pasvMin) + " "
-                                     + std::to_string(pasvMin + 39) + " " + (tls() ? "tls" : "plain") + " "
-                                     + (allowStoreRestart ? "restart" : "norestart")));
+    if (!pasvMin) throw std::runtime_error("no free passive port range");
+    std::string binary =
+        trimmed(run("bash " + quote(script("proftpd-prepare.sh")) + " " + quote(m_dir) + " " + std::to_string(m_port) +
+                    " " + std::to_string(pasvMin) + " " + std::to_string(pasvMin + 39) + " " +
+                    (tls() ? "tls" : "plain") + " " + (allowStoreRestart ? "restart" : "norestart")));
     std::string errlog = m_dir + "/startup.log";
     // -n: stays in the foreground; -q: no per-session chatter on stderr.
     m_pid = spawn({binary, "-n", "-q", "-c", m_dir + "/proftpd.conf"}, errlog);
@@ -465,17 +421,13 @@ ProftpdServer::~ProftpdServer()
 
 std::string ProftpdServer::certificateFingerprint() const
 {
-    if (!tls())
-        return {};
+    if (!tls()) return {};
     std::string out = trimmed(run("openssl x509 -noout -fingerprint -sha256 -in " + quote(m_dir + "/cert.pem")));
     auto eq = out.find('=');
     return eq == std::string::npos ? out : out.substr(eq + 1);
 }
 
-std::string ProftpdServer::log() const
-{
-    return readText(m_dir + "/commands.log");
-}
+std::string ProftpdServer::log() const { return readText(m_dir + "/commands.log"); }
 
 // ---- BlackHole / SilentServer
 
@@ -513,14 +465,8 @@ BlackHole::~BlackHole()
     ::close(m_listener);
 }
 
-SilentServer::SilentServer()
-{
-    m_listener = listenOn(m_port, 64);
-}
+SilentServer::SilentServer() { m_listener = listenOn(m_port, 64); }
 
-SilentServer::~SilentServer()
-{
-    ::close(m_listener);
-}
+SilentServer::~SilentServer() { ::close(m_listener); }
 
 } // namespace varnex::testpeers

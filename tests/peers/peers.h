@@ -45,15 +45,15 @@ const TestAccount &testAccount();
 const TestAccount &shellAccount(const std::string &shell);
 
 enum class KeyKind {
-    Ed25519,              // OpenSSH format
-    Ed25519Passphrase,    // OpenSSH format, encrypted
-    Ecdsa,                // OpenSSH format, nistp256
-    EcdsaPemPassphrase,   // PEM ("EC PRIVATE KEY"), encrypted
-    Rsa,                  // OpenSSH format, 3072 bits
-    RsaPassphrase,        // OpenSSH format, encrypted
-    RsaPem,               // PEM ("RSA PRIVATE KEY")
-    RsaPemPassphrase,     // PEM, encrypted
-    Stranger,             // valid ed25519 key that is NOT authorized
+    Ed25519,            // OpenSSH format
+    Ed25519Passphrase,  // OpenSSH format, encrypted
+    Ecdsa,              // OpenSSH format, nistp256
+    EcdsaPemPassphrase, // PEM ("EC PRIVATE KEY"), encrypted
+    Rsa,                // OpenSSH format, 3072 bits
+    RsaPassphrase,      // OpenSSH format, encrypted
+    RsaPem,             // PEM ("RSA PRIVATE KEY")
+    RsaPemPassphrase,   // PEM, encrypted
+    Stranger,           // valid ed25519 key that is NOT authorized
 };
 // Path of the private key file (its ".pub" is beside it).
 std::string keyPath(KeyKind kind);

@@ -55,8 +55,7 @@ QCoro::Task<bool> run(QKeychain::Job *job, std::chrono::milliseconds timeout)
 
 KeychainSecureStore::KeychainSecureStore(QString service, std::chrono::milliseconds timeout)
     : m_service(std::move(service)), m_timeout(timeout)
-{
-}
+{}
 
 QCoro::Task<std::optional<QString>> KeychainSecureStore::read(QString key)
 {

@@ -12,8 +12,7 @@ SecretWriteOutcome outcomeOf(const SecureStoreError &error)
 
 KeychainService::KeychainService(std::shared_ptr<SecureStore> store, std::shared_ptr<Logger> logger)
     : m_store(std::move(store)), m_logger(std::move(logger))
-{
-}
+{}
 
 QString KeychainService::passwordKey(const QString &serverId) { return QStringLiteral("varnex_server_") + serverId; }
 
@@ -104,7 +103,10 @@ QCoro::Task<bool> KeychainService::storeKeyPassphrase(QString serverId, QString 
     co_return co_await storeKeyPassphraseChecked(serverId, passphrase) == SecretWriteOutcome::stored;
 }
 
-QCoro::Task<bool> KeychainService::deletePassword(QString serverId) { co_return co_await remove(passwordKey(serverId)); }
+QCoro::Task<bool> KeychainService::deletePassword(QString serverId)
+{
+    co_return co_await remove(passwordKey(serverId));
+}
 
 QCoro::Task<bool> KeychainService::deleteKeyPassphrase(QString serverId)
 {

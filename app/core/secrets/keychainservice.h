@@ -58,4 +58,3 @@ private:
     std::shared_ptr<SecureStore> m_store;
     std::shared_ptr<Logger> m_logger;
 };
-

@@ -1,9 +1,9 @@
 #include "runfallbacksecurestore.h"
 
-RunFallbackSecureStore::RunFallbackSecureStore(std::shared_ptr<SecureStore> inner, std::shared_ptr<RunOnlyNotice> notice)
+RunFallbackSecureStore::RunFallbackSecureStore(std::shared_ptr<SecureStore> inner,
+                                               std::shared_ptr<RunOnlyNotice> notice)
     : m_inner(std::move(inner)), m_notice(std::move(notice))
-{
-}
+{}
 
 QCoro::Task<std::optional<QString>> RunFallbackSecureStore::read(QString key)
 {

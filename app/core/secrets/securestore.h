@@ -40,7 +40,6 @@ inline const QString credentials = QStringLiteral("com.varnex.credentials");
 inline const QString encryption = QStringLiteral("com.varnex.encryption");
 } // namespace SecureStoreGroups
 
-
 class RunOnlyNotice;
 
 // The system store of `group`. Server passwords come straight from it: their

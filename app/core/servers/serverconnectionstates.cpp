@@ -1,10 +1,8 @@
 #include "serverconnectionstates.h"
 
-
 ServerConnectionStates::ServerConnectionStates(std::function<QList<ServerModel>()> currentServers)
     : m_currentServers(std::move(currentServers))
-{
-}
+{}
 
 ConnectionState ServerConnectionStates::stateOf(const QString &serverId) const
 {

@@ -5,10 +5,9 @@
 #include "servermodel.h"
 
 #include <QHash>
-#include <functional>
 #include <QObject>
+#include <functional>
 #include <memory>
-
 
 struct ServerWithState
 {
@@ -43,4 +42,3 @@ private:
     std::function<QList<ServerModel>()> m_currentServers;
     QHash<QString, ServerWithState> m_state;
 };
-

@@ -18,8 +18,7 @@ std::optional<QString> nonEmpty(const std::optional<QString> &value)
 
 ServerSession::ServerSession(std::shared_ptr<KeychainService> keychain, Lazy<TransferEngine> engine)
     : m_keychain(std::move(keychain)), m_engine(std::move(engine))
-{
-}
+{}
 
 std::optional<QString> ServerSession::keyPathOf(const ServerModel &server)
 {

@@ -22,8 +22,7 @@ bool SecretsOutcome::storeUnavailable() const
 ServersRepository::ServersRepository(std::shared_ptr<Box> box, std::shared_ptr<KeychainService> keychain,
                                      std::shared_ptr<Logger> logger)
     : m_box(std::move(box)), m_keychain(std::move(keychain)), m_logger(std::move(logger))
-{
-}
+{}
 
 QList<ServerModel> ServersRepository::getAllServers()
 {

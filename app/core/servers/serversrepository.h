@@ -7,9 +7,9 @@
 // first copied under a backup key ("servers_list_unreadable_" + time), once,
 // and logged as an error, so that the next save, which writes a new list,
 // does not destroy the profiles the user had.
+#include "core/secrets/keychainservice.h"
 #include "servermodel.h"
 #include "serversecrets.h"
-#include "core/secrets/keychainservice.h"
 
 #include <QCoroTask>
 #include <memory>
@@ -66,4 +66,3 @@ private:
     std::shared_ptr<KeychainService> m_keychain;
     std::shared_ptr<Logger> m_logger;
 };
-

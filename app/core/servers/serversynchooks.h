@@ -35,5 +35,3 @@ public:
     QCoro::Task<bool> pushServer(ServerModel server) override;
     QCoro::Task<bool> deleteServerFromCloud(QString serverId) override;
 };
-
-

@@ -47,7 +47,41 @@ class ThemePalette : public QObject
     Q_PROPERTY(QColor errorContainerTextColor READ errorContainerTextColor NOTIFY changed)
 
 public:
-    enum Token { Accent, Success, Warning, Error, TextPrimary, TextSecondary, TextTertiary, Border, SurfaceOverlay, Canvas, Surface, Raised, Elevated, Dialog, Input, Divider, Hover, Pressed, Scrim, Shadow, TextOnAccent, TextOnError, DisabledFill, DisabledText, AccentContainer, AccentContainerText, SuccessContainer, SuccessContainerText, WarningContainer, WarningContainerText, ErrorContainer, ErrorContainerText, TokenCount };
+    enum Token {
+        Accent,
+        Success,
+        Warning,
+        Error,
+        TextPrimary,
+        TextSecondary,
+        TextTertiary,
+        Border,
+        SurfaceOverlay,
+        Canvas,
+        Surface,
+        Raised,
+        Elevated,
+        Dialog,
+        Input,
+        Divider,
+        Hover,
+        Pressed,
+        Scrim,
+        Shadow,
+        TextOnAccent,
+        TextOnError,
+        DisabledFill,
+        DisabledText,
+        AccentContainer,
+        AccentContainerText,
+        SuccessContainer,
+        SuccessContainerText,
+        WarningContainer,
+        WarningContainerText,
+        ErrorContainer,
+        ErrorContainerText,
+        TokenCount
+    };
     Q_ENUM(Token)
 
     explicit ThemePalette(QObject *parent = nullptr);

@@ -12,8 +12,7 @@ Q_LOGGING_CATEGORY(lcTheme, "varnex.theme")
 
 ThemeResolution::ThemeResolution(bool desktopPrefersDark, QObject *parent)
     : QObject(parent), m_desktopPrefersDark(desktopPrefersDark)
-{
-}
+{}
 
 bool ThemeResolution::resolve(AppThemeMode mode, bool desktopPrefersDark)
 {

@@ -28,7 +28,8 @@ void VXFonts::install()
 {
     const FontSource sources[] = {
         {bodyFamily(), QStringLiteral("/usr/share/fonts/opentype/inter"), QStringLiteral("Inter-*.otf")},
-        {monoFamily(), QStringLiteral("/usr/share/fonts/truetype/jetbrains-mono"), QStringLiteral("JetBrainsMono-*.ttf")},
+        {monoFamily(), QStringLiteral("/usr/share/fonts/truetype/jetbrains-mono"),
+         QStringLiteral("JetBrainsMono-*.ttf")},
         {iconFamily(), QStringLiteral("/usr/share/fonts/truetype/material-design-icons-iconfont"),
          QStringLiteral("MaterialIcons-Regular.ttf")},
     };
@@ -41,8 +42,8 @@ void VXFonts::install()
 
 bool VXFonts::available()
 {
-    return QFontDatabase::hasFamily(bodyFamily()) && QFontDatabase::hasFamily(monoFamily())
-        && QFontDatabase::hasFamily(iconFamily());
+    return QFontDatabase::hasFamily(bodyFamily()) && QFontDatabase::hasFamily(monoFamily()) &&
+           QFontDatabase::hasFamily(iconFamily());
 }
 
 VXFonts *VXFonts::create(QQmlEngine *engine, QJSEngine *)

@@ -157,8 +157,8 @@ std::optional<RemoteServer> fromCloudObject(const QJsonObject &object, const Enc
         try {
             decrypted = vault.decryptServerData(*blob, uuid);
         } catch (const std::exception &e) {
-            debugLine(QStringLiteral("[Sync] cannot decrypt server ") + uuid + QStringLiteral(": ")
-                      + QString::fromUtf8(e.what()));
+            debugLine(QStringLiteral("[Sync] cannot decrypt server ") + uuid + QStringLiteral(": ") +
+                      QString::fromUtf8(e.what()));
             return std::nullopt;
         }
         remote.secrets.password = textField(*decrypted, "password");

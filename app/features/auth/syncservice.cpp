@@ -2,10 +2,10 @@
 
 #include "apiservice.h"
 #include "base/logging/debugline.h"
-#include "core/servers/serversrepository.h"
-#include "shared/encryption/encryptionservice.h"
 #include "core/secrets/keychainservice.h"
 #include "core/secrets/securestore.h"
+#include "core/servers/serversrepository.h"
+#include "shared/encryption/encryptionservice.h"
 
 #include <QCoroFuture>
 #include <QHostAddress>
@@ -255,8 +255,8 @@ QCoro::Task<SyncResult> SyncService::run(bool incrementalOnly)
     const ServersPushResult pushed = co_await m_api->pushServers(objects);
 
     for (const QJsonObject &error : pushed.errors())
-        debugLine(QStringLiteral("[Sync] server ") + error.value(QLatin1String("uuid")).toVariant().toString()
-                  + QStringLiteral(" rejected: ") + error.value(QLatin1String("error")).toVariant().toString());
+        debugLine(QStringLiteral("[Sync] server ") + error.value(QLatin1String("uuid")).toVariant().toString() +
+                  QStringLiteral(" rejected: ") + error.value(QLatin1String("error")).toVariant().toString());
     for (const QString &id : pushed.deleted()) co_await m_repository->deleteServer(id);
 
     const QDateTime syncedAt = pushed.timestamp.value_or(fetched.timestamp.value_or(QDateTime::currentDateTimeUtc()));

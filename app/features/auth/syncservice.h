@@ -81,4 +81,3 @@ private:
     QTimer *m_timer = nullptr;
     std::chrono::milliseconds m_minute = std::chrono::minutes(1);
 };
-

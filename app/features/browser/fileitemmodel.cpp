@@ -1,7 +1,7 @@
 #include "fileitemmodel.h"
 
-#include "base/utils/time/isodatetime.h"
 #include "base/utils/json/orderedjson.h"
+#include "base/utils/time/isodatetime.h"
 
 #include <QHash>
 #include <QMimeDatabase>
@@ -31,8 +31,8 @@ std::optional<QString> mimeTypeOfFileName(const QString &name)
     if (dot <= 0 || dot == name.size() - 1) return std::nullopt;
     // Only the last extension: the whole name would make "x.tar.gz" a
     // compressed tar. Lower-cased: a few globs are case-sensitive (".C").
-    const QMimeType type = QMimeDatabase().mimeTypeForFile(QStringLiteral("x") + name.mid(dot).toLower(),
-                                                           QMimeDatabase::MatchExtension);
+    const QMimeType type =
+        QMimeDatabase().mimeTypeForFile(QStringLiteral("x") + name.mid(dot).toLower(), QMimeDatabase::MatchExtension);
     if (!type.isValid() || type.isDefault()) return std::nullopt;
     return type.name();
 }
@@ -57,8 +57,10 @@ QByteArray FileItemModel::toJson() const
         .add(QStringLiteral("type"), fileItemTypeName(type))
         .add(QStringLiteral("size"), size ? QJsonValue(*size) : QJsonValue(QJsonValue::Null))
         .add(QStringLiteral("modifiedAt"), modifiedAt ? QJsonValue(isoOf(*modifiedAt)) : QJsonValue(QJsonValue::Null));
-    if (permissions) o.addObject(QStringLiteral("permissions"), permissions->toJsonObject());
-    else o.add(QStringLiteral("permissions"), QJsonValue(QJsonValue::Null));
+    if (permissions)
+        o.addObject(QStringLiteral("permissions"), permissions->toJsonObject());
+    else
+        o.add(QStringLiteral("permissions"), QJsonValue(QJsonValue::Null));
     o.add(QStringLiteral("owner"), textOrNull(owner))
         .add(QStringLiteral("group"), textOrNull(group))
         .add(QStringLiteral("symlinkTarget"), textOrNull(symlinkTarget))

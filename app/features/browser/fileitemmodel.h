@@ -18,7 +18,7 @@ struct FileItemModel
     QString name; // last path component as the server reports it
     QString path; // full remote path
     FileItemType type = FileItemType::file;
-    std::optional<qint64> size; // none for directories
+    std::optional<qint64> size;          // none for directories
     std::optional<QDateTime> modifiedAt; // local time
     std::optional<FilePermissions> permissions;
     std::optional<QString> owner;

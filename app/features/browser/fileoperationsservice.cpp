@@ -1,9 +1,9 @@
 #include "fileoperationsservice.h"
 
 #include "base/logging/logger.h"
-#include "engine/transferengine.h"
 #include "core/servers/notconnectederror.h"
 #include "core/servers/serversession.h"
+#include "engine/transferengine.h"
 
 #include <QHash>
 #include <limits>
@@ -32,11 +32,10 @@ QString listingErrorText(const std::exception &e)
 
 } // namespace
 
-FileOperationsService::FileOperationsService(std::shared_ptr<Logger> logger,
-                                             std::shared_ptr<ServerSession> session, Lazy<TransferEngine> engine)
+FileOperationsService::FileOperationsService(std::shared_ptr<Logger> logger, std::shared_ptr<ServerSession> session,
+                                             Lazy<TransferEngine> engine)
     : m_logger(std::move(logger)), m_session(std::move(session)), m_engine(std::move(engine))
-{
-}
+{}
 
 ConnectionParams FileOperationsService::params() const { return m_session->params(); }
 
@@ -56,10 +55,7 @@ FileItemModel FileOperationsService::_convertApiFileEntry(const ApiFileEntry &en
 
 std::optional<QString> FileOperationsService::_guessMimeType(const QString &name) { return mimeTypeOfFileName(name); }
 
-QString FileOperationsService::octalMode(int mode)
-{
-    return QStringLiteral("%1").arg(mode, 3, 8, QLatin1Char('0'));
-}
+QString FileOperationsService::octalMode(int mode) { return QStringLiteral("%1").arg(mode, 3, 8, QLatin1Char('0')); }
 
 // "--": a path starting with "-" is a path, not an option.
 const QString FileOperationsService::chmodScript = QStringLiteral("chmod -- \"$1\" \"$2\"");
@@ -117,8 +113,10 @@ QCoro::Task<bool> FileOperationsService::deleteItem(QString path, bool isDirecto
     try {
         const ConnectionParams conn = params();
         const std::shared_ptr<TransferEngine> engine = m_engine();
-        if (isDirectory) co_await engine->deleteDirectory(conn, path);
-        else co_await engine->deleteFile(conn, path);
+        if (isDirectory)
+            co_await engine->deleteDirectory(conn, path);
+        else
+            co_await engine->deleteFile(conn, path);
         co_return true;
     } catch (const std::exception &e) {
         m_logger->e(QStringLiteral("FileOpsService: Failed to delete - error: ") + errorText(e));
@@ -156,8 +154,7 @@ QCoro::Task<qint64> FileOperationsService::downloadFile(QString remotePath, QStr
     m_logger->i(QStringLiteral("Downloading: ") + remotePath + QStringLiteral(" -> ") + localPath);
     try {
         const ConnectionParams conn = params();
-        co_return clampToSigned(
-            co_await m_engine()->downloadFile(conn, remotePath, localPath));
+        co_return clampToSigned(co_await m_engine()->downloadFile(conn, remotePath, localPath));
     } catch (const std::exception &e) {
         m_logger->e(errorText(e));
         throw;
@@ -169,8 +166,7 @@ QCoro::Task<ExtractResult> FileOperationsService::extractArchive(QString archive
     m_logger->i(QStringLiteral("Extracting archive: ") + archivePath + QStringLiteral(" to ") + destinationPath);
     try {
         const ConnectionParams conn = params();
-        const ExtractResult result =
-            co_await m_engine()->extractArchive(conn, archivePath, destinationPath);
+        const ExtractResult result = co_await m_engine()->extractArchive(conn, archivePath, destinationPath);
         m_logger->i(QStringLiteral("Archive extracted: ") + result.message);
         co_return result;
     } catch (const std::exception &e) {
@@ -179,10 +175,7 @@ QCoro::Task<ExtractResult> FileOperationsService::extractArchive(QString archive
     }
 }
 
-bool FileOperationsService::isExtractSupported()
-{
-    return m_engine()->isExtractSupported(params().protocol);
-}
+bool FileOperationsService::isExtractSupported() { return m_engine()->isExtractSupported(params().protocol); }
 
 bool FileOperationsService::isChmodSupported() { return params().protocol.toLower() == QLatin1String("sftp"); }
 
@@ -201,8 +194,7 @@ QCoro::Task<bool> FileOperationsService::chmod(QString path, int mode)
     }
     try {
         const QStringList values{octalMode(mode), path};
-        const SshCommandResult result = co_await m_engine()
-                                            ->executeSshScript(conn, chmodScript, values);
+        const SshCommandResult result = co_await m_engine()->executeSshScript(conn, chmodScript, values);
         if (result.exitCode != 0) {
             m_logger->e(QStringLiteral("chmod failed: ") + QString::fromUtf8(result.stderrData));
             co_return false;

@@ -58,4 +58,3 @@ private:
     std::shared_ptr<ServerSession> m_session;
     Lazy<TransferEngine> m_engine;
 };
-

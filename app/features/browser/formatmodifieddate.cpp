@@ -8,9 +8,9 @@ QString formatNumericDate(const QDate &date, const QLocale &locale)
 {
     // The numeric year-month-day patterns of the supported languages.
     static const QHash<QLocale::Language, QString> patterns{
-        {QLocale::English, QStringLiteral("M/d/yyyy")}, {QLocale::Spanish, QStringLiteral("d/M/yyyy")},
-        {QLocale::French, QStringLiteral("dd/MM/yyyy")}, {QLocale::Italian, QStringLiteral("d/M/yyyy")},
-        {QLocale::Japanese, QStringLiteral("yyyy/M/d")}, {QLocale::Dutch, QStringLiteral("d-M-yyyy")},
+        {QLocale::English, QStringLiteral("M/d/yyyy")},      {QLocale::Spanish, QStringLiteral("d/M/yyyy")},
+        {QLocale::French, QStringLiteral("dd/MM/yyyy")},     {QLocale::Italian, QStringLiteral("d/M/yyyy")},
+        {QLocale::Japanese, QStringLiteral("yyyy/M/d")},     {QLocale::Dutch, QStringLiteral("d-M-yyyy")},
         {QLocale::Portuguese, QStringLiteral("dd/MM/yyyy")}, {QLocale::Chinese, QStringLiteral("yyyy/M/d")},
     };
     QString pattern = patterns.value(locale.language());

@@ -5,9 +5,9 @@
 namespace {
 const QSet<QString> imageExtensions{"png", "jpg", "jpeg", "gif", "svg", "webp", "bmp", "ico"};
 const QSet<QString> documentExtensions{"pdf", "doc", "docx", "txt", "rtf", "odt", "xls", "xlsx", "ppt", "pptx"};
-const QSet<QString> codeExtensions{"js",  "ts",   "jsx", "tsx",  "py",   "rb",   "java", "kt",  "swift", "go",   "rs",
-                                   "c",   "cpp",  "h",   "hpp",  "cs",   "php",  "html", "css", "scss",  "sass", "less",
-                                   "json", "xml", "yaml", "yml", "md",   "sh",   "bash", "zsh", "sql"};
+const QSet<QString> codeExtensions{"js",   "ts",  "jsx",  "tsx", "py", "rb",  "java", "kt",  "swift", "go",   "rs",
+                                   "c",    "cpp", "h",    "hpp", "cs", "php", "html", "css", "scss",  "sass", "less",
+                                   "json", "xml", "yaml", "yml", "md", "sh",  "bash", "zsh", "sql"};
 const QSet<QString> archiveExtensions{"zip", "tar", "gz", "rar", "7z", "bz2", "xz"};
 const QSet<QString> mediaExtensions{"mp3", "wav", "flac", "aac", "ogg", "mp4", "avi", "mkv", "mov", "wmv", "webm"};
 } // namespace

@@ -14,7 +14,10 @@ struct ConnectionEvent
     static ConnectionEvent connecting(QString id) { return {Type::connecting, std::move(id), {}}; }
     static ConnectionEvent connected(QString id) { return {Type::connected, std::move(id), {}}; }
     static ConnectionEvent disconnected(QString id) { return {Type::disconnected, std::move(id), {}}; }
-    static ConnectionEvent error(QString id, QString message) { return {Type::error, std::move(id), std::move(message)}; }
+    static ConnectionEvent error(QString id, QString message)
+    {
+        return {Type::error, std::move(id), std::move(message)};
+    }
 
     bool operator==(const ConnectionEvent &) const = default;
 };

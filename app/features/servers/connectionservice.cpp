@@ -1,11 +1,11 @@
 #include "connectionservice.h"
 
 #include "base/logging/logger.h"
+#include "core/servers/serverconnectionstates.h"
+#include "core/servers/serversession.h"
 #include "core/trust/runwithtrustprompt.h"
 #include "core/trust/trustchallengeexception.h"
 #include "engine/transferengine.h"
-#include "core/servers/serversession.h"
-#include "core/servers/serverconnectionstates.h"
 #include "serversnotifier.h"
 
 namespace {
@@ -69,8 +69,7 @@ QCoro::Task<void> ConnectionService::stampLastConnected(QString serverId)
     try {
         co_await servers->updateLastConnected(serverId);
     } catch (const std::exception &e) {
-        m_logger->w(QStringLiteral("Could not record the connection time of ") + serverId,
-                    QString::fromUtf8(e.what()));
+        m_logger->w(QStringLiteral("Could not record the connection time of ") + serverId, QString::fromUtf8(e.what()));
     }
 }
 
@@ -180,7 +179,9 @@ QCoro::Task<bool> _testServerConnection(QPointer<QObject> context, std::shared_p
 {
     std::function<QCoro::Task<ConnectionTestResult>()> action;
     if (form.useKey && !form.keyPath.isEmpty()) {
-        action = [service, server, form] { return service->testConnectionWithKey(server, form.keyPath, form.password); };
+        action = [service, server, form] {
+            return service->testConnectionWithKey(server, form.keyPath, form.password);
+        };
     } else {
         action = [service, server, form] { return service->testConnection(server, form.password); };
     }

@@ -71,7 +71,6 @@ private:
     Uses m_uses;
 };
 
-
 // The editor's connection test (used by the add and edit screens).
 struct ServerTestForm
 {

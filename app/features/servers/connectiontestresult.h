@@ -20,8 +20,7 @@ class ConnectionTestFailure : public std::runtime_error
 public:
     explicit ConnectionTestFailure(const QString &message)
         : std::runtime_error(message.toStdString()), m_message(message)
-    {
-    }
+    {}
     const QString &message() const { return m_message; }
 
 private:

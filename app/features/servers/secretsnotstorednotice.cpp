@@ -11,10 +11,9 @@ constexpr int noticeDurationMs = 8000;
 
 void announceSecretsNotStored(ServersNotifier &notifier)
 {
-    QObject::connect(&notifier, &ServersNotifier::secretsNotStored, &notifier,
-                     [](const QString &, bool storeUnavailable) {
-                         const char *key = storeUnavailable ? "addServer_passwordStoreUnavailable"
-                                                            : "addServer_passwordNotStored";
-                         VXSnackbar::instance()->show(l10n::text(key), VXSnackbar::Warning, noticeDurationMs);
-                     });
+    QObject::connect(
+        &notifier, &ServersNotifier::secretsNotStored, &notifier, [](const QString &, bool storeUnavailable) {
+            const char *key = storeUnavailable ? "addServer_passwordStoreUnavailable" : "addServer_passwordNotStored";
+            VXSnackbar::instance()->show(l10n::text(key), VXSnackbar::Warning, noticeDurationMs);
+        });
 }

@@ -32,4 +32,3 @@ private:
     QString m_id;
     std::optional<ServerModel> m_server;
 };
-

@@ -82,4 +82,3 @@ private:
     std::shared_ptr<Logger> m_logger;
     State m_state;
 };
-

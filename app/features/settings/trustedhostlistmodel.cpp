@@ -32,7 +32,11 @@ QVariant TrustedHostListModel::data(const QModelIndex &index, int role) const
 
 QHash<int, QByteArray> TrustedHostListModel::roleNames() const
 {
-    return {{HostRole, "host"},   {PortRole, "port"},   {KindRole, "kind"},
-            {IsCertificateRole, "isCertificate"},       {TitleRole, "title"},
-            {LabelRole, "label"}, {FingerprintRole, "fingerprint"}};
+    return {{HostRole, "host"},
+            {PortRole, "port"},
+            {KindRole, "kind"},
+            {IsCertificateRole, "isCertificate"},
+            {TitleRole, "title"},
+            {LabelRole, "label"},
+            {FingerprintRole, "fingerprint"}};
 }

@@ -45,8 +45,8 @@ QCoro::Task<bool> TrustedServersController::forgetHost(TrustedHost host)
     ConfirmDialogRequest request;
     request.icon = QStringLiteral("delete");
     request.title = qtTrId("trust_forget");
-    request.message = l10n::text(
-        "trust_forgetConfirm", {{QStringLiteral("host"), host.host + QLatin1Char(':') + QString::number(host.port)}});
+    request.message = l10n::text("trust_forgetConfirm",
+                                 {{QStringLiteral("host"), host.host + QLatin1Char(':') + QString::number(host.port)}});
     const bool confirmed = co_await dialogs().confirm(request);
     if (!confirmed) co_return false;
     co_await TrustedHostsService::instance().forget(host.host, host.kind, host.port);

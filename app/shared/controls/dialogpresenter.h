@@ -10,7 +10,7 @@
 // What VXConfirmDialog asks (its properties iconName, title, message, confirmLabel).
 struct ConfirmDialogRequest
 {
-    QString icon;         // Material icon name, may be empty
+    QString icon; // Material icon name, may be empty
     QString title;
     QString message;
     QString confirmLabel; // empty: the catalogue's "Confirm"
@@ -25,7 +25,7 @@ struct InputDialogRequest
     QString title;
     QString label;
     QString hint;
-    QString confirmLabel;   // empty: the catalogue's "Confirm"
+    QString confirmLabel;     // empty: the catalogue's "Confirm"
     InputValidator validator; // may be empty: every text is accepted
     QString initialValue;
     QString message;

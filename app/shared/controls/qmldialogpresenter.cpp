@@ -25,10 +25,8 @@ private:
 
 } // namespace
 
-QmlDialogPresenter::QmlDialogPresenter(QmlDialogHost::WindowProvider windowProvider)
-    : m_host(std::move(windowProvider))
-{
-}
+QmlDialogPresenter::QmlDialogPresenter(QmlDialogHost::WindowProvider windowProvider) : m_host(std::move(windowProvider))
+{}
 
 QCoro::Task<bool> QmlDialogPresenter::confirm(ConfirmDialogRequest request)
 {

@@ -22,7 +22,4 @@ int VXSnackbar::show(const QString &text, int tone, int durationMs, const QStrin
     return id;
 }
 
-void VXSnackbar::triggerAction(int id)
-{
-    Q_EMIT actionTriggered(id);
-}
+void VXSnackbar::triggerAction(int id) { Q_EMIT actionTriggered(id); }

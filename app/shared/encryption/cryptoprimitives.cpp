@@ -95,8 +95,7 @@ QByteArray pbkdf2HmacSha256(const QByteArray &password, const QByteArray &salt, 
 {
     QByteArray out(length, Qt::Uninitialized);
     if (PKCS5_PBKDF2_HMAC(password.constData(), password.size(), bytes(salt), salt.size(), iterations, EVP_sha256(),
-                          length, bytes(out))
-        != 1)
+                          length, bytes(out)) != 1)
         throw CryptoError("PBKDF2 failed");
     return out;
 }
@@ -122,13 +121,13 @@ QByteArray aesGcmSeal(const QByteArray &key, const QByteArray &nonce, const QByt
 {
     checkKey(key, nonce);
     CipherCtx ctx(EVP_CIPHER_CTX_new());
-    if (!ctx || EVP_EncryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, nullptr, nullptr) != 1
-        || EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_IVLEN, nonceLength, nullptr) != 1
-        || EVP_EncryptInit_ex(ctx.get(), nullptr, nullptr, bytes(key), bytes(nonce)) != 1)
+    if (!ctx || EVP_EncryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, nullptr, nullptr) != 1 ||
+        EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_IVLEN, nonceLength, nullptr) != 1 ||
+        EVP_EncryptInit_ex(ctx.get(), nullptr, nullptr, bytes(key), bytes(nonce)) != 1)
         throw CryptoError("AES-256-GCM could not be set up");
     int len = 0;
-    if (!associatedData.isEmpty()
-        && EVP_EncryptUpdate(ctx.get(), nullptr, &len, bytes(associatedData), associatedData.size()) != 1)
+    if (!associatedData.isEmpty() &&
+        EVP_EncryptUpdate(ctx.get(), nullptr, &len, bytes(associatedData), associatedData.size()) != 1)
         throw CryptoError("AES-256-GCM failed");
 
     QByteArray out(nonceLength + plainText.size() + tagLength, Qt::Uninitialized);
@@ -142,8 +141,8 @@ QByteArray aesGcmSeal(const QByteArray &key, const QByteArray &nonce, const QByt
     }
     if (EVP_EncryptFinal_ex(ctx.get(), ct + written, &len) != 1) throw CryptoError("AES-256-GCM failed");
     written += len;
-    if (written != plainText.size()
-        || EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_GET_TAG, tagLength, ct + written) != 1)
+    if (written != plainText.size() ||
+        EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_GET_TAG, tagLength, ct + written) != 1)
         throw CryptoError("AES-256-GCM failed");
     return out;
 }
@@ -157,13 +156,13 @@ QByteArray aesGcmOpen(const QByteArray &key, const QByteArray &sealed, const QBy
     checkKey(key, nonce);
 
     CipherCtx ctx(EVP_CIPHER_CTX_new());
-    if (!ctx || EVP_DecryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, nullptr, nullptr) != 1
-        || EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_IVLEN, nonceLength, nullptr) != 1
-        || EVP_DecryptInit_ex(ctx.get(), nullptr, nullptr, bytes(key), bytes(nonce)) != 1)
+    if (!ctx || EVP_DecryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, nullptr, nullptr) != 1 ||
+        EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_IVLEN, nonceLength, nullptr) != 1 ||
+        EVP_DecryptInit_ex(ctx.get(), nullptr, nullptr, bytes(key), bytes(nonce)) != 1)
         throw CryptoError("AES-256-GCM could not be set up");
     int len = 0;
-    if (!associatedData.isEmpty()
-        && EVP_DecryptUpdate(ctx.get(), nullptr, &len, bytes(associatedData), associatedData.size()) != 1)
+    if (!associatedData.isEmpty() &&
+        EVP_DecryptUpdate(ctx.get(), nullptr, &len, bytes(associatedData), associatedData.size()) != 1)
         throw CryptoError("AES-256-GCM failed");
     QByteArray out(cipherText.size(), Qt::Uninitialized);
     int written = 0;

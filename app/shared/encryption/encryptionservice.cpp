@@ -1,9 +1,9 @@
 #include "encryptionservice.h"
 
+#include "core/secrets/securestore.h"
 #include "cryptoprimitives.h"
 #include "encryptionexception.h"
 #include "recoverykey.h"
-#include "core/secrets/securestore.h"
 
 #include <QCoroFuture>
 #include <QJsonDocument>
@@ -196,8 +196,7 @@ QCoro::Task<std::optional<QString>> EncryptionService::currentAuthHash(QString p
         QByteArray key = openVaultKey(wrapping, *blob);
         VaultCrypto::wipe(key);
         hash = authHashFrom(master, password);
-    } catch (const CryptoError &) {
-    }
+    } catch (const CryptoError &) {}
     VaultCrypto::wipe(wrapping);
     VaultCrypto::wipe(master);
     co_return hash;

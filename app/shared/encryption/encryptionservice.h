@@ -81,4 +81,3 @@ private:
     std::shared_ptr<SecureStore> m_store;
     QByteArray m_vaultKey;
 };
-

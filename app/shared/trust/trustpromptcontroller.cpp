@@ -5,8 +5,8 @@
 #include "l10n/applocalizations.h"
 #include "l10n/l10n.h"
 
-#include <QClipboard>
 #include "base/utils/signalwait.h"
+#include <QClipboard>
 #include <QGuiApplication>
 #include <QPointer>
 
@@ -132,7 +132,7 @@ QCoro::Task<bool> TrustPromptController::result()
     const QPointer<TrustPromptController> guard(this);
     if (!m_answer) {
         const auto emitted = co_await SignalWait::nextEmission(this, &TrustPromptController::finished);
-        co_return guard && emitted && std::get<0>(*emitted);
+        co_return guard &&emitted &&std::get<0>(*emitted);
     }
     co_return *m_answer;
 }

@@ -3,20 +3,19 @@
 // registration, profile sync with its password, deletion, password change,
 // recovery, what the service's database holds, and working offline.
 #include "accountdaemon.h"
-#include "testsupport.h"
-#include "shell/compositionroot.h"
 #include "base/logging/logger.h"
 #include "base/store/boxstore.h"
+#include "core/secrets/keychainsecurestore.h"
+#include "core/secrets/keychainservice.h"
+#include "core/servers/serversrepository.h"
 #include "features/auth/accountserviceconfig.h"
 #include "features/auth/apiservice.h"
 #include "features/auth/authnotifier.h"
 #include "features/auth/syncservice.h"
 #include "features/servers/serversnotifier.h"
-#include "core/servers/serversrepository.h"
 #include "shared/encryption/cryptoprimitives.h"
 #include "shared/encryption/encryptionservice.h"
-#include "core/secrets/keychainservice.h"
-#include "core/secrets/keychainsecurestore.h"
+#include "shell/compositionroot.h"
 #include "testsupport.h"
 
 #include <QDir>
@@ -162,10 +161,10 @@ TEST(AccountEndToEnd, TwoDevicesOneVault)
                                                    wrongProof)),
                   403);
         const QString attackerKey = EncryptionService::generateRecoveryKey();
-        EXPECT_EQ(statusOf(a.api()->setupRecoveryKey(vault->encryptVaultKeyWithRecoveryKey(attackerKey),
-                                                     EncryptionService::computeRecoveryKeyHash(attackerKey),
-                                                     wrongProof)),
-                  403);
+        EXPECT_EQ(
+            statusOf(a.api()->setupRecoveryKey(vault->encryptVaultKeyWithRecoveryKey(attackerKey),
+                                               EncryptionService::computeRecoveryKeyHash(attackerKey), wrongProof)),
+            403);
         EXPECT_EQ(authA->status(), AuthStatus::authenticated) << "a refused proof is no reason to sign out";
 
         // What the service hands to anyone who has the verifier cannot be opened with the verifier.
@@ -195,7 +194,8 @@ TEST(AccountEndToEnd, TwoDevicesOneVault)
     // What the service keeps: no password, host, auth hash or vault key in the clear.
     {
         a.use();
-        const QString authHash = await(ServiceRegistry::instance().get(encryptionServiceProvider)->getAuthHash(firstPassword, email));
+        const QString authHash =
+            await(ServiceRegistry::instance().get(encryptionServiceProvider)->getAuthHash(firstPassword, email));
         const QString recoveryHash = EncryptionService::computeRecoveryKeyHash(*recoveryKey);
         const QByteArray stored = daemon.storedBytes();
         ASSERT_FALSE(stored.isEmpty());
@@ -225,8 +225,7 @@ TEST(AccountEndToEnd, TwoDevicesOneVault)
     await(authB->logout());
     QString typed = recoveryKey->toLower();
     typed.remove(QLatin1Char('-'));
-    ASSERT_TRUE(await(authB->recoverWithKey(email, thirdPassword, typed)))
-        << authB->state().errorText().toStdString();
+    ASSERT_TRUE(await(authB->recoverWithKey(email, thirdPassword, typed))) << authB->state().errorText().toStdString();
     await(authA->logout());
     ASSERT_TRUE(await(authA->login(email, thirdPassword))) << authA->state().errorText().toStdString();
 

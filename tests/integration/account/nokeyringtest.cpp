@@ -2,13 +2,13 @@
 // on it): signing up and in still work against the real account service, the
 // session lasts for the run only, and the user is told so once.
 #include "accountdaemon.h"
-#include "shell/compositionroot.h"
 #include "base/logging/logger.h"
 #include "base/store/boxstore.h"
 #include "features/auth/accountserviceconfig.h"
 #include "features/auth/authnotifier.h"
 #include "l10n/l10n.h"
 #include "shared/controls/vxsnackbar.h"
+#include "shell/compositionroot.h"
 #include "testsupport.h"
 
 #include <QTemporaryDir>

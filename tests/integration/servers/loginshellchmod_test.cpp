@@ -1,13 +1,13 @@
 // The browser's chmod with the real engine against a real sshd whose user's
 // login shell is dash, bash, fish or tcsh: hostile names get the mode asked
 // for, and nothing in a name ever runs.
-#include "shell/compositionroot.h"
+#include "core/servers/serversession.h"
 #include "engine/engineloader.h"
 #include "engine/transferengine.h"
 #include "features/browser/fileoperationsservice.h"
-#include "core/servers/serversession.h"
 #include "peers.h"
 #include "serverstestfixture.h"
+#include "shell/compositionroot.h"
 
 #include <filesystem>
 #include <fstream>
@@ -25,13 +25,22 @@ const char *const kShells[] = {"/bin/dash", "/bin/bash", "/usr/bin/fish", "/bin/
 // Each ran an injected `touch pwned` under fish or tcsh when the path was
 // quoted into the exec text.
 const std::vector<std::string> kHostile = {
-    "trail\\",       "it's",          "a\\'b",          "a\\'; touch pwned; echo \\'", "x'; touch pwned; '",
-    "x\ntouch pwned\n", "$(touch pwned)", "`touch pwned`", "; touch pwned;",              "!touch pwned",
+    "trail\\",
+    "it's",
+    "a\\'b",
+    "a\\'; touch pwned; echo \\'",
+    "x'; touch pwned; '",
+    "x\ntouch pwned\n",
+    "$(touch pwned)",
+    "`touch pwned`",
+    "; touch pwned;",
+    "!touch pwned",
 };
 
 mode_t modeOf(const std::string &path)
 {
-    struct stat st{};
+    struct stat st
+    {};
     if (::stat(path.c_str(), &st) != 0) return 0;
     return st.st_mode & 07777;
 }
@@ -39,7 +48,8 @@ mode_t modeOf(const std::string &path)
 bool anyFileNamed(const fs::path &root, const std::string &name)
 {
     std::error_code ec;
-    for (auto it = fs::recursive_directory_iterator(root, ec); it != fs::recursive_directory_iterator(); it.increment(ec)) {
+    for (auto it = fs::recursive_directory_iterator(root, ec); it != fs::recursive_directory_iterator();
+         it.increment(ec)) {
         if (ec) break;
         if (it->path().filename() == name) return true;
     }
@@ -85,9 +95,9 @@ protected:
         testing_support::await(engine->trustHost(QString::fromStdString(server->host()), server->port(),
                                                  QStringLiteral("ssh"),
                                                  QString::fromStdString(server->hostKeyFingerprint())));
-        ServerModel s = ServerModel::create(QStringLiteral("Shell"), QString::fromStdString(server->host()),
-                                            server->port(), QString::fromStdString(account->user), Protocol::sftp,
-                                            AuthMethod::password);
+        ServerModel s =
+            ServerModel::create(QStringLiteral("Shell"), QString::fromStdString(server->host()), server->port(),
+                                QString::fromStdString(account->user), Protocol::sftp, AuthMethod::password);
         s.id = QStringLiteral("41");
         secrets->values.insert(QStringLiteral("varnex_server_41"), QString::fromStdString(account->password));
         ASSERT_TRUE(testing_support::await(registry.get(serverSessionProvider)->open(s)).success);
@@ -104,7 +114,9 @@ protected:
 
     std::string userFile(const std::string &path)
     {
-        { std::ofstream(path) << "x"; }
+        {
+            std::ofstream(path) << "x";
+        }
         EXPECT_EQ(::chown(path.c_str(), uid, gid), 0);
         ::chmod(path.c_str(), 0644);
         return path;

@@ -3,22 +3,22 @@
 // vsftpd (FTPS) on 127.0.0.1, the real keyring (private D-Bus session), and
 // a real box store file. Only the user's answers to the trust prompt are
 // scripted.
-#include "shell/compositionroot.h"
 #include "base/logging/logger.h"
+#include "base/store/box.h"
+#include "base/store/boxstore.h"
+#include "core/secrets/keychainservice.h"
+#include "core/servers/serverconnectionstates.h"
 #include "core/trust/runwithtrustprompt.h"
 #include "core/trust/trustchallengeexception.h"
 #include "core/trust/trustedhostsservice.h"
-#include "base/store/box.h"
-#include "base/store/boxstore.h"
 #include "engine/engineloader.h"
 #include "engine/transferengine.h"
 #include "features/browser/fileoperationsservice.h"
 #include "features/servers/connectionservice.h"
-#include "core/servers/serverconnectionstates.h"
 #include "features/servers/serversnotifier.h"
 #include "peers.h"
 #include "scriptedtrustpresenter.h"
-#include "core/secrets/keychainservice.h"
+#include "shell/compositionroot.h"
 #include "testsupport.h"
 
 #include <QDir>
@@ -42,7 +42,8 @@ std::shared_ptr<TransferEngine> loadRealEngine()
 
 mode_t modeOf(const std::string &path)
 {
-    struct stat st{};
+    struct stat st
+    {};
     if (::stat(path.c_str(), &st) != 0) return 0;
     return st.st_mode & 07777;
 }
@@ -98,9 +99,8 @@ protected:
     bool open(const ServerModel &s)
     {
         auto service = registry->get(connectionServiceProvider);
-        return testing_support::await(runWithTrustPrompt<bool>(QPointer<QObject>(screen.get()),
-                                                               [service, s] { return service->connect(s); },
-                                                               service->trustPrompt()));
+        return testing_support::await(runWithTrustPrompt<bool>(
+            QPointer<QObject>(screen.get()), [service, s] { return service->connect(s); }, service->trustPrompt()));
     }
     QVariantMap knownHost(const QString &key)
     {
@@ -125,11 +125,8 @@ TEST_F(ServersIntegrationTest, SavedSftpProfileMeetsAnUnknownHostKeyIsAcceptedAn
     const ServerModel s = save(profile(ssh.host(), ssh.port(), Protocol::sftp));
     // The password went to the keyring, not into the box.
     EXPECT_EQ(testing_support::await(registry->get(keychainServiceProvider)->getPassword(s.id)), password());
-    EXPECT_FALSE(registry->get(boxStoreProvider)
-                     ->openBox("servers")
-                     ->get("servers_list")
-                     .toString()
-                     .contains(password()));
+    EXPECT_FALSE(
+        registry->get(boxStoreProvider)->openBox("servers")->get("servers_list").toString().contains(password()));
     auto states = registry->get(serverConnectionStatesProvider);
 
     presenter->script = {Answer::accept};
@@ -149,14 +146,16 @@ TEST_F(ServersIntegrationTest, SavedSftpProfileMeetsAnUnknownHostKeyIsAcceptedAn
     EXPECT_EQ(start.toStdString(), testAccount().home);
     const QList<FileItemModel> items = testing_support::await(files->listDirectory(start));
     const QString scratchName = QString::fromStdString(scratch.path()).section(QLatin1Char('/'), -1);
-    const auto it = std::find_if(items.begin(), items.end(), [&](const FileItemModel &i) { return i.name == scratchName; });
+    const auto it =
+        std::find_if(items.begin(), items.end(), [&](const FileItemModel &i) { return i.name == scratchName; });
     ASSERT_NE(it, items.end());
     EXPECT_EQ(it->type, FileItemType::directory);
     EXPECT_EQ(it->path, start + QLatin1Char('/') + scratchName);
     EXPECT_TRUE(it->permissions.has_value());
     EXPECT_TRUE(it->modifiedAt.has_value());
 
-    testing_support::waitUntil([&] { return registry->get(serversProvider)->servers().value(0).lastConnected.has_value(); });
+    testing_support::waitUntil(
+        [&] { return registry->get(serversProvider)->servers().value(0).lastConnected.has_value(); });
     EXPECT_TRUE(registry->get(serversProvider)->servers().value(0).lastConnected.has_value());
     EXPECT_EQ(states->stateOf(s.id), ConnectionState::connected);
     EXPECT_FALSE(logText.contains(password()));
@@ -295,7 +294,8 @@ TEST_F(ServersIntegrationTest, ChmodChangesTheModeOnTheServerAlsoForPathsWithQuo
     EXPECT_FALSE(QFile::exists(QString::fromStdString(testAccount().home + "/pwned")));
 
     // The listing shows the new modes.
-    const QList<FileItemModel> items = testing_support::await(files->listDirectory(QString::fromStdString(scratch.path())));
+    const QList<FileItemModel> items =
+        testing_support::await(files->listDirectory(QString::fromStdString(scratch.path())));
     const auto it = std::find_if(items.begin(), items.end(),
                                  [](const FileItemModel &i) { return i.name == QStringLiteral("it's here.txt"); });
     ASSERT_NE(it, items.end());

@@ -1,8 +1,8 @@
 // Kit controls under mouse and keyboard: presses, hover, focus, loading and
 // disabled states, tappable cards, text-field input actions, and the
 // transient messages.
-#include "quickscene.h"
 #include "base/utils/byteformat.h"
+#include "quickscene.h"
 #include "shared/controls/vxsnackbar.h"
 #include "testsupport.h"
 
@@ -48,7 +48,10 @@ protected:
 
     QQuickItem *item(const char *name) { return scene.findItem(QString::fromLatin1(name)); }
     int counter(const char *name) { return QQmlProperty::read(scene.root(), QString::fromLatin1(name)).toInt(); }
-    QVariant property(QQuickItem *item, const char *name) { return QQmlProperty::read(item, QString::fromLatin1(name)); }
+    QVariant property(QQuickItem *item, const char *name)
+    {
+        return QQmlProperty::read(item, QString::fromLatin1(name));
+    }
     QPoint centre(QQuickItem *item)
     {
         return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
@@ -170,7 +173,8 @@ TEST_F(ControlsTest, SnackbarActionReportsItsMessage)
     ASSERT_TRUE(scene.loaded());
     VXSnackbar *snackbar = VXSnackbar::instance();
     QSignalSpy triggered(snackbar, &VXSnackbar::actionTriggered);
-    const int id = snackbar->show(QStringLiteral("Download started: a.txt"), VXSnackbar::Info, 60000, QStringLiteral("Show"));
+    const int id =
+        snackbar->show(QStringLiteral("Download started: a.txt"), VXSnackbar::Info, 60000, QStringLiteral("Show"));
     QQuickItem *bar = nullptr;
     ASSERT_TRUE(waitUntil([&] { return (bar = item("snackbar")) && bar->opacity() == 1.0; }));
     QQuickItem *action = item("snackbarAction");

@@ -7,8 +7,8 @@
 #include "testsupport.h"
 
 #include <QQmlProperty>
-#include <QTest>
 #include <QQuickWindow>
+#include <QTest>
 #include <gtest/gtest.h>
 
 using testing_support::waitUntil;
@@ -59,10 +59,7 @@ protected:
             return item && item->hasActiveFocus();
         });
     }
-    bool noDialogOpen()
-    {
-        return scene.findItem(QStringLiteral("confirmButton")) == nullptr;
-    }
+    bool noDialogOpen() { return scene.findItem(QStringLiteral("confirmButton")) == nullptr; }
 };
 
 template <typename T> struct Outcome
@@ -195,8 +192,10 @@ TEST_F(DialogsTest, TheRequestReachesTheDialogByName)
     QObject *dialog = field;
     while (dialog && dialog->metaObject()->indexOfSignal("answered(QVariant)") < 0) dialog = dialog->parent();
     ASSERT_NE(dialog, nullptr);
-    const std::pair<const char *, QString> shown[] = {{"title", request.title},     {"label", request.label},
-                                                      {"hint", request.hint},       {"message", request.message},
+    const std::pair<const char *, QString> shown[] = {{"title", request.title},
+                                                      {"label", request.label},
+                                                      {"hint", request.hint},
+                                                      {"message", request.message},
                                                       {"text", request.initialValue}};
     for (const auto &[name, expected] : shown)
         EXPECT_EQ(QQmlProperty::read(dialog, QString::fromLatin1(name)).toString(), expected) << name;
@@ -238,8 +237,10 @@ TEST_F(DialogsTest, InputCancelledOrEscapedGivesNothing)
         ASSERT_NE(cancel, nullptr);
         ASSERT_TRUE(waitForFocus("inputField"));
         scene.type(QStringLiteral("typed"));
-        if (useEscape) scene.key(Qt::Key_Escape);
-        else scene.click(cancel);
+        if (useEscape)
+            scene.key(Qt::Key_Escape);
+        else
+            scene.click(cancel);
         ASSERT_TRUE(waitUntil([&] { return outcome.done; }));
         ASSERT_TRUE(outcome.value.has_value());
         EXPECT_EQ(*outcome.value, std::nullopt) << (useEscape ? "escape" : "cancel");

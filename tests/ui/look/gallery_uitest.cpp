@@ -59,7 +59,8 @@ protected:
     {
         // The English catalogue, when the build has one, gives the kit's own captions.
         static QTranslator translator;
-        if (QFile::exists(QStringLiteral(":/i18n/varnex_en.qm")) && translator.load(QStringLiteral(":/i18n/varnex_en.qm")))
+        if (QFile::exists(QStringLiteral(":/i18n/varnex_en.qm")) &&
+            translator.load(QStringLiteral(":/i18n/varnex_en.qm")))
             QCoreApplication::installTranslator(&translator);
     }
 
@@ -67,9 +68,8 @@ protected:
     {
         QObject *root = scene.root();
         QMetaObject::invokeMethod(root, "setDark", Q_ARG(QVariant, dark));
-        EXPECT_TRUE(waitUntil([&] {
-            return QQmlProperty::read(root, QStringLiteral("canvas")).value<QColor>() == canvas;
-        }));
+        EXPECT_TRUE(
+            waitUntil([&] { return QQmlProperty::read(root, QStringLiteral("canvas")).value<QColor>() == canvas; }));
         // Let the remaining colour animations and layouts settle.
         testing_support::spin(std::chrono::milliseconds(400));
         return scene.window()->grabWindow();

@@ -29,10 +29,7 @@ ApplicationWindow {
 }
 )";
 
-QRectF sceneRect(QQuickItem *item)
-{
-    return item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
-}
+QRectF sceneRect(QQuickItem *item) { return item->mapRectToScene(QRectF(0, 0, item->width(), item->height())); }
 
 TEST(MainLayoutTest, SidebarToolbarContentWithoutHinge)
 {

@@ -40,7 +40,7 @@ QuickScene::QuickScene(const QByteArray &qml)
 QQuickItem *QuickScene::findItem(const QString &objectName) const
 {
     return m_window ? findBelow(m_window->contentItem()->parentItem() ? m_window->contentItem()->parentItem()
-                                                                    : m_window->contentItem(),
+                                                                      : m_window->contentItem(),
                                 objectName)
                     : nullptr;
 }
@@ -51,10 +51,7 @@ void QuickScene::click(QQuickItem *item) const
     QTest::mouseClick(m_window, Qt::LeftButton, Qt::NoModifier, centre.toPoint());
 }
 
-void QuickScene::key(Qt::Key key, Qt::KeyboardModifiers modifiers) const
-{
-    QTest::keyClick(m_window, key, modifiers);
-}
+void QuickScene::key(Qt::Key key, Qt::KeyboardModifiers modifiers) const { QTest::keyClick(m_window, key, modifiers); }
 
 void QuickScene::type(const QString &text) const
 {

@@ -69,7 +69,8 @@ TEST(ThemeTest, FontsResolveToInterJetBrainsMonoAndMaterialIcons)
         const QFont font = QQmlProperty::read(button, QStringLiteral("font")).value<QFont>();
         EXPECT_EQ(QFontInfo(font).family(), QStringLiteral("Inter")) << name;
     }
-    const QFont mono = QQmlProperty::read(scene.findItem(QStringLiteral("mono")), QStringLiteral("font")).value<QFont>();
+    const QFont mono =
+        QQmlProperty::read(scene.findItem(QStringLiteral("mono")), QStringLiteral("font")).value<QFont>();
     EXPECT_EQ(QFontInfo(mono).family(), QStringLiteral("JetBrains Mono"));
 }
 

@@ -2,8 +2,8 @@
 // properties it declares, before it completes, and a page that declares none
 // of them loads without a QML error (any QML warning fails these tests).
 #include "../look/quickscene.h"
-#include "shell/compositionroot.h"
 #include "core/router/approuter.h"
+#include "shell/compositionroot.h"
 #include "testsupport.h"
 
 #include <QFile>
@@ -41,7 +41,8 @@ import QtQuick
 Rectangle { objectName: "plainPage"; color: "teal" })");
 
     auto router = ServiceRegistry::instance().get(appRouterProvider);
-    router->routes().add({QStringLiteral("/things/:id"), QStringLiteral("thing"), withParams, RouteTransition::slide, {}});
+    router->routes().add(
+        {QStringLiteral("/things/:id"), QStringLiteral("thing"), withParams, RouteTransition::slide, {}});
     router->routes().add({QStringLiteral("/plain"), QStringLiteral("plain"), plain, RouteTransition::fade, {}});
     router->setSignInStatus([] { return SignInStatus::signedOut; });
 

@@ -98,7 +98,8 @@ TEST(ShellScreenshot, WithoutTheEngineTheBannerShowsAboveTheScreen)
 
 TEST(ShellScreenshot, DevelopmentRoutesOpenDirectly)
 {
-    const AppRun run = runApp(varnex(), QStringLiteral("shell-kit-gallery"), {QStringLiteral("--route"), QStringLiteral("/dev/gallery")});
+    const AppRun run = runApp(varnex(), QStringLiteral("shell-kit-gallery"),
+                              {QStringLiteral("--route"), QStringLiteral("/dev/gallery")});
     ASSERT_EQ(run.exitCode, 0) << run.output.toStdString();
     EXPECT_EQ(run.report.value(QStringLiteral("location")).toString(), QStringLiteral("/dev/gallery"));
     expectNotBlank(run.image);
@@ -111,7 +112,8 @@ TEST(ShellScreenshot, ASavedWindowFrameIsRestored)
         // The data folder as a previous run left it.
         BoxStore store(data.path());
         store.openBox(QStringLiteral("settings"))
-            ->put(QStringLiteral("window_bounds"), QStringLiteral(R"({"x":40.0,"y":50.0,"width":1000.0,"height":700.0})"));
+            ->put(QStringLiteral("window_bounds"),
+                  QStringLiteral(R"({"x":40.0,"y":50.0,"width":1000.0,"height":700.0})"));
     }
     const AppRun run = runApp(varnex(), QStringLiteral("shell-restored-frame"), {}, data.path());
     ASSERT_EQ(run.exitCode, 0) << run.output.toStdString();
@@ -131,9 +133,11 @@ TEST(ShellScreenshot, TheStoredThemeModeChoosesThePalette)
         {
             BoxStore store(data.path());
             store.openBox(QStringLiteral("settings"))
-                ->put(QStringLiteral("app_settings"), QStringLiteral(R"({"themeMode":"%1"})").arg(QString::fromLatin1(mode)));
+                ->put(QStringLiteral("app_settings"),
+                      QStringLiteral(R"({"themeMode":"%1"})").arg(QString::fromLatin1(mode)));
         }
-        const AppRun run = runApp(varnex(), QStringLiteral("shell-theme-") + QString::fromLatin1(mode), {}, data.path());
+        const AppRun run =
+            runApp(varnex(), QStringLiteral("shell-theme-") + QString::fromLatin1(mode), {}, data.path());
         ASSERT_EQ(run.exitCode, 0) << run.output.toStdString();
         ASSERT_FALSE(run.image.isNull()) << mode;
         const QImage rgb = run.image.convertToFormat(QImage::Format_RGB32);

@@ -1,14 +1,14 @@
 // TrustedServersScreen in an offscreen window: entries with their icons and
 // labels, forgetting through the (scripted) confirmation, the empty text.
-#include "core/trust/trustedhostsservice.h"
-#include "shell/compositionroot.h"
 #include "core/theme/vxfonts.h"
+#include "core/trust/trustedhostsservice.h"
 #include "engine/transferengine.h"
 #include "fakeengine.h"
 #include "features/settings/trustedserverscontroller.h"
 #include "l10n/applocalizations.h"
 #include "scripteddialogpresenter.h"
 #include "serverstestfixture.h"
+#include "shell/compositionroot.h"
 
 #include <QDir>
 #include <QQmlApplicationEngine>
@@ -94,14 +94,14 @@ protected:
 
 TEST_F(TrustedServersScreenTest, ShowsEntriesAndForgetsThem)
 {
-    testing_support::await(TrustedHostsService::instance().trust("SHA256:hostkey", "sftp.example.org", TrustKind::hostKey,
-                                                      QString("ssh-ed25519"), 22));
+    testing_support::await(TrustedHostsService::instance().trust("SHA256:hostkey", "sftp.example.org",
+                                                                 TrustKind::hostKey, QString("ssh-ed25519"), 22));
     testing_support::spin(std::chrono::milliseconds(2));
-    testing_support::await(TrustedHostsService::instance().trust("SHA256:certificate", "ftp.example.org", TrustKind::certificate,
-                                                      QString("CN=ftp.example.org"), 21));
+    testing_support::await(TrustedHostsService::instance().trust(
+        "SHA256:certificate", "ftp.example.org", TrustKind::certificate, QString("CN=ftp.example.org"), 21));
     testing_support::spin(std::chrono::milliseconds(2));
-    testing_support::await(TrustedHostsService::instance().trust("SHA256:nolabel", "old.example.org", TrustKind::hostKey,
-                                                      std::nullopt, 2222));
+    testing_support::await(TrustedHostsService::instance().trust("SHA256:nolabel", "old.example.org",
+                                                                 TrustKind::hostKey, std::nullopt, 2222));
     load();
 
     const QList<QQuickItem *> titles = all("entryTitle");

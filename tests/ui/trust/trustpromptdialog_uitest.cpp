@@ -2,15 +2,15 @@
 // buttons, accept / decline / failed recording through the real dialog, and
 // screenshots of an unknown and a changed host key in both themes (saved as
 // artefacts and checked not to be blank).
-#include "core/trust/trustchallenge.h"
-#include "shell/compositionroot.h"
 #include "base/store/box.h"
 #include "core/theme/vxfonts.h"
+#include "core/trust/trustchallenge.h"
 #include "engine/transferengine.h"
 #include "fakeengine.h"
 #include "l10n/applocalizations.h"
 #include "serverstestfixture.h"
 #include "shared/trust/qmltrustpromptpresenter.h"
+#include "shell/compositionroot.h"
 
 #include <QDir>
 #include <QImage>
@@ -53,9 +53,12 @@ TrustChallenge challenge(const char *code, const char *details)
     return *TrustChallenge::fromParts(QString(code), QString(details));
 }
 
-const char *unknownKey = R"({"host":"files.example.org","port":22,"fingerprint":"SHA256:nThbg6kXUpJWGl7E1IGOCspRomTxdCARLviKw6E5SY8","keyType":"ssh-ed25519"})";
-const char *changedKey = R"({"host":"files.example.org","port":22,"fingerprint":"SHA256:Zq4mNQ8cVGw3tXb5Yp1rLk0aHsDf7Je2uIo9PyTvRcE","expected":"SHA256:nThbg6kXUpJWGl7E1IGOCspRomTxdCARLviKw6E5SY8","keyType":"ssh-ed25519"})";
-const char *selfSigned = R"({"host":"ftp.example.org","port":21,"fingerprint":"SHA256:7F:3A:91","subject":"CN=ftp.example.org","issuer":"CN=ftp.example.org","reason":"self-signed certificate"})";
+const char *unknownKey =
+    R"({"host":"files.example.org","port":22,"fingerprint":"SHA256:nThbg6kXUpJWGl7E1IGOCspRomTxdCARLviKw6E5SY8","keyType":"ssh-ed25519"})";
+const char *changedKey =
+    R"({"host":"files.example.org","port":22,"fingerprint":"SHA256:Zq4mNQ8cVGw3tXb5Yp1rLk0aHsDf7Je2uIo9PyTvRcE","expected":"SHA256:nThbg6kXUpJWGl7E1IGOCspRomTxdCARLviKw6E5SY8","keyType":"ssh-ed25519"})";
+const char *selfSigned =
+    R"({"host":"ftp.example.org","port":21,"fingerprint":"SHA256:7F:3A:91","subject":"CN=ftp.example.org","issuer":"CN=ftp.example.org","reason":"self-signed certificate"})";
 
 class TrustPromptDialogTest : public RegistryTest
 {
@@ -156,14 +159,18 @@ TEST_F(TrustPromptDialogTest, EachKindShowsItsTitleBodyBlocksNoteAndButtons)
         const char *note;
     };
     const Case cases[] = {
-        {"HOST_KEY_UNKNOWN", unknownKey, "Unknown server identity", "Varnex has not verified files.example.org:22 on this device yet.",
-         "Accept and connect", false, "Accept only if this fingerprint matches"},
-        {"HOST_KEY_MISMATCH", changedKey, "The server's identity has changed", "The key presented by files.example.org:22 is not the one you accepted before.",
-         "Accept anyway", true, "Do not accept unless you know why the server changed."},
-        {"CERT_UNTRUSTED", selfSigned, "Untrusted certificate", "The certificate presented by ftp.example.org:21 is not signed by an authority",
-         "Accept and connect", false, "Accept only if this fingerprint matches"},
-        {"CERT_MISMATCH", selfSigned, "The certificate has changed", "The certificate presented by ftp.example.org:21 is not the one you accepted before.",
-         "Accept anyway", true, "Do not accept unless you know why the server changed."},
+        {"HOST_KEY_UNKNOWN", unknownKey, "Unknown server identity",
+         "Varnex has not verified files.example.org:22 on this device yet.", "Accept and connect", false,
+         "Accept only if this fingerprint matches"},
+        {"HOST_KEY_MISMATCH", changedKey, "The server's identity has changed",
+         "The key presented by files.example.org:22 is not the one you accepted before.", "Accept anyway", true,
+         "Do not accept unless you know why the server changed."},
+        {"CERT_UNTRUSTED", selfSigned, "Untrusted certificate",
+         "The certificate presented by ftp.example.org:21 is not signed by an authority", "Accept and connect", false,
+         "Accept only if this fingerprint matches"},
+        {"CERT_MISMATCH", selfSigned, "The certificate has changed",
+         "The certificate presented by ftp.example.org:21 is not the one you accepted before.", "Accept anyway", true,
+         "Do not accept unless you know why the server changed."},
     };
     for (const Case &c : cases) {
         auto task = open(challenge(c.code, c.details));
@@ -238,8 +245,8 @@ TEST_F(TrustPromptDialogTest, ScreenshotsInBothThemes)
         EXPECT_TRUE(image.save(QDir(testing_support::artifactDir()).filePath(s.name))) << s.name;
         const QRgb background = QQmlProperty::read(window, "canvas").value<QColor>().rgb();
         const ImageStats st = stats(image, background);
-        EXPECT_GT(st.colours, 40) << s.name;        // text, borders, buttons: not a flat image
-        EXPECT_GT(st.foreground, 0.2) << s.name;    // the dialog and its scrim cover the window
+        EXPECT_GT(st.colours, 40) << s.name;     // text, borders, buttons: not a flat image
+        EXPECT_GT(st.foreground, 0.2) << s.name; // the dialog and its scrim cover the window
         if (s.dark) {
             EXPECT_NE(background, previousBackground) << s.name;
         }

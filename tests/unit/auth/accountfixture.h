@@ -2,19 +2,18 @@
 // A private registry per test for the account flows: a real box store in a
 // temporary folder, in-memory secure-store groups, the real client, vault and
 // sync services, all pointed at a FakeAccountService on loopback.
-#include "testsupport.h"
-#include "shell/compositionroot.h"
 #include "base/logging/logger.h"
 #include "base/store/boxstore.h"
+#include "core/secrets/keychainservice.h"
+#include "core/secrets/securestore.h"
+#include "core/servers/serversrepository.h"
 #include "fakeaccountservice.h"
 #include "features/auth/accountserviceconfig.h"
 #include "features/auth/apiservice.h"
 #include "features/auth/syncservice.h"
-#include "core/servers/serversrepository.h"
 #include "memorysecurestore.h"
 #include "shared/encryption/encryptionservice.h"
-#include "core/secrets/keychainservice.h"
-#include "core/secrets/securestore.h"
+#include "shell/compositionroot.h"
 #include "testsupport.h"
 
 #include <QTemporaryDir>

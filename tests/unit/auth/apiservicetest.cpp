@@ -1,9 +1,8 @@
 // The account service client against a scripted HTTP server on loopback:
 // token renewal, body decoding, the sign-in throttle, the device identifier.
-#include "fakehttpserver.h"
 #include "features/auth/apiservice.h"
+#include "fakehttpserver.h"
 #include "memorysecurestore.h"
-#include "testsupport.h"
 #include "testsupport.h"
 
 #include <QJsonArray>
@@ -77,8 +76,7 @@ TEST_F(Api, LoginSendsDeviceFieldsAndSavesTokens)
     server.setHandler([](const FakeRequest &r, const FakeResponder &respond) {
         respond.respondJson(200, tokensAnswer("a1", "r1", {{"user", QJsonObject{{"email", "alice@example.com"}}}}));
     });
-    const QJsonObject data =
-        await(api->loginWithE2EE(QStringLiteral("hash=="), QStringLiteral("alice@example.com")));
+    const QJsonObject data = await(api->loginWithE2EE(QStringLiteral("hash=="), QStringLiteral("alice@example.com")));
     EXPECT_EQ(data.value("user").toObject().value("email").toString(), QStringLiteral("alice@example.com"));
 
     ASSERT_EQ(server.requests().size(), 1);

@@ -1,10 +1,10 @@
 // The session state holder: start-up restore and every user flow, against a
 // fake account service, with the real vault, client and sync services.
-#include "accountfixture.h"
-#include "shell/compositionroot.h"
 #include "features/auth/authnotifier.h"
+#include "accountfixture.h"
 #include "features/servers/serversnotifier.h"
 #include "shared/encryption/cryptoprimitives.h"
+#include "shell/compositionroot.h"
 
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -234,8 +234,8 @@ TEST_F(Auth, RegisterRecoveryKeyAndRecover)
     EXPECT_EQ(auth->state(), AuthState::signedOut());
     EXPECT_FALSE(await(auth->setupRecoveryKey(password))) << "locked vault";
 
-    EXPECT_FALSE(await(
-        auth->recoverWithKey(alice, QStringLiteral("new password"), EncryptionService::generateRecoveryKey())));
+    EXPECT_FALSE(
+        await(auth->recoverWithKey(alice, QStringLiteral("new password"), EncryptionService::generateRecoveryKey())));
     EXPECT_EQ(auth->state().error, std::optional<QString>("Invalid recovery key"));
     EXPECT_FALSE(vault()->isUnlocked());
 

@@ -1,8 +1,8 @@
 // The server sync: conversions both ways, the merge, a whole run against a
 // fake account service, the pending-operation queue and the refusals.
 #include "accountfixture.h"
-#include "shell/compositionroot.h"
 #include "features/auth/serverconversion.h"
+#include "shell/compositionroot.h"
 
 #include <QJsonDocument>
 

@@ -26,7 +26,7 @@ TEST(FilePermissions, FromOctalAndUnixText)
         const char *text;
     };
     const Case cases[] = {
-        {0755, "rwxr-xr-x"}, {0644, "rw-r--r--"}, {0, "---------"}, {0100755, "rwxr-xr-x"},
+        {0755, "rwxr-xr-x"},  {0644, "rw-r--r--"}, {0, "---------"},  {0100755, "rwxr-xr-x"},
         {04755, "rwxr-xr-x"}, {0777, "rwxrwxrwx"}, {01, "--------x"}, {0421, "r---w---x"},
     };
     for (const Case &c : cases) EXPECT_EQ(FilePermissions::fromOctal(c.mode).toUnixString(), c.text) << c.mode;
@@ -81,9 +81,9 @@ TEST(FileItemModel, ExtensionParentAndCategory)
     {
         const char *path, *parent;
     };
-    for (const ParentCase &c : {ParentCase{"/a", "/"}, ParentCase{"/a/b/c.txt", "/a/b"},
-                                ParentCase{"/var/www/index.html", "/var/www"}, ParentCase{"/etc", "/"},
-                                ParentCase{"relative", "/"}}) {
+    for (const ParentCase &c :
+         {ParentCase{"/a", "/"}, ParentCase{"/a/b/c.txt", "/a/b"}, ParentCase{"/var/www/index.html", "/var/www"},
+          ParentCase{"/etc", "/"}, ParentCase{"relative", "/"}}) {
         item.path = c.path;
         EXPECT_EQ(item.parentPath(), c.parent) << c.path;
     }
@@ -164,8 +164,8 @@ TEST(FolderTreeItem, CopyWithChangesOnlyTheMutableFields)
     const FolderTreeItem loading = root.copyWith(std::nullopt, true, std::nullopt);
     EXPECT_TRUE(loading.isLoading);
     EXPECT_EQ(loading.path, root.path);
-    const FolderTreeItem expanded = loading.copyWith(QList<FolderTreeItem>{{"a", "/var/www/a", {}, false, false}},
-                                                     false, true);
+    const FolderTreeItem expanded =
+        loading.copyWith(QList<FolderTreeItem>{{"a", "/var/www/a", {}, false, false}}, false, true);
     EXPECT_EQ(expanded.children.size(), 1);
     EXPECT_TRUE(expanded.isExpanded);
     EXPECT_FALSE(expanded.isLoading);

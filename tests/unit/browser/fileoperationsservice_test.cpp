@@ -1,12 +1,12 @@
 // FileOperationsService over the fake engine: conversions, every operation's
 // success and failure, chmod's script and values.
-#include "engine/transferengine.h"
-#include "shell/compositionroot.h"
-#include "fakeengine.h"
-#include "features/browser/fileoperationsservice.h"
 #include "core/servers/notconnectederror.h"
 #include "core/servers/serversession.h"
+#include "engine/transferengine.h"
+#include "fakeengine.h"
+#include "features/browser/fileoperationsservice.h"
 #include "serverstestfixture.h"
+#include "shell/compositionroot.h"
 
 #include <limits>
 #include <tuple>
@@ -122,7 +122,8 @@ TEST_F(FileOperationsTest, FailuresByOperation)
     EXPECT_EQ(testing_support::await(ops->getCurrentDirectory()), "/");
     EXPECT_FALSE(testing_support::await(ops->createDirectory("/d")));
     EXPECT_FALSE(testing_support::await(ops->deleteItem("/d", false)));
-    EXPECT_TRUE(logged(LogLevel::error, "FileOpsService: Failed to delete - error: Permission denied (PERMISSION_DENIED)"));
+    EXPECT_TRUE(
+        logged(LogLevel::error, "FileOpsService: Failed to delete - error: Permission denied (PERMISSION_DENIED)"));
     EXPECT_FALSE(testing_support::await(ops->rename("/a", "/b")));
     EXPECT_THROW(testing_support::await(ops->uploadFile("/l", "/r")), ApiError);
     EXPECT_THROW(testing_support::await(ops->downloadFile("/r", "/l")), ApiError);
@@ -168,10 +169,7 @@ TEST_F(FileOperationsTest, ChmodPassesModeAndPathAsScriptValuesAndChecksTheExitC
         const char *octal;
     };
     const Case cases[] = {
-        {"/srv/it's here", 420, "644"},
-        {"/a", 7, "007"},
-        {"/a", 2541, "4755"},
-        {"-rf", 0755, "755"},
+        {"/srv/it's here", 420, "644"},         {"/a", 7, "007"}, {"/a", 2541, "4755"}, {"-rf", 0755, "755"},
         {"/$(rm -rf ~)`id`;ls\n", 0600, "600"},
     };
     open();

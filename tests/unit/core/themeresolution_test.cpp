@@ -14,9 +14,8 @@ TEST(ThemeResolutionTest, ModeAndDesktopPreferenceGiveThePalette)
         bool dark;
     };
     const Case cases[] = {
-        {AppThemeMode::system, false, false}, {AppThemeMode::system, true, true},
-        {AppThemeMode::light, false, false},  {AppThemeMode::light, true, false},
-        {AppThemeMode::dark, false, true},    {AppThemeMode::dark, true, true},
+        {AppThemeMode::system, false, false}, {AppThemeMode::system, true, true}, {AppThemeMode::light, false, false},
+        {AppThemeMode::light, true, false},   {AppThemeMode::dark, false, true},  {AppThemeMode::dark, true, true},
     };
     for (const Case &c : cases) {
         ThemeResolution resolution(c.desktopPrefersDark);

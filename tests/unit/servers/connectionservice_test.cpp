@@ -1,17 +1,17 @@
 // ConnectionService, ServerSession and _testServerConnection over the fake engine.
+#include "core/secrets/keychainservice.h"
+#include "core/servers/notconnectederror.h"
+#include "core/servers/serverconnectionstates.h"
+#include "core/servers/serversession.h"
 #include "core/trust/trustchallengeexception.h"
-#include "shell/compositionroot.h"
 #include "core/trust/trustpromptpresenter.h"
 #include "engine/transferengine.h"
 #include "fakeengine.h"
 #include "features/servers/connectionservice.h"
-#include "core/secrets/keychainservice.h"
-#include "core/servers/notconnectederror.h"
-#include "core/servers/serversession.h"
-#include "core/servers/serverconnectionstates.h"
 #include "features/servers/serversnotifier.h"
 #include "scriptedtrustpresenter.h"
 #include "serverstestfixture.h"
+#include "shell/compositionroot.h"
 
 #include <QSignalSpy>
 #include <tuple>
@@ -138,8 +138,8 @@ TEST_F(ConnectionServiceTest, KeyAuthenticationRules)
         }
         ASSERT_EQ(engine->calls.size(), 1) << c.what;
         EXPECT_EQ(engine->calls.first().operation, c.expectOperation) << c.what;
-        const bool warned = logged(LogLevel::warning,
-                                   "Private key auth is only supported for SFTP; using password for " + s.name);
+        const bool warned =
+            logged(LogLevel::warning, "Private key auth is only supported for SFTP; using password for " + s.name);
         EXPECT_EQ(warned, c.protocol != Protocol::sftp) << c.what;
         const ConnectionParams params = service->session().params();
         EXPECT_EQ(engine->calls.first().conn.password, "secret-pw");
@@ -173,8 +173,7 @@ TEST_F(ConnectionServiceTest, FailuresBecomeErrorEvents)
     engine->failNext("testConnection", ApiError::notInitialized());
     EXPECT_FALSE(testing_support::await(service->connect(profile("1"))));
     settle(2);
-    EXPECT_EQ(events.last(),
-              ConnectionEvent::error("1", "The transfer engine is not initialised (NOT_INITIALIZED)"));
+    EXPECT_EQ(events.last(), ConnectionEvent::error("1", "The transfer engine is not initialised (NOT_INITIALIZED)"));
     EXPECT_TRUE(logged(LogLevel::error, "Failed to connect to Web 1"));
 
     // Connected after an error clears the message.
@@ -207,11 +206,13 @@ TEST_F(ConnectionServiceTest, AnUnknownHostKeyRaisesAChallengeAndLeavesTheStateC
 TEST_F(ConnectionServiceTest, ConnectionTests)
 {
     const ServerModel s = profile("1");
-    EXPECT_EQ(testing_support::await(service->testConnection(s, "pw")), (ConnectionTestResult{true, "Connection successful"}));
+    EXPECT_EQ(testing_support::await(service->testConnection(s, "pw")),
+              (ConnectionTestResult{true, "Connection successful"}));
     EXPECT_TRUE(logged(LogLevel::info, "Testing connection to host-1:22"));
 
     engine->testResults.push_back({false, "Permission denied", std::nullopt, std::nullopt, std::nullopt});
-    EXPECT_EQ(testing_support::await(service->testConnection(s, "bad")), (ConnectionTestResult{false, "Permission denied"}));
+    EXPECT_EQ(testing_support::await(service->testConnection(s, "bad")),
+              (ConnectionTestResult{false, "Permission denied"}));
 
     engine->failNext("testConnection", ApiError("KEY_INVALID", "Cannot read the key"));
     EXPECT_EQ(testing_support::await(service->testConnectionWithKey(s, "/k", std::nullopt)),
@@ -220,7 +221,8 @@ TEST_F(ConnectionServiceTest, ConnectionTests)
 
     engine->setIdentity("host-1", 22, {"ssh", "SHA256:k", "ssh-ed25519"});
     EXPECT_THROW(testing_support::await(service->testConnection(s, "pw")), TrustChallengeException);
-    EXPECT_THROW(testing_support::await(service->testConnectionWithKey(s, "/k", QString("pp"))), TrustChallengeException);
+    EXPECT_THROW(testing_support::await(service->testConnectionWithKey(s, "/k", QString("pp"))),
+                 TrustChallengeException);
     EXPECT_TRUE(events.isEmpty()); // tests announce nothing
 }
 
@@ -238,7 +240,8 @@ TEST_F(ConnectionServiceTest, TheEditorsTestRunsInsideTheTrustGate)
         {"success", {true, "ok", 3, std::nullopt, std::nullopt}, true},
         {"failure with an empty message", {false, "", std::nullopt, std::nullopt, std::nullopt}, false},
         {"failure with a blank message", {false, "   ", std::nullopt, std::nullopt, std::nullopt}, false},
-        {"failure with a message", {false, "Permission denied", std::nullopt, std::nullopt, std::nullopt},
+        {"failure with a message",
+         {false, "Permission denied", std::nullopt, std::nullopt, std::nullopt},
          std::nullopt},
     };
     for (const Case &c : cases) {
@@ -258,7 +261,8 @@ TEST_F(ConnectionServiceTest, TheEditorsTestRunsInsideTheTrustGate)
 
     // With a key and a path: the key test, the password field as pass phrase.
     engine->calls.clear();
-    EXPECT_TRUE(testing_support::await(_testServerConnection(&screen, service, s, ServerTestForm{true, "/k/id", "pp"})));
+    EXPECT_TRUE(
+        testing_support::await(_testServerConnection(&screen, service, s, ServerTestForm{true, "/k/id", "pp"})));
     EXPECT_EQ(engine->calls.first().operation, "testConnection");
     EXPECT_EQ(engine->calls.first().conn.protocol, "sftp");
     EXPECT_EQ(engine->calls.first().conn.keyPath, QString("/k/id"));
@@ -353,8 +357,8 @@ TEST_F(ConnectionServiceTest, AnOpenReadsEachSecretOnceAndKeepsTheParametersItTe
         ASSERT_EQ(engine->callCount("testConnection"), 1) << c.what;
         const ConnectionParams tested = engine->callsTo("testConnection").first().conn;
         const ConnectionParams kept = service->session().params();
-        EXPECT_EQ(std::tie(tested.host, tested.port, tested.protocol, tested.username, tested.password,
-                           tested.keyPath, tested.keyPassphrase),
+        EXPECT_EQ(std::tie(tested.host, tested.port, tested.protocol, tested.username, tested.password, tested.keyPath,
+                           tested.keyPassphrase),
                   std::tie(kept.host, kept.port, kept.protocol, kept.username, kept.password, kept.keyPath,
                            kept.keyPassphrase))
             << c.what;

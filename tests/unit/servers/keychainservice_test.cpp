@@ -1,8 +1,7 @@
 // KeychainService: key names, pass-phrase resolution, failures turned into results.
+#include "core/secrets/keychainservice.h"
 #include "serverstestfixture.h"
 #include "shell/compositionroot.h"
-#include "core/secrets/keychainservice.h"
-
 
 namespace {
 // Takes every write but cannot give a value back, as a collection that locks
@@ -52,7 +51,7 @@ TEST_F(KeychainServiceTest, StoresUnderItsKeysAndReadsBackAfterWriting)
     auto k = keychain();
     EXPECT_TRUE(testing_support::await(k->storePassword("42", " with spaces ")));
     EXPECT_EQ(secrets->values.value("varnex_server_42"), " with spaces "); // not trimmed
-    EXPECT_EQ(secrets->reads, 1);                                         // the read-back
+    EXPECT_EQ(secrets->reads, 1);                                          // the read-back
     EXPECT_TRUE(testing_support::await(k->storeKeyPassphrase("42", "pp")));
     EXPECT_EQ(secrets->values.value("varnex_server_42_keypass"), "pp");
     EXPECT_EQ(testing_support::await(k->getPassword("42")), QString(" with spaces "));

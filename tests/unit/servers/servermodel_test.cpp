@@ -43,7 +43,8 @@ TEST(ServerModel, ReadsDefaultsAndTruncatesNumbers)
 
 TEST(ServerModel, EveryFieldSurvivesARoundTrip)
 {
-    ServerModel s = ServerModel::create("Prod", "10.0.0.5", 2222, "root", Protocol::ftps, AuthMethod::keyboardInteractive);
+    ServerModel s =
+        ServerModel::create("Prod", "10.0.0.5", 2222, "root", Protocol::ftps, AuthMethod::keyboardInteractive);
     s.privateKeyPath = "/home/me/.ssh/id_ed25519";
     s.lastPath = "/var/www";
     s.lastConnected = IsoDateTime::now();
@@ -99,8 +100,10 @@ TEST(ServerModel, RejectsInvalidProfiles)
     };
     for (const Case &c : cases) {
         QJsonObject o = object(minimal);
-        if (c.value.isUndefined()) o.remove(c.key);
-        else o.insert(c.key, c.value);
+        if (c.value.isUndefined())
+            o.remove(c.key);
+        else
+            o.insert(c.key, c.value);
         EXPECT_THROW(ServerModel::fromJson(o), ServerFormatError) << c.what;
     }
 }
@@ -117,8 +120,8 @@ TEST(ServerModel, ListIsReadWholeOrNotAtAll)
     for (const char *text : bad) EXPECT_THROW(ServerModel::listFromJson(text), ServerFormatError) << text;
     QJsonObject certificate = object(minimal);
     certificate.insert("authMethod", "certificate");
-    const QByteArray mixed = QByteArray("[") + minimal + "," +
-                             QJsonDocument(certificate).toJson(QJsonDocument::Compact) + "]";
+    const QByteArray mixed =
+        QByteArray("[") + minimal + "," + QJsonDocument(certificate).toJson(QJsonDocument::Compact) + "]";
     EXPECT_THROW(ServerModel::listFromJson(mixed), ServerFormatError);
 }
 

@@ -1,15 +1,14 @@
 // ServersNotifier: loading, reloads, secrets, sync hooks; ServerConnectionStates; serverByIdProvider.
-#include "features/servers/serverbyidnotifier.h"
-#include "shell/compositionroot.h"
 #include "core/servers/serverconnectionstates.h"
-#include "features/servers/serversnotifier.h"
 #include "core/servers/serversynchooks.h"
+#include "features/servers/serverbyidnotifier.h"
+#include "features/servers/serversnotifier.h"
 #include "l10n/l10n.h"
 #include "serverstestfixture.h"
 #include "shared/controls/vxsnackbar.h"
+#include "shell/compositionroot.h"
 
 #include <QSignalSpy>
-
 
 namespace {
 
@@ -126,9 +125,10 @@ TEST_F(ServersNotifierTest, SignedInChangesArePushedAndFailuresNeverFailTheOpera
     hooks->pushResult = false;
     testing_support::await(n->addServer(profile("c"), {}));
     EXPECT_EQ(n->servers().size(), 3);
-    EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [](const LoggedLine &l) {
-                  return l.level == LogLevel::warning && l.message.startsWith("Could not push server");
-              }),
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                            [](const LoggedLine &l) {
+                                return l.level == LogLevel::warning && l.message.startsWith("Could not push server");
+                            }),
               2);
 
     hooks->throwOnDelete = true;

@@ -1,9 +1,8 @@
 // ServersRepository over a real box store file and an in-memory secure store.
 #include "base/store/box.h"
-#include "shell/compositionroot.h"
 #include "core/servers/serversrepository.h"
 #include "serverstestfixture.h"
-
+#include "shell/compositionroot.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
 #pragma once
 // A private registry per test: a real box store in a temporary folder, an
 // in-memory secure store, and a logger whose lines the test can read.
-#include "shell/compositionroot.h"
 #include "base/logging/logger.h"
 #include "base/store/boxstore.h"
-#include "memorysecurestore.h"
 #include "core/secrets/securestore.h"
+#include "memorysecurestore.h"
+#include "shell/compositionroot.h"
 #include "testsupport.h"
 
 #include <QTemporaryDir>

@@ -1,7 +1,7 @@
 // The start-up step that hands the accepted identities to the engine.
+#include "base/store/box.h"
 #include "core/trust/trustedhostsservice.h"
 #include "shell/knownhostshandover.h"
-#include "base/store/box.h"
 #include "trusttestfixture.h"
 
 namespace {
@@ -11,7 +11,8 @@ void capture(QtMsgType, const QMessageLogContext &, const QString &message) { de
 
 TEST_F(TrustTest, StartUpHandsTheKnownHostsToTheEngineAndSurvivesAFailure)
 {
-    testing_support::await(TrustedHostsService::instance().trust("SHA256:k", "sftp.example", TrustKind::hostKey, std::nullopt, 22));
+    testing_support::await(
+        TrustedHostsService::instance().trust("SHA256:k", "sftp.example", TrustKind::hostKey, std::nullopt, 22));
     testing_support::await(engine->clearTrustedHosts()); // a fresh engine at start
 
     debugLines.clear();

@@ -1,8 +1,8 @@
 // runWithTrustPrompt with the fake engine's server identities and a scripted presenter.
+#include "base/store/box.h"
 #include "core/trust/runwithtrustprompt.h"
 #include "core/trust/trustchallengeexception.h"
 #include "core/trust/trustedhostsservice.h"
-#include "base/store/box.h"
 #include "shared/trust/trustpromptcontroller.h"
 #include "trusttestfixture.h"
 
@@ -30,7 +30,10 @@ protected:
     {
         return [this] { return engine->listDirectory(conn, "/"); };
     }
-    QCoro::Task<QList<ApiFileEntry>> run() { return runWithTrustPrompt(QPointer<QObject>(screen.get()), listing(), trustPrompt()); }
+    QCoro::Task<QList<ApiFileEntry>> run()
+    {
+        return runWithTrustPrompt(QPointer<QObject>(screen.get()), listing(), trustPrompt());
+    }
 
     ConnectionParams conn;
     std::unique_ptr<QObject> screen;
@@ -80,7 +83,8 @@ TEST_F(RunWithTrustPromptTest, ThereIsNoSecondPrompt)
         return engine->listDirectory(conn, "/");
     };
     try {
-        testing_support::await(runWithTrustPrompt<QList<ApiFileEntry>>(QPointer<QObject>(screen.get()), action, trustPrompt()));
+        testing_support::await(
+            runWithTrustPrompt<QList<ApiFileEntry>>(QPointer<QObject>(screen.get()), action, trustPrompt()));
         FAIL() << "expected the second challenge";
     } catch (const ApiError &e) {
         EXPECT_EQ(e.code(), "HOST_KEY_MISMATCH");
@@ -105,8 +109,8 @@ TEST_F(RunWithTrustPromptTest, ErrorsThatAreNoChallengePassWithoutPrompt)
     for (const Case &c : cases) {
         engine->failNext("listDirectory", c.error);
         engine->setIdentity("files.example.org", 22, {"ssh", "SHA256:key-1", "ssh-ed25519"});
-        testing_support::await(TrustedHostsService::instance().trust("SHA256:key-1", "files.example.org", TrustKind::hostKey,
-                                                          std::nullopt, 22));
+        testing_support::await(TrustedHostsService::instance().trust("SHA256:key-1", "files.example.org",
+                                                                     TrustKind::hostKey, std::nullopt, 22));
         try {
             testing_support::await(run());
             ADD_FAILURE() << c.what;
@@ -154,7 +158,8 @@ TEST_F(RunWithTrustPromptTest, ConnectionTestChallengesArriveAsTrustChallengeExc
             co_return r.success;
         }(engine, conn);
     };
-    EXPECT_TRUE(testing_support::await(runWithTrustPrompt<bool>(QPointer<QObject>(screen.get()), action, trustPrompt())));
+    EXPECT_TRUE(
+        testing_support::await(runWithTrustPrompt<bool>(QPointer<QObject>(screen.get()), action, trustPrompt())));
     EXPECT_EQ(presenter->shown.size(), 1);
 }
 

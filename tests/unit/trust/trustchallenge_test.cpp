@@ -94,8 +94,8 @@ TEST(TrustChallenge, TryParseKnowsTheTwoErrorTypes)
     EXPECT_EQ(TrustChallenge::tryParse(TrustChallengeException(challenge, "msg")), challenge);
     EXPECT_EQ(TrustChallenge::tryParse(ApiError("HOST_KEY_UNKNOWN", "unknown", details)), challenge);
     EXPECT_FALSE(TrustChallenge::tryParse(ApiError("HOST_KEY_UNKNOWN", "unknown", std::nullopt)));
-    EXPECT_FALSE(TrustChallenge::tryParse(
-        ApiError("HOST_KEY_UNKNOWN", "unknown", QString(R"({"host":"h","port":22})"))));
+    EXPECT_FALSE(
+        TrustChallenge::tryParse(ApiError("HOST_KEY_UNKNOWN", "unknown", QString(R"({"host":"h","port":22})"))));
     EXPECT_FALSE(TrustChallenge::tryParse(std::runtime_error("HOST_KEY_UNKNOWN")));
     EXPECT_FALSE(TrustChallenge::tryParse(std::exception_ptr()));
     EXPECT_EQ(TrustChallenge::tryParse(std::make_exception_ptr(TrustChallengeException(challenge, "m"))), challenge);

@@ -1,6 +1,6 @@
 // TrustedHostsService over a real box store file and the fake engine.
-#include "core/trust/trustedhostsservice.h"
 #include "base/store/box.h"
+#include "core/trust/trustedhostsservice.h"
 #include "trusttestfixture.h"
 
 namespace {
@@ -15,15 +15,20 @@ protected:
 
 QVariantMap stored(const QString &host, int port, const QString &fingerprint)
 {
-    return {{"host", host}, {"port", port}, {"kind", "ssh"}, {"fingerprint", fingerprint},
-            {"acceptedAt", "2024-01-01T10:00:00.000000"}, {"label", QVariant::fromValue(nullptr)}};
+    return {{"host", host},
+            {"port", port},
+            {"kind", "ssh"},
+            {"fingerprint", fingerprint},
+            {"acceptedAt", "2024-01-01T10:00:00.000000"},
+            {"label", QVariant::fromValue(nullptr)}};
 }
 
 } // namespace
 
 TEST_F(TrustedHostsTest, TrustWritesTheBoxThenTheEngine)
 {
-    testing_support::await(service().trust("SHA256:abc", "Files.Example.org", TrustKind::hostKey, QString("ssh-ed25519"), 22));
+    testing_support::await(
+        service().trust("SHA256:abc", "Files.Example.org", TrustKind::hostKey, QString("ssh-ed25519"), 22));
     const QVariantMap value = box()->get("ssh:files.example.org:22").toMap();
     EXPECT_EQ(value.value("host").toString(), "Files.Example.org"); // the case the engine reported
     EXPECT_EQ(value.value("port").toInt(), 22);
@@ -44,8 +49,9 @@ TEST_F(TrustedHostsTest, TrustWritesTheBoxThenTheEngine)
 
     // The box is written first: an engine failure leaves the entry stored.
     engine->failNext("trustHost", ApiError("INTERNAL", "boom"));
-    EXPECT_THROW(testing_support::await(service().trust("SHA256:x", "late.example", TrustKind::hostKey, std::nullopt, 22)),
-                 ApiError);
+    EXPECT_THROW(
+        testing_support::await(service().trust("SHA256:x", "late.example", TrustKind::hostKey, std::nullopt, 22)),
+        ApiError);
     EXPECT_TRUE(box()->containsKey("ssh:late.example:22"));
 }
 
@@ -74,8 +80,12 @@ TEST_F(TrustedHostsTest, ReadsOldAndOddValuesByTheRules)
     putRaw("ssh:d:22", QVariantMap{{"host", 4}, {"port", 22}, {"fingerprint", "fd"}});
     putRaw("ssh:e:22", QVariantMap{{"host", "e"}, {"port", 22}});
     putRaw("ssh:f:22", QString("not a map"));
-    putRaw("tls:g:990", QVariantMap{{"host", "g"}, {"port", 990.0}, {"kind", "tls"}, {"fingerprint", "fg"},
-                                     {"acceptedAt", "garbage"}, {"label", "CN=g"}});
+    putRaw("tls:g:990", QVariantMap{{"host", "g"},
+                                    {"port", 990.0},
+                                    {"kind", "tls"},
+                                    {"fingerprint", "fg"},
+                                    {"acceptedAt", "garbage"},
+                                    {"label", "CN=g"}});
 
     const IsoDateTime before = IsoDateTime::now();
     const QList<TrustedHost> all = testing_support::await(service().all());
@@ -153,8 +163,7 @@ TEST_F(TrustedHostsTest, LoadIntoEngineHandsOverEveryIdentityInOrder)
     cert.insert("acceptedAt", "2025-01-01T00:00:00.000000");
     putRaw("tls:new:990", cert);
     EXPECT_EQ(testing_support::await(service().loadIntoEngine()), 2u);
-    EXPECT_EQ(engine->callsTo("loadTrustedHosts").last().args,
-              QStringList({"tls:new:990=f-new", "ssh:Old:22=f-old"}));
+    EXPECT_EQ(engine->callsTo("loadTrustedHosts").last().args, QStringList({"tls:new:990=f-new", "ssh:Old:22=f-old"}));
     EXPECT_EQ(engine->trustedFingerprint("ssh", "old", 22), QString("f-old"));
 }
 

@@ -1,6 +1,6 @@
 // TrustedServersController without a window: list, forget one, forget all, confirmations.
-#include "core/trust/trustedhostsservice.h"
 #include "base/store/box.h"
+#include "core/trust/trustedhostsservice.h"
 #include "features/settings/trustedserverscontroller.h"
 #include "l10n/applocalizations.h"
 #include "scripteddialogpresenter.h"
@@ -59,10 +59,18 @@ TEST_F(TrustedServersControllerTest, ListsHostKeysAndCertificatesNewestFirst)
         QVariant expected;
     };
     const Case cases[] = {
-        {0, "title", "bare.example:2222"}, {0, "host", "bare.example"},       {0, "port", 2222},
-        {0, "label", ""},                  {0, "kind", "ssh"},                {0, "fingerprint", "SHA256:nolabel"},
-        {1, "isCertificate", true},        {1, "kind", "tls"},                {1, "label", "CN=ftp.example"},
-        {2, "isCertificate", false},       {2, "label", "ssh-ed25519"},       {2, "fingerprint", "SHA256:hk"},
+        {0, "title", "bare.example:2222"},
+        {0, "host", "bare.example"},
+        {0, "port", 2222},
+        {0, "label", ""},
+        {0, "kind", "ssh"},
+        {0, "fingerprint", "SHA256:nolabel"},
+        {1, "isCertificate", true},
+        {1, "kind", "tls"},
+        {1, "label", "CN=ftp.example"},
+        {2, "isCertificate", false},
+        {2, "label", "ssh-ed25519"},
+        {2, "fingerprint", "SHA256:hk"},
     };
     for (const Case &c : cases) EXPECT_EQ(roleValue(entries, c.row, c.role), c.expected) << c.row << " " << c.role;
 }

@@ -1,11 +1,11 @@
 #pragma once
 // Registry test with a fake engine and a scripted trust presenter.
 #include "core/trust/trustpromptpresenter.h"
-#include "shell/compositionroot.h"
 #include "engine/transferengine.h"
 #include "fakeengine.h"
 #include "scriptedtrustpresenter.h"
 #include "serverstestfixture.h"
+#include "shell/compositionroot.h"
 
 class TrustTest : public RegistryTest
 {
