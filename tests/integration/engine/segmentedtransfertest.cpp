@@ -49,6 +49,28 @@ protected:
         ::unsetenv("RELAYCORE_TEST_SEGMENTS");
     }
 
+    // The SSH server behind a relay the test can freeze or cut, trusted and
+    // with one listing done (the pool holds the connection); an empty host
+    // when that listing failed.
+    Conn throughRelay(const StallRelay &relay)
+    {
+        Conn conn = sshConn(*ssh);
+        conn.port = relay.port();
+        rc_error_free(rc_trust_host("127.0.0.1", relay.port(), RC_KIND_HOST_KEY, ssh->hostKeyFingerprint().c_str()));
+        std::vector<Entry> entries;
+        if (!list(conn, scratch.path(), entries).ok) conn.host.clear();
+        return conn;
+    }
+
+    struct DirectionCase
+    {
+        const char *name;
+        bool upload;
+        Direction direction;
+    };
+    static constexpr DirectionCase bothDirections[] = {{"download", false, Direction::ToClient},
+                                                       {"upload", true, Direction::ToServer}};
+
     static std::unique_ptr<SshServer> ssh;
     static std::unique_ptr<SshServer> sshSingle;
     ScratchDir scratch;
@@ -155,22 +177,12 @@ TEST_F(Segments, AFailedSegmentedTransferResumesFromItsUnbrokenStart)
     const std::string source = scratch.writeFile("source", data);
     const std::string local = localDir() + "/resume-source";
     writeFile(local, data);
-    struct Case
-    {
-        const char *name;
-        bool upload;
-        Direction direction;
-    };
-    const Case cases[] = {{"download", false, Direction::ToClient}, {"upload", true, Direction::ToServer}};
-    for (const auto &tc : cases) {
+    for (const auto &tc : bothDirections) {
         SCOPED_TRACE(tc.name);
         rc_shutdown();
         StallRelay relay(ssh->port(), false);
-        Conn conn = sshConn(*ssh);
-        conn.port = relay.port();
-        rc_error_free(rc_trust_host("127.0.0.1", relay.port(), RC_KIND_HOST_KEY, ssh->hostKeyFingerprint().c_str()));
-        std::vector<Entry> entries;
-        ASSERT_TRUE(list(conn, scratch.path(), entries).ok);
+        const Conn conn = throughRelay(relay);
+        ASSERT_FALSE(conn.host.empty()) << "no listing through the relay";
         relay.freezeAfter(Stream::Control, tc.direction, 3 * 1024 * 1024);
 
         rc_connection c = conn.c();
@@ -206,22 +218,12 @@ TEST_F(Segments, ACutConnectionIsReplacedAndTheTransferCompletes)
     const std::string source = scratch.writeFile("cut-source", data);
     const std::string local = localDir() + "/cut-source";
     writeFile(local, data);
-    struct Case
-    {
-        const char *name;
-        bool upload;
-        Direction direction;
-    };
-    const Case cases[] = {{"download", false, Direction::ToClient}, {"upload", true, Direction::ToServer}};
-    for (const auto &tc : cases) {
+    for (const auto &tc : bothDirections) {
         SCOPED_TRACE(tc.name);
         rc_shutdown();
         StallRelay relay(ssh->port(), false);
-        Conn conn = sshConn(*ssh);
-        conn.port = relay.port();
-        rc_error_free(rc_trust_host("127.0.0.1", relay.port(), RC_KIND_HOST_KEY, ssh->hostKeyFingerprint().c_str()));
-        std::vector<Entry> entries;
-        ASSERT_TRUE(list(conn, scratch.path(), entries).ok);
+        const Conn conn = throughRelay(relay);
+        ASSERT_FALSE(conn.host.empty()) << "no listing through the relay";
         relay.cutAfter(Stream::Control, tc.direction, 3 * 1024 * 1024);
 
         rc_connection c = conn.c();
