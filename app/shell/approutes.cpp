@@ -1,32 +1,43 @@
 #include "approutes.h"
 
 #include "core/router/approuter.h"
+#include "routes/featureroutes.h"
+#include "routes/routepage.h"
 
 namespace {
-// A screen of the module `module` ("" for the shell's own, "Shared", "Settings", ...).
-QUrl page(const char *file, const char *module = "")
+// Declared before their screens exist: they show the error screen until then.
+void addPendingRoutes(RouteTable &routes)
 {
-    const QString folder = *module ? QLatin1String(module) + QLatin1Char('/') : QString();
-    return QUrl(QStringLiteral("qrc:/qt/qml/Varnex/") + folder + QLatin1String(file));
+    const QUrl pending = routePage("ErrorScreen.qml");
+    routes.add({QStringLiteral("/browser/:serverId"), QStringLiteral("browser"), pending, RouteTransition::fade, {}});
+    routes.add({QStringLiteral("/nodejs/:serverId"), QStringLiteral("nodejs"), pending, RouteTransition::fade, {}});
+    routes.add({QStringLiteral("/transfers"), QStringLiteral("transfers"), pending, RouteTransition::fade, {}});
+    routes.add({QStringLiteral("/settings"), QStringLiteral("settings"), pending, RouteTransition::fade, {}});
 }
 } // namespace
 
-void registerAppRoutes(AppRouter &router)
+void registerAppRoutes(AppRouter &router, ServiceRegistry &registry)
 {
     RouteTable &routes = router.routes();
-    router.setErrorPage(page("ErrorScreen.qml"));
-    routes.add(
-        {QStringLiteral("/splash"), QStringLiteral("splash"), page("SplashScreen.qml"), RouteTransition::fade, {}});
+    router.setErrorPage(routePage("ErrorScreen.qml"));
+    routes.add({QStringLiteral("/splash"),
+                QStringLiteral("splash"),
+                routePage("SplashScreen.qml"),
+                RouteTransition::fade,
+                {}});
+    addAuthRoutes(routes, registry);
+    addServerRoutes(routes, registry);
+    addPendingRoutes(routes);
 #ifdef VARNEX_DEVELOPMENT_BUILD
     // Development-only pages, reached with --route.
     routes.add({QStringLiteral("/dev/gallery"),
                 QStringLiteral("devGallery"),
-                page("KitGallery.qml", "Shared"),
+                routePage("KitGallery.qml", "Shared"),
                 RouteTransition::fade,
                 {}});
     routes.add({QStringLiteral("/dev/trusted-servers"),
                 QStringLiteral("devTrustedServers"),
-                page("TrustedServersScreen.qml", "Settings"),
+                routePage("TrustedServersScreen.qml", "Settings"),
                 RouteTransition::fade,
                 {}});
 #endif

@@ -1,5 +1,6 @@
 #pragma once
 class AppRouter;
+class ServiceRegistry;
 
-// Fills the route table of the run.
-void registerAppRoutes(AppRouter &router);
+// Fills the route table of the run; wrappers take their services from `registry`.
+void registerAppRoutes(AppRouter &router, ServiceRegistry &registry);

@@ -80,7 +80,7 @@ QCoro::Task<std::optional<int>> Startup::run()
     AppShell::instance()->followSettings(settings.get());
     AppLocalizations::instance().addEngine(m_engine);
     auto router = registry.get(appRouterProvider);
-    registerAppRoutes(*router);
+    registerAppRoutes(*router, registry);
     if (m_options.holdSplash)
         router->setSignInStatus([] { return SignInStatus::unknown; });
     else

@@ -1,0 +1,10 @@
+#include "featureroutes.h"
+
+#include "core/router/routetable.h"
+#include "routepage.h"
+
+void addAuthRoutes(RouteTable &routes, ServiceRegistry &registry)
+{
+    Q_UNUSED(routes);
+    Q_UNUSED(registry);
+}

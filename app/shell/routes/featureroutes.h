@@ -1,0 +1,11 @@
+#pragma once
+// Each feature's routes, added by registerAppRoutes. The wrappers they build
+// get their services from the run's registry here, in the shell.
+class RouteTable;
+class ServiceRegistry;
+
+// "/", "/login", "/register", "/forgot-password", "/change-password",
+// "/recovery-key-setup", "/recover-with-key".
+void addAuthRoutes(RouteTable &routes, ServiceRegistry &registry);
+// "/servers", "/servers/add", "/servers/:id/edit".
+void addServerRoutes(RouteTable &routes, ServiceRegistry &registry);
