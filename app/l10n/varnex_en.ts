@@ -153,6 +153,11 @@
         <extracomment>Change-password screen: label of the submit button while the change runs.</extracomment>
         <translation>Changing...</translation>
     </message>
+    <message id="auth_changePassword_confirmPassword">
+        <source>Confirm New Password</source>
+        <extracomment>Change-password screen: caption of the field that repeats the new password.</extracomment>
+        <translation>Confirm New Password</translation>
+    </message>
     <message id="auth_changePassword_currentPassword">
         <source>Current Password</source>
         <extracomment>Change-password screen: caption of the current password field.</extracomment>
@@ -426,6 +431,16 @@ If you still know your password, use &quot;Change Password&quot; in the settings
         <source>Generating recovery key...</source>
         <extracomment>Recovery-key set-up screen: text next to a spinner.</extracomment>
         <translation>Generating recovery key...</translation>
+    </message>
+    <message id="auth_recoveryKey_keyLabel">
+        <source>Your recovery key</source>
+        <extracomment>Recovery-key set-up screen: caption above the generated key.</extracomment>
+        <translation>Your recovery key</translation>
+    </message>
+    <message id="auth_recoveryKey_passwordPrompt">
+        <source>Enter your current password to create your recovery key. A new key replaces any earlier one.</source>
+        <extracomment>Recovery-key set-up screen: text above the current-password field, shown before the key is generated.</extracomment>
+        <translation>Enter your current password to create your recovery key. A new key replaces any earlier one.</translation>
     </message>
     <message id="auth_recoveryKey_retry">
         <source>Retry</source>
@@ -2803,10 +2818,20 @@ Use the bookmark icon to save commands.</translation>
         <extracomment>Welcome screen: primary button.</extracomment>
         <translation>Get Started</translation>
     </message>
+    <message id="welcome_haveAccount">
+        <source>I already have an account</source>
+        <extracomment>Welcome screen: secondary button, leads to sign-in.</extracomment>
+        <translation>I already have an account</translation>
+    </message>
     <message id="welcome_tagline">
         <source>Seamless file transfers, beautifully simple</source>
         <extracomment>Welcome screen: tagline under the product name.</extracomment>
         <translation>Seamless file transfers, beautifully simple</translation>
+    </message>
+    <message id="welcome_title">
+        <source>Welcome to Varnex</source>
+        <extracomment>Welcome screen: title line above the tagline. Keep the product name &quot;Varnex&quot;.</extracomment>
+        <translation>Welcome to Varnex</translation>
     </message>
 </context>
 </TS>

@@ -153,6 +153,11 @@
         <extracomment>Change-password screen: label of the submit button while the change runs.</extracomment>
         <translation>Cambiando...</translation>
     </message>
+    <message id="auth_changePassword_confirmPassword">
+        <source>Confirm New Password</source>
+        <extracomment>Change-password screen: caption of the field that repeats the new password.</extracomment>
+        <translation>Confirmar nueva contraseña</translation>
+    </message>
     <message id="auth_changePassword_currentPassword">
         <source>Current Password</source>
         <extracomment>Change-password screen: caption of the current password field.</extracomment>
@@ -426,6 +431,16 @@ Si todavía recuerdas tu contraseña, usa &quot;Cambiar contraseña&quot; en la 
         <source>Generating recovery key...</source>
         <extracomment>Recovery-key set-up screen: text next to a spinner.</extracomment>
         <translation>Generando la clave de recuperación...</translation>
+    </message>
+    <message id="auth_recoveryKey_keyLabel">
+        <source>Your recovery key</source>
+        <extracomment>Recovery-key set-up screen: caption above the generated key.</extracomment>
+        <translation>Tu clave de recuperación</translation>
+    </message>
+    <message id="auth_recoveryKey_passwordPrompt">
+        <source>Enter your current password to create your recovery key. A new key replaces any earlier one.</source>
+        <extracomment>Recovery-key set-up screen: text above the current-password field, shown before the key is generated.</extracomment>
+        <translation>Introduce tu contraseña actual para crear tu clave de recuperación. Una clave nueva sustituye a cualquier clave anterior.</translation>
     </message>
     <message id="auth_recoveryKey_retry">
         <source>Retry</source>
@@ -2803,10 +2818,20 @@ Usa el icono de marcador para guardar comandos.</translation>
         <extracomment>Welcome screen: primary button.</extracomment>
         <translation>Empezar</translation>
     </message>
+    <message id="welcome_haveAccount">
+        <source>I already have an account</source>
+        <extracomment>Welcome screen: secondary button, leads to sign-in.</extracomment>
+        <translation>Ya tengo una cuenta</translation>
+    </message>
     <message id="welcome_tagline">
         <source>Seamless file transfers, beautifully simple</source>
         <extracomment>Welcome screen: tagline under the product name.</extracomment>
         <translation>Transferencias de archivos fluidas y maravillosamente sencillas</translation>
+    </message>
+    <message id="welcome_title">
+        <source>Welcome to Varnex</source>
+        <extracomment>Welcome screen: title line above the tagline. Keep the product name &quot;Varnex&quot;.</extracomment>
+        <translation>Te damos la bienvenida a Varnex</translation>
     </message>
 </context>
 </TS>

@@ -153,6 +153,11 @@
         <extracomment>Change-password screen: label of the submit button while the change runs.</extracomment>
         <translation>Modifica in corso…</translation>
     </message>
+    <message id="auth_changePassword_confirmPassword">
+        <source>Confirm New Password</source>
+        <extracomment>Change-password screen: caption of the field that repeats the new password.</extracomment>
+        <translation>Conferma nuova password</translation>
+    </message>
     <message id="auth_changePassword_currentPassword">
         <source>Current Password</source>
         <extracomment>Change-password screen: caption of the current password field.</extracomment>
@@ -426,6 +431,16 @@ Se ricordi ancora la password, usa invece “Modifica password” nelle impostaz
         <source>Generating recovery key...</source>
         <extracomment>Recovery-key set-up screen: text next to a spinner.</extracomment>
         <translation>Generazione della chiave di recupero…</translation>
+    </message>
+    <message id="auth_recoveryKey_keyLabel">
+        <source>Your recovery key</source>
+        <extracomment>Recovery-key set-up screen: caption above the generated key.</extracomment>
+        <translation>La tua chiave di recupero</translation>
+    </message>
+    <message id="auth_recoveryKey_passwordPrompt">
+        <source>Enter your current password to create your recovery key. A new key replaces any earlier one.</source>
+        <extracomment>Recovery-key set-up screen: text above the current-password field, shown before the key is generated.</extracomment>
+        <translation>Inserisci la password attuale per creare la chiave di recupero. Una nuova chiave sostituisce quella precedente.</translation>
     </message>
     <message id="auth_recoveryKey_retry">
         <source>Retry</source>
@@ -2803,10 +2818,20 @@ Usa l’icona del segnalibro per salvare i comandi.</translation>
         <extracomment>Welcome screen: primary button.</extracomment>
         <translation>Inizia</translation>
     </message>
+    <message id="welcome_haveAccount">
+        <source>I already have an account</source>
+        <extracomment>Welcome screen: secondary button, leads to sign-in.</extracomment>
+        <translation>Ho già un account</translation>
+    </message>
     <message id="welcome_tagline">
         <source>Seamless file transfers, beautifully simple</source>
         <extracomment>Welcome screen: tagline under the product name.</extracomment>
         <translation>Trasferimenti di file fluidi, con eleganza e semplicità</translation>
+    </message>
+    <message id="welcome_title">
+        <source>Welcome to Varnex</source>
+        <extracomment>Welcome screen: title line above the tagline. Keep the product name &quot;Varnex&quot;.</extracomment>
+        <translation>Benvenuto in Varnex</translation>
     </message>
 </context>
 </TS>

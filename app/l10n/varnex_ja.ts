@@ -153,6 +153,11 @@
         <extracomment>Change-password screen: label of the submit button while the change runs.</extracomment>
         <translation>変更中…</translation>
     </message>
+    <message id="auth_changePassword_confirmPassword">
+        <source>Confirm New Password</source>
+        <extracomment>Change-password screen: caption of the field that repeats the new password.</extracomment>
+        <translation>新しいパスワード（確認）</translation>
+    </message>
     <message id="auth_changePassword_currentPassword">
         <source>Current Password</source>
         <extracomment>Change-password screen: caption of the current password field.</extracomment>
@@ -426,6 +431,16 @@ If you still know your password, use &quot;Change Password&quot; in the settings
         <source>Generating recovery key...</source>
         <extracomment>Recovery-key set-up screen: text next to a spinner.</extracomment>
         <translation>回復キーを生成しています…</translation>
+    </message>
+    <message id="auth_recoveryKey_keyLabel">
+        <source>Your recovery key</source>
+        <extracomment>Recovery-key set-up screen: caption above the generated key.</extracomment>
+        <translation>あなたの回復キー</translation>
+    </message>
+    <message id="auth_recoveryKey_passwordPrompt">
+        <source>Enter your current password to create your recovery key. A new key replaces any earlier one.</source>
+        <extracomment>Recovery-key set-up screen: text above the current-password field, shown before the key is generated.</extracomment>
+        <translation>回復キーを作成するには、現在のパスワードを入力してください。新しいキーは以前のキーに置き換わります。</translation>
     </message>
     <message id="auth_recoveryKey_retry">
         <source>Retry</source>
@@ -2802,10 +2817,20 @@ Use the bookmark icon to save commands.</source>
         <extracomment>Welcome screen: primary button.</extracomment>
         <translation>はじめる</translation>
     </message>
+    <message id="welcome_haveAccount">
+        <source>I already have an account</source>
+        <extracomment>Welcome screen: secondary button, leads to sign-in.</extracomment>
+        <translation>すでにアカウントをお持ちの方</translation>
+    </message>
     <message id="welcome_tagline">
         <source>Seamless file transfers, beautifully simple</source>
         <extracomment>Welcome screen: tagline under the product name.</extracomment>
         <translation>シームレスなファイル転送を、美しくシンプルに</translation>
+    </message>
+    <message id="welcome_title">
+        <source>Welcome to Varnex</source>
+        <extracomment>Welcome screen: title line above the tagline. Keep the product name &quot;Varnex&quot;.</extracomment>
+        <translation>Varnexへようこそ</translation>
     </message>
 </context>
 </TS>

@@ -153,6 +153,11 @@
         <extracomment>Change-password screen: label of the submit button while the change runs.</extracomment>
         <translation>正在修改…</translation>
     </message>
+    <message id="auth_changePassword_confirmPassword">
+        <source>Confirm New Password</source>
+        <extracomment>Change-password screen: caption of the field that repeats the new password.</extracomment>
+        <translation>确认新密码</translation>
+    </message>
     <message id="auth_changePassword_currentPassword">
         <source>Current Password</source>
         <extracomment>Change-password screen: caption of the current password field.</extracomment>
@@ -426,6 +431,16 @@ If you still know your password, use &quot;Change Password&quot; in the settings
         <source>Generating recovery key...</source>
         <extracomment>Recovery-key set-up screen: text next to a spinner.</extracomment>
         <translation>正在生成恢复密钥…</translation>
+    </message>
+    <message id="auth_recoveryKey_keyLabel">
+        <source>Your recovery key</source>
+        <extracomment>Recovery-key set-up screen: caption above the generated key.</extracomment>
+        <translation>你的恢复密钥</translation>
+    </message>
+    <message id="auth_recoveryKey_passwordPrompt">
+        <source>Enter your current password to create your recovery key. A new key replaces any earlier one.</source>
+        <extracomment>Recovery-key set-up screen: text above the current-password field, shown before the key is generated.</extracomment>
+        <translation>输入你的当前密码以创建恢复密钥。新密钥会替换之前的任何密钥。</translation>
     </message>
     <message id="auth_recoveryKey_retry">
         <source>Retry</source>
@@ -2802,10 +2817,20 @@ Use the bookmark icon to save commands.</source>
         <extracomment>Welcome screen: primary button.</extracomment>
         <translation>开始使用</translation>
     </message>
+    <message id="welcome_haveAccount">
+        <source>I already have an account</source>
+        <extracomment>Welcome screen: secondary button, leads to sign-in.</extracomment>
+        <translation>我已有账户</translation>
+    </message>
     <message id="welcome_tagline">
         <source>Seamless file transfers, beautifully simple</source>
         <extracomment>Welcome screen: tagline under the product name.</extracomment>
         <translation>无缝文件传输，简单而优雅</translation>
+    </message>
+    <message id="welcome_title">
+        <source>Welcome to Varnex</source>
+        <extracomment>Welcome screen: title line above the tagline. Keep the product name &quot;Varnex&quot;.</extracomment>
+        <translation>欢迎使用 Varnex</translation>
     </message>
 </context>
 </TS>
