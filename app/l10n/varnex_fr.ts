@@ -2348,6 +2348,11 @@ Utilisez l’icône de signet pour enregistrer des commandes.</translation>
         <extracomment>System notification shown while transfers run in the background.</extracomment>
         <translation>Transfert de fichiers en cours…</translation>
     </message>
+    <message id="transfers_localFileUnreadable">
+        <source>{name} cannot be read, so it cannot be uploaded.</source>
+        <extracomment>Upload refused: the local file cannot be read. {name} is the file name.</extracomment>
+        <translation>Impossible de lire {name} : il ne peut pas être envoyé.</translation>
+    </message>
     <message id="transfers_moreActions">
         <source>More actions</source>
         <extracomment>Transfers screen: tooltip of the menu button.</extracomment>
@@ -2467,6 +2472,11 @@ Utilisez l’icône de signet pour enregistrer des commandes.</translation>
         <source>Transfers</source>
         <extracomment>Transfers screen title, transfers panel header (shown in capitals) and tooltip of the button that opens it.</extracomment>
         <translation>Transferts</translation>
+    </message>
+    <message id="transfers_unsafeLocalName">
+        <source>{name} cannot be saved here: the name would leave the chosen folder.</source>
+        <extracomment>Download refused: the remote name holds "..", a slash, a backslash, a drive prefix or control characters. {name} is the remote name.</extracomment>
+        <translation>Impossible d’enregistrer {name} ici : ce nom sortirait du dossier choisi.</translation>
     </message>
     <message id="trust_accept">
         <source>Accept and connect</source>

@@ -2347,6 +2347,11 @@ Use the bookmark icon to save commands.</source>
         <extracomment>System notification shown while transfers run in the background.</extracomment>
         <translation>ファイルを転送しています…</translation>
     </message>
+    <message id="transfers_localFileUnreadable">
+        <source>{name} cannot be read, so it cannot be uploaded.</source>
+        <extracomment>Upload refused: the local file cannot be read. {name} is the file name.</extracomment>
+        <translation>{name} を読み取れないため、アップロードできません。</translation>
+    </message>
     <message id="transfers_moreActions">
         <source>More actions</source>
         <extracomment>Transfers screen: tooltip of the menu button.</extracomment>
@@ -2466,6 +2471,11 @@ Use the bookmark icon to save commands.</source>
         <source>Transfers</source>
         <extracomment>Transfers screen title, transfers panel header (shown in capitals) and tooltip of the button that opens it.</extracomment>
         <translation>転送</translation>
+    </message>
+    <message id="transfers_unsafeLocalName">
+        <source>{name} cannot be saved here: the name would leave the chosen folder.</source>
+        <extracomment>Download refused: the remote name holds "..", a slash, a backslash, a drive prefix or control characters. {name} is the remote name.</extracomment>
+        <translation>{name} はここに保存できません。この名前は選択したフォルダーの外を指します。</translation>
     </message>
     <message id="trust_accept">
         <source>Accept and connect</source>

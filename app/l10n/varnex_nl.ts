@@ -2348,6 +2348,11 @@ Gebruik het bladwijzerpictogram om opdrachten op te slaan.</translation>
         <extracomment>System notification shown while transfers run in the background.</extracomment>
         <translation>Bestanden overdragen…</translation>
     </message>
+    <message id="transfers_localFileUnreadable">
+        <source>{name} cannot be read, so it cannot be uploaded.</source>
+        <extracomment>Upload refused: the local file cannot be read. {name} is the file name.</extracomment>
+        <translation>{name} kan niet worden gelezen en dus niet worden geüpload.</translation>
+    </message>
     <message id="transfers_moreActions">
         <source>More actions</source>
         <extracomment>Transfers screen: tooltip of the menu button.</extracomment>
@@ -2467,6 +2472,11 @@ Gebruik het bladwijzerpictogram om opdrachten op te slaan.</translation>
         <source>Transfers</source>
         <extracomment>Transfers screen title, transfers panel header (shown in capitals) and tooltip of the button that opens it.</extracomment>
         <translation>Overdrachten</translation>
+    </message>
+    <message id="transfers_unsafeLocalName">
+        <source>{name} cannot be saved here: the name would leave the chosen folder.</source>
+        <extracomment>Download refused: the remote name holds "..", a slash, a backslash, a drive prefix or control characters. {name} is the remote name.</extracomment>
+        <translation>{name} kan hier niet worden opgeslagen: de naam zou buiten de gekozen map vallen.</translation>
     </message>
     <message id="trust_accept">
         <source>Accept and connect</source>

@@ -2347,6 +2347,11 @@ Use the bookmark icon to save commands.</source>
         <extracomment>System notification shown while transfers run in the background.</extracomment>
         <translation>正在传输文件…</translation>
     </message>
+    <message id="transfers_localFileUnreadable">
+        <source>{name} cannot be read, so it cannot be uploaded.</source>
+        <extracomment>Upload refused: the local file cannot be read. {name} is the file name.</extracomment>
+        <translation>无法读取 {name}，因此无法上传。</translation>
+    </message>
     <message id="transfers_moreActions">
         <source>More actions</source>
         <extracomment>Transfers screen: tooltip of the menu button.</extracomment>
@@ -2466,6 +2471,11 @@ Use the bookmark icon to save commands.</source>
         <source>Transfers</source>
         <extracomment>Transfers screen title, transfers panel header (shown in capitals) and tooltip of the button that opens it.</extracomment>
         <translation>传输</translation>
+    </message>
+    <message id="transfers_unsafeLocalName">
+        <source>{name} cannot be saved here: the name would leave the chosen folder.</source>
+        <extracomment>Download refused: the remote name holds "..", a slash, a backslash, a drive prefix or control characters. {name} is the remote name.</extracomment>
+        <translation>无法在此保存 {name}：该名称会超出所选文件夹。</translation>
     </message>
     <message id="trust_accept">
         <source>Accept and connect</source>
