@@ -53,6 +53,36 @@
         <extracomment>Server editor: placeholder of the host field, an example host name (keep it a valid host name).</extracomment>
         <translation>server.example.com</translation>
     </message>
+    <message id="addServer_importSsh">
+        <source>Import from SSH config</source>
+        <extracomment>Server editor: button that offers the Host entries of the user&apos;s OpenSSH client configuration (~/.ssh/config) to fill the form.</extracomment>
+        <translation>Importa dalla configurazione SSH</translation>
+    </message>
+    <message id="addServer_importSshEmpty">
+        <source>No hosts found in {path}.</source>
+        <extracomment>Server editor: the OpenSSH configuration has no Host entry that can be offered. {path} is the file&apos;s path.</extracomment>
+        <translation>Nessun host trovato in {path}.</translation>
+    </message>
+    <message id="addServer_importSshIgnored">
+        <source>Not supported yet and left out: {keywords}</source>
+        <extracomment>Server editor: after filling the form from an OpenSSH Host entry, the settings of that entry a server cannot hold yet. {keywords} is a comma-separated list of OpenSSH keywords such as ProxyJump (never translated).</extracomment>
+        <translation>Non ancora supportato e tralasciato: {keywords}</translation>
+    </message>
+    <message id="addServer_importSshMalformed">
+        <source>{file}, line {line}: “{keyword}” cannot be read. Nothing was imported.</source>
+        <extracomment>Server editor: the OpenSSH configuration has a line ssh itself would refuse. {file} is a path, {line} a line number, {keyword} the OpenSSH keyword of that line (never translated).</extracomment>
+        <translation>{file}, riga {line}: impossibile leggere «{keyword}». Non è stato importato nulla.</translation>
+    </message>
+    <message id="addServer_importSshTooDeep">
+        <source>{file}: Include files are nested too deeply. Nothing was imported.</source>
+        <extracomment>Server editor: the OpenSSH configuration includes files in a loop or more than 16 levels deep. {file} is a path; Include is an OpenSSH keyword (never translated).</extracomment>
+        <translation>{file}: i file Include sono annidati troppo in profondità. Non è stato importato nulla.</translation>
+    </message>
+    <message id="addServer_importSshUnreadable">
+        <source>{file} cannot be read. Nothing was imported.</source>
+        <extracomment>Server editor: a file of the OpenSSH configuration exists but cannot be read. {file} is a path.</extracomment>
+        <translation>Impossibile leggere {file}. Non è stato importato nulla.</translation>
+    </message>
     <message id="addServer_keyImportFailed">
         <source>Could not import the key file</source>
         <extracomment>Server editor: transient message when picking the key file failed.</extracomment>
@@ -72,6 +102,11 @@
         <source>No protocol could be detected</source>
         <extracomment>Server editor: banner when the automatic protocol detection found nothing.</extracomment>
         <translation>Nessun protocollo rilevato</translation>
+    </message>
+    <message id="addServer_password">
+        <source>Password</source>
+        <extracomment>Server editor: label of the server&apos;s password field.</extracomment>
+        <translation>Password</translation>
     </message>
     <message id="addServer_passwordHint">
         <source>Enter password</source>
@@ -132,6 +167,11 @@
         <source>Add Server</source>
         <extracomment>Server editor: screen title when adding a new server.</extracomment>
         <translation>Aggiungi server</translation>
+    </message>
+    <message id="addServer_titleEdit">
+        <source>Edit Server</source>
+        <extracomment>Server editor: screen title when editing a saved server.</extracomment>
+        <translation>Modifica server</translation>
     </message>
     <message id="addServer_username">
         <source>Username</source>
@@ -1681,6 +1721,31 @@ Installa Node.js per gestire qui i tuoi processi.</translation>
         <extracomment>Server list: line under a server. {when} is a short relative time such as &quot;5m ago&quot; (time_minuteAgo) or a date.</extracomment>
         <translation>Ultima connessione: {when}</translation>
     </message>
+    <message id="servers_state_connected">
+        <source>Connected</source>
+        <extracomment>Server list: a server&apos;s connection state, read by screen readers.</extracomment>
+        <translation>Connesso</translation>
+    </message>
+    <message id="servers_state_connecting">
+        <source>Connecting</source>
+        <extracomment>Server list: a server&apos;s connection state, read by screen readers.</extracomment>
+        <translation>Connessione in corso</translation>
+    </message>
+    <message id="servers_state_disconnected">
+        <source>Not connected</source>
+        <extracomment>Server list: a server&apos;s connection state, read by screen readers.</extracomment>
+        <translation>Non connesso</translation>
+    </message>
+    <message id="servers_state_error">
+        <source>Connection error</source>
+        <extracomment>Server list: a server&apos;s connection state, read by screen readers.</extracomment>
+        <translation>Errore di connessione</translation>
+    </message>
+    <message id="servers_title">
+        <source>Servers</source>
+        <extracomment>Server list: screen title.</extracomment>
+        <translation>Server</translation>
+    </message>
     <message id="settings_account">
         <source>Account</source>
         <extracomment>Settings: section heading.</extracomment>
@@ -2292,6 +2357,11 @@ Usa l’icona del segnalibro per salvare i comandi.</translation>
         <source>{count}h ago</source>
         <extracomment>Server list: compact relative time, hours. {count} is a number (1 to 23).</extracomment>
         <translation>{count} h fa</translation>
+    </message>
+    <message id="time_justNow">
+        <source>Just now</source>
+        <extracomment>Server list: relative time of a connection less than a minute ago.</extracomment>
+        <translation>Proprio ora</translation>
     </message>
     <message id="time_minuteAgo">
         <source>{count}m ago</source>

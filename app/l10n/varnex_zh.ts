@@ -53,6 +53,36 @@
         <extracomment>Server editor: placeholder of the host field, an example host name (keep it a valid host name).</extracomment>
         <translation>server.example.com</translation>
     </message>
+    <message id="addServer_importSsh">
+        <source>Import from SSH config</source>
+        <extracomment>Server editor: button that offers the Host entries of the user&apos;s OpenSSH client configuration (~/.ssh/config) to fill the form.</extracomment>
+        <translation>从 SSH 配置导入</translation>
+    </message>
+    <message id="addServer_importSshEmpty">
+        <source>No hosts found in {path}.</source>
+        <extracomment>Server editor: the OpenSSH configuration has no Host entry that can be offered. {path} is the file&apos;s path.</extracomment>
+        <translation>在 {path} 中未找到主机。</translation>
+    </message>
+    <message id="addServer_importSshIgnored">
+        <source>Not supported yet and left out: {keywords}</source>
+        <extracomment>Server editor: after filling the form from an OpenSSH Host entry, the settings of that entry a server cannot hold yet. {keywords} is a comma-separated list of OpenSSH keywords such as ProxyJump (never translated).</extracomment>
+        <translation>暂不支持，已忽略：{keywords}</translation>
+    </message>
+    <message id="addServer_importSshMalformed">
+        <source>{file}, line {line}: “{keyword}” cannot be read. Nothing was imported.</source>
+        <extracomment>Server editor: the OpenSSH configuration has a line ssh itself would refuse. {file} is a path, {line} a line number, {keyword} the OpenSSH keyword of that line (never translated).</extracomment>
+        <translation>{file} 第 {line} 行：无法读取“{keyword}”。未导入任何内容。</translation>
+    </message>
+    <message id="addServer_importSshTooDeep">
+        <source>{file}: Include files are nested too deeply. Nothing was imported.</source>
+        <extracomment>Server editor: the OpenSSH configuration includes files in a loop or more than 16 levels deep. {file} is a path; Include is an OpenSSH keyword (never translated).</extracomment>
+        <translation>{file}：Include 文件嵌套过深。未导入任何内容。</translation>
+    </message>
+    <message id="addServer_importSshUnreadable">
+        <source>{file} cannot be read. Nothing was imported.</source>
+        <extracomment>Server editor: a file of the OpenSSH configuration exists but cannot be read. {file} is a path.</extracomment>
+        <translation>无法读取 {file}。未导入任何内容。</translation>
+    </message>
     <message id="addServer_keyImportFailed">
         <source>Could not import the key file</source>
         <extracomment>Server editor: transient message when picking the key file failed.</extracomment>
@@ -72,6 +102,11 @@
         <source>No protocol could be detected</source>
         <extracomment>Server editor: banner when the automatic protocol detection found nothing.</extracomment>
         <translation>未能检测到任何协议</translation>
+    </message>
+    <message id="addServer_password">
+        <source>Password</source>
+        <extracomment>Server editor: label of the server&apos;s password field.</extracomment>
+        <translation>密码</translation>
     </message>
     <message id="addServer_passwordHint">
         <source>Enter password</source>
@@ -132,6 +167,11 @@
         <source>Add Server</source>
         <extracomment>Server editor: screen title when adding a new server.</extracomment>
         <translation>添加服务器</translation>
+    </message>
+    <message id="addServer_titleEdit">
+        <source>Edit Server</source>
+        <extracomment>Server editor: screen title when editing a saved server.</extracomment>
+        <translation>编辑服务器</translation>
     </message>
     <message id="addServer_username">
         <source>Username</source>
@@ -1680,6 +1720,31 @@ Install Node.js to manage your processes here.</source>
         <extracomment>Server list: line under a server. {when} is a short relative time such as &quot;5m ago&quot; (time_minuteAgo) or a date.</extracomment>
         <translation>上次连接：{when}</translation>
     </message>
+    <message id="servers_state_connected">
+        <source>Connected</source>
+        <extracomment>Server list: a server&apos;s connection state, read by screen readers.</extracomment>
+        <translation>已连接</translation>
+    </message>
+    <message id="servers_state_connecting">
+        <source>Connecting</source>
+        <extracomment>Server list: a server&apos;s connection state, read by screen readers.</extracomment>
+        <translation>正在连接</translation>
+    </message>
+    <message id="servers_state_disconnected">
+        <source>Not connected</source>
+        <extracomment>Server list: a server&apos;s connection state, read by screen readers.</extracomment>
+        <translation>未连接</translation>
+    </message>
+    <message id="servers_state_error">
+        <source>Connection error</source>
+        <extracomment>Server list: a server&apos;s connection state, read by screen readers.</extracomment>
+        <translation>连接错误</translation>
+    </message>
+    <message id="servers_title">
+        <source>Servers</source>
+        <extracomment>Server list: screen title.</extracomment>
+        <translation>服务器</translation>
+    </message>
     <message id="settings_account">
         <source>Account</source>
         <extracomment>Settings: section heading.</extracomment>
@@ -2291,6 +2356,11 @@ Use the bookmark icon to save commands.</source>
         <source>{count}h ago</source>
         <extracomment>Server list: compact relative time, hours. {count} is a number (1 to 23).</extracomment>
         <translation>{count} 小时前</translation>
+    </message>
+    <message id="time_justNow">
+        <source>Just now</source>
+        <extracomment>Server list: relative time of a connection less than a minute ago.</extracomment>
+        <translation>刚刚</translation>
     </message>
     <message id="time_minuteAgo">
         <source>{count}m ago</source>
