@@ -18,28 +18,27 @@ SignInStatus toSignInStatus(AuthStatus status)
     return SignInStatus::unknown;
 }
 
-// The first server's browser without connecting; the server list when there
-// is none or it cannot be read.
-QCoro::Task<QString> signedInHome(ServiceRegistry *registry)
+} // namespace
+
+QCoro::Task<QString> firstServerOr(ServiceRegistry *registry, QString whenEmpty)
 {
-    const QString fallback = QStringLiteral("/servers");
+    const QString unreadable = QStringLiteral("/servers");
     try {
         auto servers = registry->get(serversProvider); // kept while we wait
         const QList<ServerModel> list = co_await servers->list();
-        if (list.isEmpty()) co_return fallback;
+        if (list.isEmpty()) co_return whenEmpty;
         co_return QStringLiteral("/browser/") + list.first().id + QStringLiteral("?autoConnect=false");
     } catch (const std::exception &) {
-        co_return fallback;
+        co_return unreadable;
     }
 }
-
-} // namespace
 
 void connectRouterToSession(AppRouter &router, ServiceRegistry &registry)
 {
     std::shared_ptr<AuthNotifier> auth = registry.get(authProvider);
     router.setSignInStatus([auth] { return toSignInStatus(auth->status()); });
-    router.setSignedInHome([registry = &registry] { return signedInHome(registry); });
+    // The signed-in home: the first server's browser without connecting, else the server list.
+    router.setSignedInHome([registry = &registry] { return firstServerOr(registry, QStringLiteral("/servers")); });
     // Only a change of the status moves the user; other changes of the session do not.
     QObject::connect(auth.get(), &AuthNotifier::statusChanged, &router, [&router] { router.signInStatusChanged(); });
 }
