@@ -130,6 +130,23 @@ AuthScaffold {
             font: VXTypography.bodyMedium
             Accessible.name: text
             onToggled: screen.wrapper.confirmed = checked
+            indicator: Rectangle {
+                implicitWidth: 20
+                implicitHeight: 20
+                x: savedBox.leftPadding
+                y: Math.round((savedBox.height - height) / 2)
+                radius: VXSpacing.borderRadiusXs
+                color: savedBox.checked ? VXTheme.accentColor : VXTheme.inputColor
+                border.width: savedBox.checked ? 0 : (savedBox.visualFocus ? 2 : 1)
+                border.color: savedBox.visualFocus ? VXTheme.accentColor : VXTheme.borderColor
+                VXSymbol {
+                    anchors.centerIn: parent
+                    visible: savedBox.checked
+                    name: "check"
+                    size: 16
+                    color: VXTheme.textOnAccentColor
+                }
+            }
             contentItem: VXText {
                 text: savedBox.text
                 leftPadding: savedBox.indicator.width + savedBox.spacing
