@@ -4,6 +4,7 @@
 #include "base/logging/debugline.h"
 #include "base/logging/logger.h"
 #include "base/store/boxstore.h"
+#include "core/platform/desktopnotifications.h"
 #include "core/router/approuter.h"
 #include "core/secrets/keychainservice.h"
 #include "core/secrets/runfallbacksecurestore.h"
@@ -29,6 +30,8 @@
 #include "features/servers/secretsnotstorednotice.h"
 #include "features/servers/serverbyidnotifier.h"
 #include "features/servers/serversnotifier.h"
+#include "features/transfers/loginmanagerkeepalive.h"
+#include "features/transfers/transferqueueservice.h"
 #include "l10n/l10n.h"
 #include "shared/controls/vxsnackbar.h"
 #include "shared/encryption/encryptionservice.h"
@@ -236,6 +239,25 @@ const Provider<FileOperationsService> fileOperationsServiceProvider{
     QStringLiteral("fileOperationsServiceProvider"), Lifetime::run, [](ServiceRegistry &registry) {
         return std::make_shared<FileOperationsService>(
             registry.get(loggerProvider), registry.get(serverSessionProvider), lazy(registry, transferEngineProvider));
+    }};
+
+const Provider<TransferQueueService> transferQueueServiceProvider{
+    QStringLiteral("transferQueueServiceProvider"), Lifetime::run, [](ServiceRegistry &registry) {
+        const QString box = TransferQueueService::boxName;
+        // Only a box start-up opened: without it the queue runs without persistence.
+        const bool open = registry.isAlive(boxStoreProvider.name) && registry.get(boxStoreProvider)->isBoxOpen(box);
+        TransferQueueService::Uses uses;
+        uses.logger = registry.get(loggerProvider);
+        uses.engine = lazy(registry, transferEngineProvider);
+        uses.servers = registry.get(serversRepositoryProvider);
+        uses.keychain = registry.get(keychainServiceProvider);
+        uses.session = registry.get(serverSessionProvider);
+        uses.box = open ? registry.get(boxProvider, box) : nullptr;
+        uses.settings = registry.get(settingsProvider);
+        uses.notifications = &AppNotifications::instance();
+        uses.keepAlive = std::make_shared<LoginManagerKeepAlive>(registry.get(loggerProvider));
+        uses.trustPrompt = lazy(registry, trustPromptPresenterProvider);
+        return std::make_shared<TransferQueueService>(std::move(uses));
     }};
 
 // ---- the run's single instances ---------------------------------------------------

@@ -32,6 +32,7 @@ class ServersRepository;
 class SettingsNotifier;
 class SyncService;
 class TransferEngine;
+class TransferQueueService;
 class TrustPromptPresenter;
 struct EngineAvailability;
 
@@ -64,6 +65,7 @@ extern const Provider<ServersNotifier> serversProvider;                      // 
 extern const ProviderFamily<ServerByIdNotifier, QString> serverByIdProvider; // watched
 extern const Provider<ConnectionService> connectionServiceProvider;          // run
 extern const Provider<FileOperationsService> fileOperationsServiceProvider;  // run
+extern const Provider<TransferQueueService> transferQueueServiceProvider;    // run; restores the stored queue
 
 // Loads the engine for this run into `registry` (engine and availability).
 // Never fails: false means not loaded (one debug line says why).
