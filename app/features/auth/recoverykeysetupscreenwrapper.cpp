@@ -21,7 +21,7 @@ RecoveryKeySetupScreenWrapper::RecoveryKeySetupScreenWrapper(std::shared_ptr<Aut
 
 RecoveryKeySetupScreenWrapper::~RecoveryKeySetupScreenWrapper()
 {
-    // Not left behind in freed memory longer than needed.
+    // This copy is overwritten before it is freed.
     m_key.fill(QLatin1Char('0'));
 }
 

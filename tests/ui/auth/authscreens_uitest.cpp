@@ -350,3 +350,30 @@ TEST_F(AuthScreensUi, TheNewcomersPath)
     testing_support::spin(std::chrono::milliseconds(1100));
     EXPECT_TRUE(await(auth->login(email, thirdPassword)));
 }
+
+TEST_F(AuthScreensUi, CompactWindows)
+{
+    scene->window()->resize(420, 860);
+    QQuickItem *welcome = screen("welcomeScreen");
+    ASSERT_TRUE(welcome);
+    ASSERT_TRUE(waitUntil([&] { return welcome->width() == 420; }));
+    EXPECT_GE(in(welcome, "getStartedButton")->height(), 48);
+    EXPECT_GE(in(welcome, "haveAccountButton")->height(), 48);
+    EXPECT_LE(in(welcome, "getStartedButton")->width(), 420 - 2 * 24);
+    screenshots("welcome_compact");
+
+    click(in(welcome, "haveAccountButton"));
+    QQuickItem *login = screen("loginScreen");
+    ASSERT_TRUE(login);
+    QQuickItem *signIn = in(login, "signInButton");
+    EXPECT_EQ(signIn->height(), 48);
+    EXPECT_EQ(signIn->width(), 420 - 2 * 24) << "full width inside the compact padding";
+    // Enter in the empty password field: the field messages, no request.
+    type(login, "passwordField", "");
+    enter();
+    ASSERT_TRUE(waitUntil(
+        [&] { return QQmlProperty::read(in(login, "emailField"), "errorText").toString() == "Email is required"; }));
+    EXPECT_EQ(QQmlProperty::read(in(login, "passwordField"), "errorText").toString(), "Password is required");
+    EXPECT_EQ(auth->status(), AuthStatus::unauthenticated);
+    screenshots("login_compact");
+}
