@@ -165,7 +165,7 @@ ApplicationWindow {
         const QDir artefacts(testing_support::artifactDir());
         for (const bool dark : {false, true}) {
             QMetaObject::invokeMethod(scene->window(), "setDark", Q_ARG(QVariant, dark));
-            testing_support::spin(std::chrono::milliseconds(350)); // the theme's colour animation
+            testing_support::spin(std::chrono::milliseconds(800)); // the theme's colour animation
             scene->window()->grabWindow().save(
                 artefacts.filePath(QStringLiteral("auth_%1_%2.png").arg(name, dark ? "dark" : "light")));
         }

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
+import Qt5Compat.GraphicalEffects
 import Varnex.Base
 import Varnex.L10n
 import Varnex.Core
@@ -22,6 +23,21 @@ Rectangle {
     readonly property int padding: compact ? 24 : 32
 
     color: VXTheme.canvasColor
+
+    // The shadow under a welcome button: it grows while the mouse is over it (150 ms).
+    component Lift: DropShadow {
+        required property Item target // a button (its `hovered`)
+        anchors.fill: target
+        source: target
+        transparentBorder: true
+        horizontalOffset: 0
+        verticalOffset: target.hovered ? 6 : 2
+        radius: target.hovered ? 16 : 6
+        samples: 33
+        color: VXTheme.alpha(VXTheme.shadowColor, target.hovered ? 0.35 : 0.15)
+        Behavior on verticalOffset { NumberAnimation { duration: 150 } }
+        Behavior on radius { NumberAnimation { duration: 150 } }
+    }
 
     component FeatureRow: RowLayout {
         id: featureRow
@@ -112,30 +128,55 @@ Rectangle {
                     description: qsTrId("welcome_feature3_desc")
                 }
             }
-            PrimaryButton {
-                id: getStarted
-                objectName: "getStartedButton"
+            Item {
                 Layout.topMargin: screen.compact ? 32 : 40
                 Layout.fillWidth: true
-                Layout.preferredHeight: Math.max(48, implicitHeight)
-                size: VXButton.Large
-                iconName: "add"
-                text: qsTrId("welcome_getStarted")
-                Accessible.name: text
-                focus: true
-                onClicked: screen.wrapper.primaryAction()
+                implicitHeight: getStarted.height
+                Lift { target: getStarted }
+                PrimaryButton {
+                    id: getStarted
+                    objectName: "getStartedButton"
+                    width: parent.width
+                    height: Math.max(48, implicitHeight)
+                    y: hovered ? -1 : 0
+                    size: VXButton.Large
+                    iconName: "add"
+                    text: qsTrId("welcome_getStarted")
+                    Accessible.name: text
+                    focus: true
+                    onClicked: screen.wrapper.primaryAction()
+                    Behavior on y { NumberAnimation { duration: 150 } }
+                }
             }
             AuthOrDivider { Layout.topMargin: 16 }
-            SecondaryButton {
-                objectName: "haveAccountButton"
+            Item {
                 Layout.topMargin: 16
                 Layout.fillWidth: true
-                Layout.preferredHeight: Math.max(48, implicitHeight)
-                size: VXButton.Large
-                iconName: "cloud_sync"
-                text: qsTrId("welcome_haveAccount")
-                Accessible.name: text
-                onClicked: screen.wrapper.secondaryAction()
+                implicitHeight: haveAccount.height
+                // The outlined button is see-through: its shadow is cast by a filled shape under it.
+                Rectangle {
+                    id: haveAccountShape
+                    x: haveAccount.x
+                    y: haveAccount.y
+                    width: haveAccount.width
+                    height: haveAccount.height
+                    radius: VXSpacing.borderRadiusSm
+                    color: VXTheme.canvasColor
+                }
+                Lift { target: haveAccount; source: haveAccountShape }
+                SecondaryButton {
+                    id: haveAccount
+                    objectName: "haveAccountButton"
+                    width: parent.width
+                    height: Math.max(48, implicitHeight)
+                    y: hovered ? -1 : 0
+                    size: VXButton.Large
+                    iconName: "cloud_sync"
+                    text: qsTrId("welcome_haveAccount")
+                    Accessible.name: text
+                    onClicked: screen.wrapper.secondaryAction()
+                    Behavior on y { NumberAnimation { duration: 150 } }
+                }
             }
         }
     }
