@@ -10,7 +10,6 @@ void addPendingRoutes(RouteTable &routes)
 {
     const QUrl pending = routePage("ErrorScreen.qml");
     routes.add({QStringLiteral("/browser/:serverId"), QStringLiteral("browser"), pending, RouteTransition::fade, {}});
-    routes.add({QStringLiteral("/nodejs/:serverId"), QStringLiteral("nodejs"), pending, RouteTransition::fade, {}});
     routes.add({QStringLiteral("/transfers"), QStringLiteral("transfers"), pending, RouteTransition::fade, {}});
     routes.add({QStringLiteral("/settings"), QStringLiteral("settings"), pending, RouteTransition::fade, {}});
 }
@@ -27,6 +26,7 @@ void registerAppRoutes(AppRouter &router, ServiceRegistry &registry)
                 {}});
     addAuthRoutes(routes, registry);
     addServerRoutes(routes, registry);
+    addNodejsRoutes(routes, registry);
     addPendingRoutes(routes);
 #ifdef VARNEX_DEVELOPMENT_BUILD
     // Development-only pages, reached with --route.

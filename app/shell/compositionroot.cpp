@@ -25,7 +25,10 @@
 #include "features/auth/apiservice.h"
 #include "features/auth/authnotifier.h"
 #include "features/auth/syncservice.h"
+#include "features/console/consoleservice.h"
 #include "features/browser/fileoperationsservice.h"
+#include "features/nodejs/nodejsnotifiers.h"
+#include "features/nodejs/nodejsservice.h"
 #include "features/servers/connectionservice.h"
 #include "features/servers/secretsnotstorednotice.h"
 #include "features/servers/serverbyidnotifier.h"
@@ -258,6 +261,46 @@ const Provider<TransferQueueService> transferQueueServiceProvider{
         uses.keepAlive = std::make_shared<LoginManagerKeepAlive>(registry.get(loggerProvider));
         uses.trustPrompt = lazy(registry, trustPromptPresenterProvider);
         return std::make_shared<TransferQueueService>(std::move(uses));
+    }};
+
+const Provider<ConsoleService> consoleServiceProvider{
+    QStringLiteral("consoleServiceProvider"), Lifetime::run,
+    [](ServiceRegistry &registry) { return std::make_shared<ConsoleService>(lazy(registry, transferEngineProvider)); }};
+
+const Provider<NodeJsService> nodeJsServiceProvider{
+    QStringLiteral("nodeJsServiceProvider"), Lifetime::run, [](ServiceRegistry &registry) {
+        return std::make_shared<NodeJsService>(registry.get(loggerProvider), lazy(registry, transferEngineProvider));
+    }};
+
+const ProviderFamily<NodeCapabilitiesNotifier, QString> nodeCapabilitiesProvider{
+    QStringLiteral("nodeCapabilitiesProvider"), Lifetime::watched, [](ServiceRegistry &registry, const QString &id) {
+        return std::make_shared<NodeCapabilitiesNotifier>(id, registry.get(nodeJsServiceProvider),
+                                                          registry.get(serverSessionProvider));
+    }};
+
+const ProviderFamily<RunningProcessesNotifier, QString> runningProcessesProvider{
+    QStringLiteral("runningProcessesProvider"), Lifetime::watched, [](ServiceRegistry &registry, const QString &id) {
+        return std::make_shared<RunningProcessesNotifier>(id, registry.get(nodeJsServiceProvider),
+                                                          registry.get(serverSessionProvider));
+    }};
+
+const ProviderFamily<ProcessLogsNotifier, ProcessLogsKey> processLogsProvider{
+    QStringLiteral("processLogsProvider"), Lifetime::watched,
+    [](ServiceRegistry &registry, const ProcessLogsKey &key) {
+        return std::make_shared<ProcessLogsNotifier>(key.pid, key.pm2Name, key.serverId,
+                                                     registry.get(nodeJsServiceProvider),
+                                                     registry.get(serverSessionProvider));
+    },
+    [](const ProcessLogsKey &key) { return key.text(); }};
+
+const Provider<ProcessActions> processActionsProvider{
+    QStringLiteral("processActionsProvider"), Lifetime::run, [](ServiceRegistry &registry) {
+        // Only a list somebody shows is read again; the next dashboard reads its own.
+        return std::make_shared<ProcessActions>(
+            registry.get(nodeJsServiceProvider), registry.get(serverSessionProvider), [&registry](const QString &id) {
+                const QString key = runningProcessesProvider.name + QLatin1Char('(') + id + QLatin1Char(')');
+                if (registry.isAlive(key)) registry.get(runningProcessesProvider, id)->forceRefresh();
+            });
     }};
 
 // ---- the run's single instances ---------------------------------------------------

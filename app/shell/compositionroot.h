@@ -17,11 +17,17 @@ class AuthNotifier;
 class Box;
 class BoxStore;
 class ConnectionService;
+class ConsoleService;
 class EncryptionService;
 class FileOperationsService;
 class KeychainService;
 class LoggedInState;
 class Logger;
+class NodeCapabilitiesNotifier;
+class NodeJsService;
+class ProcessActions;
+class ProcessLogsNotifier;
+class RunningProcessesNotifier;
 class SecureStore;
 class ServerByIdNotifier;
 class ServerConnectionStates;
@@ -35,6 +41,7 @@ class TransferEngine;
 class TransferQueueService;
 class TrustPromptPresenter;
 struct EngineAvailability;
+struct ProcessLogsKey;
 
 // base and engine
 extern const Provider<Logger> loggerProvider;                      // run
@@ -65,6 +72,12 @@ extern const Provider<ServersNotifier> serversProvider;                      // 
 extern const ProviderFamily<ServerByIdNotifier, QString> serverByIdProvider; // watched
 extern const Provider<ConnectionService> connectionServiceProvider;          // run
 extern const Provider<FileOperationsService> fileOperationsServiceProvider;  // run
+extern const Provider<ConsoleService> consoleServiceProvider;                 // run
+extern const Provider<NodeJsService> nodeJsServiceProvider;                   // run
+extern const ProviderFamily<NodeCapabilitiesNotifier, QString> nodeCapabilitiesProvider; // watched, per server id
+extern const ProviderFamily<RunningProcessesNotifier, QString> runningProcessesProvider; // watched; refreshes every 5 s
+extern const ProviderFamily<ProcessLogsNotifier, ProcessLogsKey> processLogsProvider;    // watched
+extern const Provider<ProcessActions> processActionsProvider;                            // run
 extern const Provider<TransferQueueService> transferQueueServiceProvider;    // run; restores the stored queue
 
 // Loads the engine for this run into `registry` (engine and availability).

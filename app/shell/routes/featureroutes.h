@@ -9,3 +9,5 @@ class ServiceRegistry;
 void addAuthRoutes(RouteTable &routes, ServiceRegistry &registry);
 // "/servers", "/servers/add", "/servers/:id/edit".
 void addServerRoutes(RouteTable &routes, ServiceRegistry &registry);
+// "/nodejs/:serverId" (the Node.js dashboard) and "/console/:serverId" (the SSH console).
+void addNodejsRoutes(RouteTable &routes, ServiceRegistry &registry);
