@@ -14,6 +14,7 @@
 #include "features/auth/welcomescreenwrapper.h"
 #include "l10n/applocalizations.h"
 #include "shell/compositionroot.h"
+#include "shell/routes/featureroutes.h"
 
 using testing_support::waitUntil;
 
@@ -413,4 +414,43 @@ TEST_F(AuthScreens, RecoveryKeySkipIsAlwaysThere)
     setup.skip();
     EXPECT_TRUE(landsOn("/servers/add"));
     EXPECT_EQ(service.count("/auth/setup-recovery-key"), 0);
+}
+
+TEST_F(AuthScreens, RouteTable)
+{
+    struct Row
+    {
+        QString location, name, page;
+        RouteTransition transition;
+        const char *wrapper;
+    };
+    const std::vector<Row> rows = {
+        {"/", "home", "Auth/WelcomeScreen.qml", RouteTransition::fade, "WelcomeScreenWrapper"},
+        {"/login", "login", "Auth/LoginScreen.qml", RouteTransition::fade, "LoginScreenWrapper"},
+        {"/register", "register", "Auth/RegisterScreen.qml", RouteTransition::fade, "RegisterScreenWrapper"},
+        {"/forgot-password", "forgotPassword", "Auth/ForgotPasswordScreen.qml", RouteTransition::fade,
+         "ForgotPasswordScreenWrapper"},
+        {"/change-password", "changePassword", "Auth/ChangePasswordScreen.qml", RouteTransition::slide,
+         "ChangePasswordScreenWrapper"},
+        {"/recovery-key-setup", "recoveryKeySetup", "Auth/RecoveryKeySetupScreen.qml", RouteTransition::slide,
+         "RecoveryKeySetupScreenWrapper"},
+        {"/recover-with-key", "recoverWithKey", "Auth/RecoverWithKeyScreen.qml", RouteTransition::slide,
+         "RecoverWithKeyScreenWrapper"},
+    };
+    RouteTable routes;
+    addAuthRoutes(routes, registry);
+    EXPECT_EQ(routes.routes().size(), rows.size());
+    for (const Row &row : rows) {
+        const auto found = routes.match(row.location + "?from=test");
+        ASSERT_TRUE(found) << row.location.toStdString();
+        const auto &[route, match] = *found;
+        EXPECT_EQ(route->name, row.name);
+        EXPECT_EQ(route->page.toString(), "qrc:/qt/qml/Varnex/" + row.page);
+        EXPECT_EQ(route->transition, row.transition) << row.location.toStdString();
+        ASSERT_TRUE(route->wrapper);
+        std::unique_ptr<QObject> wrapper(route->wrapper(match));
+        ASSERT_TRUE(wrapper);
+        EXPECT_STREQ(wrapper->metaObject()->className(), row.wrapper);
+    }
+    EXPECT_FALSE(routes.match("/loginx"));
 }
