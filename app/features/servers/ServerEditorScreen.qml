@@ -19,7 +19,7 @@ Page {
 
     property QtObject wrapper
     readonly property ServerEditorForm form: wrapper ? wrapper.form : null
-    readonly property bool compact: WindowSizeClass.isCompact(width)
+    readonly property bool compact: WindowSizeClasses.isCompact(width)
 
     readonly property var protocols: [
         { value: 0, key: "auto", label: qsTrId("protocol_auto"), description: qsTrId("protocol_auto_desc"), icon: "auto_awesome" },

@@ -16,7 +16,7 @@ Page {
     objectName: "serversListScreen"
 
     property QtObject wrapper
-    readonly property bool compact: WindowSizeClass.isCompact(width)
+    readonly property bool compact: WindowSizeClasses.isCompact(width)
 
     background: Rectangle { color: VXTheme.canvasColor }
 

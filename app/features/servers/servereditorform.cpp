@@ -194,7 +194,13 @@ QCoro::Task<void> ServerEditorForm::runTest()
         setOutcome(Outcome::failed, qtTrId("addServer_noProtocolDetected"));
     } else {
         try {
-            const bool ok = m_actions.test ? co_await m_actions.test(data()) : false;
+            // g++ 12 may destroy temporaries of a co_await's full-expression twice:
+            // the task is made in a statement of its own.
+            bool ok = false;
+            if (m_actions.test) {
+                QCoro::Task<bool> task = m_actions.test(data());
+                ok = co_await std::move(task);
+            }
             if (!guard) co_return;
             setOutcome(ok ? Outcome::success : Outcome::failed, std::nullopt);
         } catch (const std::exception &e) {

@@ -54,7 +54,9 @@ QCoro::Task<void> AddServerScreenWrapper::saveNew(ServerFormData form)
     AppRouter *router = m_uses.router;
     const ServerModel profile = serverform::newProfile(form);
     try {
-        co_await servers->addServer(profile, serverform::secretsOf(form));
+        // Made apart from the co_await (g++ 12 and temporaries, see ServerEditorForm::runTest).
+        QCoro::Task<SecretsOutcome> task = servers->addServer(profile, serverform::secretsOf(form));
+        co_await std::move(task);
     } catch (const std::exception &e) {
         reportSaveFailure(e);
         if (guard) m_form->endSaving();
@@ -116,7 +118,8 @@ QCoro::Task<void> EditServerScreenWrapper::saveChanges(ServerFormData form)
     AppRouter *router = m_uses.router;
     const ServerModel profile = serverform::editedProfile(*m_stored, form);
     try {
-        co_await servers->updateServer(profile, serverform::secretsOf(form));
+        QCoro::Task<SecretsOutcome> task = servers->updateServer(profile, serverform::secretsOf(form));
+        co_await std::move(task);
     } catch (const std::exception &e) {
         reportSaveFailure(e);
         if (guard) m_form->endSaving();

@@ -92,11 +92,15 @@ QCoro::Task<bool> ServersListScreenWrapper::removeServer(QString id)
     request.message = l10n::text("dialog_deleteServer_messageWithWarning", {{QStringLiteral("name"), server->name}});
     request.confirmLabel = qtTrId("common_delete");
     const auto dialogs = m_uses.dialogs;
-    if (!co_await dialogs->confirm(request)) co_return false;
+    // Tasks are made apart from their co_await: g++ 12 may destroy temporaries of
+    // a co_await's full-expression twice.
+    QCoro::Task<bool> confirmation = dialogs->confirm(request);
+    if (!co_await std::move(confirmation)) co_return false;
     // A deleted profile must not stay open for the browser.
     if (connection->isConnected(id)) connection->disconnect(id);
     try {
-        co_await servers->removeServer(id);
+        QCoro::Task<void> removal = servers->removeServer(id);
+        co_await std::move(removal);
     } catch (const std::exception &e) {
         VXSnackbar::instance()->show(
             l10n::text("router_errorDeleting", {{QStringLiteral("error"), QString::fromUtf8(e.what())}}),
@@ -115,8 +119,10 @@ QCoro::Task<bool> ServersListScreenWrapper::testServer(QString id)
     const auto states = m_uses.states;
     const ServerModel s = *server;
     try {
-        co_return co_await runWithTrustPrompt<bool>(
-            context, [connection, s] { return connection->connect(s); }, connection->trustPrompt());
+        const std::function<QCoro::Task<bool>()> action = [connection, s] { return connection->connect(s); };
+        const std::shared_ptr<TrustPromptPresenter> prompt = connection->trustPrompt();
+        QCoro::Task<bool> task = runWithTrustPrompt<bool>(context, action, prompt);
+        co_return co_await std::move(task);
     } catch (const std::exception &) {
         // The identity was declined (or changed again): nothing was sent; say so on the card.
         states->setConnectionState(s.id, ConnectionState::error, qtTrId("trust_connectionRefused"));
@@ -135,8 +141,12 @@ QCoro::Task<bool> ServersListScreenWrapper::signOutNow()
     const auto dialogs = m_uses.dialogs;
     AppRouter *router = m_uses.router;
     const AccountLink account = m_uses.account;
-    if (!co_await dialogs->confirm(request)) co_return false;
-    if (account.signOut) co_await account.signOut();
+    QCoro::Task<bool> confirmation = dialogs->confirm(request);
+    if (!co_await std::move(confirmation)) co_return false;
+    if (account.signOut) {
+        QCoro::Task<void> signingOut = account.signOut();
+        co_await std::move(signingOut);
+    }
     VXSnackbar::instance()->show(qtTrId("settings_loggedOutSuccess"), VXSnackbar::Success);
     router->go(QStringLiteral("/login"));
     co_return true;
