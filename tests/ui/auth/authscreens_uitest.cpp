@@ -202,6 +202,10 @@ TEST_F(AuthScreensUi, TheNewcomersPath)
     QQuickItem *login = screen("loginScreen");
     ASSERT_TRUE(login);
     expectAccessibleNames(login);
+    // A field's input is named by its caption.
+    auto *loginEmail = qvariant_cast<QQuickItem *>(in(login, "emailField")->property("field"));
+    ASSERT_TRUE(loginEmail);
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(loginEmail)->text(QAccessible::Name), "Email");
     screenshots("login");
     click(in(login, "signUpLink"));
     QQuickItem *registration = screen("registerScreen");
