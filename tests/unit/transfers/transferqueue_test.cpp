@@ -7,6 +7,7 @@
 #include "core/settings/settingsnotifier.h"
 #include "features/transfers/keepalive.h"
 #include "features/transfers/localtarget.h"
+#include "features/transfers/loginmanagerkeepalive.h"
 #include "features/transfers/transferqueueservice.h"
 #include "gatedengine.h"
 #include "serverstestfixture.h"
@@ -505,6 +506,87 @@ TEST_F(TransferQueueTest, WritesAreDebounced)
     EXPECT_FALSE(box->containsKey(TransferQueueService::listKey)); // not at once
     ASSERT_TRUE(waitUntil([&] { return box->containsKey(TransferQueueService::listKey); }));
     EXPECT_TRUE(box->get(TransferQueueService::listKey).toString().contains(r.id));
+}
+
+TEST_F(TransferQueueTest, UploadResumePositions)
+{
+    ServerModel ftpServer = ServerModel::create(QStringLiteral("Two"), QStringLiteral("127.0.0.1"), 2121,
+                                                QStringLiteral("u"), Protocol::ftp, AuthMethod::password);
+    ftpServer.id = QStringLiteral("f1");
+    await(registry.get(serversRepositoryProvider)->saveServerWithPassword(ftpServer, {QStringLiteral("pw"), {}}));
+    const QString source = local.filePath(QStringLiteral("up.bin"));
+    {
+        QFile f(source);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(100, 'u'));
+    }
+    queue = makeQueue();
+    const EnqueueOutcome sftpUp = queue->enqueueUpload(QStringLiteral("s1"), source, QStringLiteral("/r"));
+    const EnqueueOutcome ftpUp = queue->enqueueUpload(QStringLiteral("f1"), source, QStringLiteral("/r/"));
+    ASSERT_TRUE(sftpUp.ok() && ftpUp.ok());
+    EXPECT_EQ(runningOp(*sftpUp.id)->remotePath, QStringLiteral("/r/up.bin"));
+    EXPECT_EQ(runningOp(*ftpUp.id)->remotePath, QStringLiteral("/r/up.bin"));
+
+    // Paused and resumed in the same run: the remote size is the position,
+    // unless the remote file is already as large as the local one.
+    struct Case
+    {
+        std::uint64_t remote;
+        std::uint64_t offset;
+    } cases[] = {{40, 40}, {100, 0}, {0, 0}};
+    for (const Case &c : cases) {
+        engine->remoteFileSize = c.remote;
+        const auto op = runningOp(*sftpUp.id);
+        queue->pause(*sftpUp.id);
+        engine->fail(op, ApiError(QStringLiteral("X"), QStringLiteral("abandoned")));
+        queue->resume(*sftpUp.id);
+        std::shared_ptr<GatedEngine::Operation> next;
+        ASSERT_TRUE(waitUntil([&] {
+            next = engine->last(*sftpUp.id);
+            return next != op;
+        }));
+        EXPECT_EQ(next->offset, c.offset) << c.remote;
+    }
+
+    // After the end of a run, an SFTP upload starts again from byte 0 (its
+    // segments may have left gaps below the remote size); FTP streams resume.
+    queue->persistNow();
+    const auto oldSftp = engine->last(*sftpUp.id), oldFtp = engine->last(*ftpUp.id);
+    queue.reset();
+    queue = makeQueue();
+    engine->remoteFileSize = 40;
+    queue->resume(*sftpUp.id);
+    queue->resume(*ftpUp.id);
+    ASSERT_TRUE(waitUntil([&] { return engine->last(*sftpUp.id) != oldSftp && engine->last(*ftpUp.id) != oldFtp; }));
+    EXPECT_EQ(engine->last(*sftpUp.id)->offset, 0u);
+    EXPECT_EQ(engine->last(*ftpUp.id)->offset, 40u);
+    EXPECT_TRUE(
+        logged(LogLevel::info, QStringLiteral("Uploading up.bin from the start: the last run ended during it")));
+    EXPECT_TRUE(logged(LogLevel::info, QStringLiteral("Resuming upload up.bin from byte 40")));
+}
+
+TEST_F(TransferQueueTest, UnreadableUploadSourceIsRefused)
+{
+    queue = makeQueue();
+    const EnqueueOutcome outcome =
+        queue->enqueueUpload(QStringLiteral("s1"), local.filePath(QStringLiteral("missing")), QStringLiteral("/r"));
+    EXPECT_FALSE(outcome.ok());
+    EXPECT_TRUE(outcome.error.contains(QStringLiteral("missing")));
+}
+
+TEST_F(TransferQueueTest, KeepAliveWithoutALoginManagerSaysSoOnce)
+{
+    // The test runs with no system bus, or one without a login manager.
+    LoginManagerKeepAlive keep(logger);
+    keep.start(QStringLiteral("Transferring files…"));
+    ASSERT_TRUE(waitUntil([&] { return loggedContaining(QStringLiteral("[KeepAlive] No login manager")); }));
+    keep.stop();
+    keep.start(QStringLiteral("again"));
+    testing_support::spin(std::chrono::milliseconds(200));
+    int said = 0;
+    for (const auto &l : lines) said += l.message.contains(QStringLiteral("[KeepAlive] No login manager")) ? 1 : 0;
+    EXPECT_EQ(said, 1);
+    EXPECT_FALSE(keep.holdsLock());
 }
 
 } // namespace
