@@ -380,4 +380,21 @@ TEST_F(AuthScreensUi, CompactWindows)
     EXPECT_EQ(QQmlProperty::read(in(login, "passwordField"), "errorText").toString(), "Password is required");
     EXPECT_EQ(auth->status(), AuthStatus::unauthenticated);
     screenshots("login_compact");
+
+    // The recovery key centred, with a full-width copy button under it.
+    ASSERT_TRUE(await(auth->registerAccount(email, std::nullopt, firstPassword)));
+    router->go(QStringLiteral("/recovery-key-setup"));
+    QQuickItem *setup = screen("recoveryKeySetupScreen");
+    ASSERT_TRUE(setup);
+    type(setup, "currentPasswordField", firstPassword);
+    enter();
+    ASSERT_TRUE(waitUntil([&] { return visibleIn(setup, "copyKeyButton"); }, std::chrono::seconds(60)));
+    EXPECT_FALSE(visibleIn(setup, "copyKeyIconButton"));
+    QQuickItem *copy = in(setup, "copyKeyButton");
+    EXPECT_TRUE(waitUntil([&] { return copy->height() == 48 && copy->width() == 420 - 2 * 24; }))
+        << copy->width() << "x" << copy->height();
+    click(copy);
+    EXPECT_TRUE(waitUntil([&] { return copy->property("text").toString() == "Copied!"; }));
+    expectAccessibleNames(setup);
+    screenshots("recovery_key_compact");
 }

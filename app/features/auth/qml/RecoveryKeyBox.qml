@@ -43,12 +43,13 @@ ColumnLayout {
                 text: box.key
                 readOnly: true
                 selectByMouse: true
-                wrapMode: TextEdit.WrapAnywhere
+                // Breaks, if it must, after a dash rather than inside a group.
+                wrapMode: TextEdit.Wrap
                 textFormat: TextEdit.PlainText
                 horizontalAlignment: box.compact ? TextEdit.AlignHCenter : TextEdit.AlignLeft
                 font.family: VXTheme.monoFontFamily
-                font.pixelSize: 15
-                font.letterSpacing: 1.5
+                font.pixelSize: box.compact ? 13 : 15
+                font.letterSpacing: box.compact ? 0.5 : 1.5
                 color: VXTheme.textPrimaryColor
                 selectionColor: VXTheme.alpha(VXTheme.accentColor, 0.35)
                 Layout.fillWidth: true
