@@ -185,8 +185,11 @@ QCoro::Task<bool> _testServerConnection(QPointer<QObject> context, std::shared_p
     } else {
         action = [service, server, form] { return service->testConnection(server, form.password); };
     }
-    const ConnectionTestResult result =
-        co_await runWithTrustPrompt<ConnectionTestResult>(context, action, service->trustPrompt());
+    // The task is made apart from its co_await: g++ 12 may destroy temporaries
+    // of a co_await's full-expression twice (here the presenter's shared_ptr).
+    const std::shared_ptr<TrustPromptPresenter> prompt = service->trustPrompt();
+    QCoro::Task<ConnectionTestResult> task = runWithTrustPrompt<ConnectionTestResult>(context, action, prompt);
+    const ConnectionTestResult result = co_await std::move(task);
     if (!result.success && result.message && !result.message->trimmed().isEmpty())
         throw ConnectionTestFailure(*result.message);
     co_return result.success;

@@ -5,8 +5,10 @@
 #include "core/router/approuter.h"
 #include "core/servers/serverconnectionstates.h"
 #include "core/servers/serversynchooks.h"
+#include "core/trust/trustpromptpresenter.h"
 #include "engine/transferengine.h"
 #include "fakeengine.h"
+#include "features/servers/connectionservice.h"
 #include "features/servers/serverslistscreenwrapper.h"
 #include "features/servers/serversnotifier.h"
 #include "l10n/applocalizations.h"
@@ -205,4 +207,36 @@ TEST_F(ServersListWrapperTest, SignOutAsksThenSignsOutAndGoesToSignIn)
     EXPECT_TRUE(testing_support::await(w.signOutNow()));
     EXPECT_EQ(signedOut, 1);
     EXPECT_TRUE(testing_support::waitUntil([&] { return router->location() == "/login"; }));
+}
+
+namespace {
+// Counts nothing; declines every identity.
+class DecliningPresenter : public TrustPromptPresenter
+{
+public:
+    QCoro::Task<bool> show(QPointer<QObject>, TrustChallenge) override { co_return false; }
+};
+} // namespace
+
+// g++ 12 destroyed temporaries of a co_await's full-expression twice: each
+// test or list connection released the services it used once too often, until
+// one of them was freed while still in use.
+TEST_F(ServersListWrapperTest, TestsAndConnectionsKeepTheirServicesAlive)
+{
+    auto presenter = std::make_shared<DecliningPresenter>();
+    registry.set(trustPromptPresenterProvider, std::shared_ptr<TrustPromptPresenter>(presenter));
+    const auto connection = registry.get(connectionServiceProvider);
+    add(profile("1"));
+    const long presenterUses = presenter.use_count();
+    const long connectionUses = connection.use_count();
+    for (int i = 0; i < 3; ++i) {
+        ServerTestForm form;
+        form.password = QStringLiteral("pw");
+        const ServerModel s = profile("probe");
+        testing_support::await(_testServerConnection(QPointer<QObject>(wrapper.get()), connection, s, form));
+        testing_support::await(wrapper->testServer("1"));
+    }
+    testing_support::spin(std::chrono::milliseconds(50));
+    EXPECT_EQ(presenter.use_count(), presenterUses);
+    EXPECT_EQ(connection.use_count(), connectionUses);
 }
