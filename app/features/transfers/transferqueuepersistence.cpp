@@ -2,8 +2,8 @@
 // (active, waiting, waiting for a retry, paused, then the history, newest
 // first) as one JSON array text; "transfers_paused_by_system" the ids of the
 // paused transfers that the user did not pause. Written 500 ms after the last
-// change. At start every unfinished transfer comes back paused; those the
-// user had not paused are marked as paused by the system.
+// change (and at most 2 s after the first change not written). At start every unfinished transfer comes back paused;
+// those the user had not paused are marked as paused by the system.
 //
 // A stored element that cannot be read is not dropped with the rest: its
 // text is kept under "transfers_unreadable_<ms>_<n>" and logged, before the
@@ -27,13 +27,17 @@ void TransferQueueService::_schedulePersist()
         m_persistTimer->setSingleShot(true);
         connect(m_persistTimer, &QTimer::timeout, this, [this] { persistNow(); });
     }
-    // Every request restarts the delay.
-    m_persistTimer->start(m_uses.timing.persistDebounceMs);
+    // Every request restarts the delay, up to the longest wait.
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    if (m_persistFirstRequestMs < 0) m_persistFirstRequestMs = now;
+    const qint64 left = m_persistFirstRequestMs + m_uses.timing.persistMaxWaitMs - now;
+    m_persistTimer->start(int(std::clamp<qint64>(left, 0, m_uses.timing.persistDebounceMs)));
 }
 
 void TransferQueueService::persistNow()
 {
     if (m_persistTimer) m_persistTimer->stop();
+    m_persistFirstRequestMs = -1;
     if (m_disposed || !m_uses.box || !m_uses.box->isOpen()) return;
     QList<TransferModel> records = m_active.values();
     records.append(QList<TransferModel>(m_queue.begin(), m_queue.end()));

@@ -61,6 +61,10 @@ public:
     {
         int pollMs = 250;
         int persistDebounceMs = 500;
+        // A write waits at most this long after the first change it carries,
+        // so progress announced more often than the debounce cannot hold back
+        // a new transfer's write for the whole length of a long transfer.
+        int persistMaxWaitMs = 2000;
         int retryUnitMs = 1000; // the n-th retry waits 2 x n units: 2, 4, 6 ... s
     };
 
@@ -179,6 +183,7 @@ private:
     QSet<QString> m_restored;                     // interrupted by the end of an earlier run
     QHash<QString, QTimer *> m_polls;
     QTimer *m_persistTimer = nullptr;
+    qint64 m_persistFirstRequestMs = -1; // the oldest change not written yet
     int m_maxConcurrent = 3;
     bool m_autoRetry = true;
     int m_maxRetryAttempts = 3;

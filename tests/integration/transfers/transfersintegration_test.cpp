@@ -104,7 +104,7 @@ protected:
         uses.box = store->openBox(TransferQueueService::boxName);
         uses.settings = registry.get(settingsProvider);
         uses.trustPrompt = [this] { return std::shared_ptr<TrustPromptPresenter>(presenter); };
-        uses.timing = {50, 100, 100};
+        uses.timing = {.pollMs = 50, .persistDebounceMs = 100, .persistMaxWaitMs = 500, .retryUnitMs = 100};
         return std::make_shared<TransferQueueService>(std::move(uses));
     }
 

@@ -16,6 +16,7 @@
 #include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QTimer>
 
 using testing_support::await;
 using testing_support::waitUntil;
@@ -77,7 +78,7 @@ protected:
         uses.settings = registry.get(settingsProvider);
         uses.notifications = notifications.get();
         uses.keepAlive = keepAlive;
-        uses.timing = {20, 30, 25};
+        uses.timing = {.pollMs = 20, .persistDebounceMs = 30, .persistMaxWaitMs = 150, .retryUnitMs = 25};
         return std::make_shared<TransferQueueService>(std::move(uses));
     }
 
@@ -587,6 +588,26 @@ TEST_F(TransferQueueTest, KeepAliveWithoutALoginManagerSaysSoOnce)
     for (const auto &l : lines) said += l.message.contains(QStringLiteral("[KeepAlive] No login manager")) ? 1 : 0;
     EXPECT_EQ(said, 1);
     EXPECT_FALSE(keep.holdsLock());
+}
+
+TEST_F(TransferQueueTest, ProgressCannotHoldBackWritesForever)
+{
+    queue = makeQueue();
+    auto box = store->openBox(TransferQueueService::boxName);
+    const TransferModel running = download(QStringLiteral("long.iso"), 1 << 30);
+    queue->enqueue(running);
+    runningOp(running.id);
+    // Progress more often than the 30 ms debounce, for as long as the test looks.
+    QTimer moving;
+    std::uint64_t bytes = 0;
+    QObject::connect(&moving, &QTimer::timeout, [&] { engine->progress[running.id] = {bytes += 1000, 1u << 30}; });
+    moving.start(5);
+    testing_support::spin(std::chrono::milliseconds(100));
+    const TransferModel added = download(QStringLiteral("added.bin"));
+    queue->enqueue(added);
+    // Written within the longest wait (150 ms here), progress or not.
+    EXPECT_TRUE(waitUntil([&] { return box->get(TransferQueueService::listKey).toString().contains(added.id); },
+                          std::chrono::milliseconds(1000)));
 }
 
 } // namespace
