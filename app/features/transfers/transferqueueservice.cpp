@@ -208,8 +208,9 @@ void TransferQueueService::retry(QString id)
     fresh.startedAt = std::nullopt;
     fresh.completedAt = std::nullopt;
     fresh.originalTransferId = std::nullopt;
-    // Afresh: what an earlier attempt left behind is not resumed.
-    if (fresh.direction == TransferDirection::download) QFile::remove(localtarget::partPathOf(fresh.localPath));
+    // Afresh: the attempt starts at byte 0 (nothing in the record says it ran
+    // before), so the engine rewrites the part file; it is not deleted here,
+    // as an abandoned operation may still be writing it.
     m_trustAsked.remove(id);
     enqueue(fresh);
 }

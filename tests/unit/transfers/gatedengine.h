@@ -2,7 +2,8 @@
 // A FakeEngine whose tracked transfers run until the test ends them: each
 // call is kept as an operation the test finishes or fails; progress comes
 // from FakeEngine::progress. A download can write its bytes to the path the
-// engine was given (writeOnFinish), as the real engine does.
+// engine was given (writeOnFinish) through a file it opened when it started,
+// as the real engine does.
 #include "fakeengine.h"
 
 #include <QCoroFuture>
@@ -27,6 +28,7 @@ public:
         std::optional<std::uint64_t> bytes;
         std::optional<ApiError> error;
         bool ended = false;
+        std::shared_ptr<QFile> file; // a download's target, open from the start as the real engine's
     };
 
     QList<std::shared_ptr<Operation>> operations;
@@ -47,10 +49,11 @@ public:
     }
     void finish(const std::shared_ptr<Operation> &op, std::uint64_t bytes)
     {
-        if (!op->upload && writeOnFinish) {
-            QFile f(op->localPath);
-            if (f.open(QIODevice::WriteOnly)) f.write(QByteArray(qsizetype(bytes), 'x'));
+        if (!op->upload && writeOnFinish && op->file->isOpen()) {
+            op->file->seek(0);
+            op->file->write(QByteArray(qsizetype(bytes), 'x'));
         }
+        if (op->file) op->file->close();
         op->bytes = bytes;
         op->ended = true;
         op->gate->finish();
@@ -59,6 +62,7 @@ public:
     {
         op->error = error;
         op->ended = true;
+        if (op->file) op->file->close();
         op->gate->finish();
     }
 
@@ -84,6 +88,10 @@ private:
         op->offset = offset;
         op->id = id;
         op->conn = conn;
+        if (!upload) {
+            op->file = std::make_shared<QFile>(localPath);
+            op->file->open(QIODevice::ReadWrite);
+        }
         op->gate = std::make_shared<QPromise<void>>();
         op->gate->start();
         operations.append(op);

@@ -610,4 +610,20 @@ TEST_F(TransferQueueTest, ProgressCannotHoldBackWritesForever)
                           std::chrono::milliseconds(1000)));
 }
 
+TEST_F(TransferQueueTest, RetriedWhileTheOldOperationStillWrites)
+{
+    queue = makeQueue();
+    const TransferModel r = download(QStringLiteral("late.bin"), 100);
+    queue->enqueue(r);
+    const auto first = runningOp(r.id);
+    queue->cancel(r.id);
+    queue->retry(r.id);
+    // The abandoned operation finishes the whole file after all.
+    engine->finish(first, 100);
+    ASSERT_TRUE(waitUntil([&] { return inHistory(r.id).has_value(); }));
+    EXPECT_EQ(inHistory(r.id)->status, TransferStatus::completed);
+    EXPECT_EQ(engine->operations.size(), 1);
+    EXPECT_EQ(localtarget::fileSize(r.localPath), qint64(100));
+}
+
 } // namespace
