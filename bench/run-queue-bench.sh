@@ -1,0 +1,117 @@
+#!/usr/bin/env bash
+# Benchmarks of the transfer queue (TransferQueueService with the real engine)
+# on one machine, against the peer tool and against the engine alone. Run as
+# root (starts its own sshd and vsftpd on loopback).
+#   bench/run-queue-bench.sh [BUILD_DIR]
+# Environment: SMALL_FILES (1000), RUNS (3, alternating, median), SIZE_MB
+#   (1024: the one large file), POLL_COUNT (10), POLL_SIZE_MB (256).
+# Prints ratios (> 1: the queue is faster; for the overhead, queue time over
+# engine time) and the queue driver's peak memory and UI-thread CPU.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${1:-${VARNEX_BUILD_DIR:-$root/build}}
+queue="$build/bin/transferqueue_bench"
+engine="$build/bin/relaycore_bench"
+small=${SMALL_FILES:-1000}
+runs=${RUNS:-3}
+size=${SIZE_MB:-1024}
+pollcount=${POLL_COUNT:-10}
+pollsize=${POLL_SIZE_MB:-256}
+if [ ! -x "$queue" ] || [ ! -x "$engine" ]; then
+  "$root/scripts/install-deps.sh"
+  cmake -S "$root" -B "$build" -G Ninja -DVARNEX_BUILD_BENCH=ON >/dev/null
+  cmake --build "$build" --target transferqueue_bench relaycore_bench
+fi
+
+peers="$root/tests/peers/scripts"
+eval "$(bash "$peers/peer-account.sh" | grep -E '^(user|home|state)=')"
+RELAYCORE_BENCH_PASSWORD=$(cat "$state/password")
+export RELAYCORE_BENCH_PASSWORD
+
+work=$(mktemp -d /tmp/queue-bench.XXXXXX)
+remote="$home/queue-bench-$$"
+pids=()
+cleanup() {
+  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; wait "$p" 2>/dev/null || true; done
+  rm -rf "$work" "$remote"
+}
+trap cleanup EXIT
+install -d -o "$user" -g "$user" "$remote"
+freeport() { python3 -c 'import socket;s=socket.socket();s.bind(("127.0.0.1",0));print(s.getsockname()[1])'; }
+now() { date +%s.%N; }
+median() { sort -g | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN {printf "%.3f", a / b}'; }
+field() { sed "s/.*$1=\([0-9.]*\).*/\1/"; }
+
+sshdir="$work/sshd"; sshport=$(freeport)
+bash "$peers/sshd-prepare.sh" "$sshdir" "$sshport" "$user"
+/usr/sbin/sshd -D -e -f "$sshdir/sshd_config" 2>"$sshdir/log" &
+pids+=($!)
+ftpdir="$work/vsftpd"; ftpport=$(freeport)
+bash "$peers/vsftpd-prepare.sh" "$ftpdir" "$ftpport" 41200 41239 plain
+/usr/sbin/vsftpd "$ftpdir/vsftpd.conf" 0<>"$ftpdir/err" &
+pids+=($!)
+for _ in $(seq 100); do bash -c "echo > /dev/tcp/127.0.0.1/$sshport" 2>/dev/null && break; sleep 0.05; done
+sleep 0.3
+fp=$(ssh-keygen -lf "$sshdir/ssh_host_ed25519_key.pub" | awk '{print $2}')
+export RELAYCORE_BENCH_TRUST="ssh:$fp"
+portof() { if [ "$1" = ftp ]; then echo "$ftpport"; else echo "$sshport"; fi; }
+
+if command -v lftp >/dev/null; then
+  echo "== $small files of 4 KiB up through the queue (3 at a time) against lftp mirror -R -P 3 ($runs runs, median)"
+  mkdir -p "$work/many"
+  for i in $(seq "$small"); do head -c 4096 /dev/urandom > "$work/many/f$i"; done
+  for proto in sftp ftp; do
+    : > "$work/q"; : > "$work/o"
+    for r in $(seq "$runs"); do
+      d=$proto$r
+      install -d -o "$user" -g "$user" "$remote/m-q$d" "$remote/m-o$d"
+      "$queue" many "$proto" 127.0.0.1 "$(portof $proto)" "$user" "$work/many" "$remote/m-q$d" 3 | field seconds >> "$work/q"
+      t0=$(now)
+      LFTP_PASSWORD="$RELAYCORE_BENCH_PASSWORD" lftp --env-password -u "$user" \
+        -e "set sftp:connect-program 'ssh -a -x -o StrictHostKeyChecking=no -o UserKnownHostsFile=/dev/null -o PubkeyAuthentication=no'; set net:max-retries 1; mirror -R -P 3 $work/many $remote/m-o$d; quit" \
+        "$proto://127.0.0.1:$(portof $proto)" >/dev/null 2>&1
+      t1=$(now); echo "$t1 - $t0" | bc >> "$work/o"
+      [ "$(ls "$remote/m-q$d" | wc -l)" = "$small" ] || echo "queue ($proto) copied $(ls "$remote/m-q$d" | wc -l) files" >&2
+      [ "$(ls "$remote/m-o$d" | wc -l)" = "$small" ] || echo "lftp ($proto) copied $(ls "$remote/m-o$d" | wc -l) files" >&2
+    done
+    q=$(median < "$work/q"); o=$(median < "$work/o")
+    printf '%-24s queue %7.2f s   lftp mirror -R -P 3 %7.2f s   ratio %s (goal >= 1.0)\n' \
+      "$small x 4 KiB $proto" "$q" "$o" "$(ratio "$o" "$q")"
+  done
+else
+  echo "== lftp is not installed: the small-file comparison is skipped"
+fi
+
+echo "== one ${size} MiB file through the queue against the engine alone ($runs runs, median)"
+head -c "${size}M" /dev/urandom > "$work/big.bin"
+for proto in sftp ftp; do
+  for dir in up down; do
+    : > "$work/q"; : > "$work/e"; : > "$work/m"
+    [ $dir = down ] && { cp "$work/big.bin" "$remote/src.bin"; chown "$user:$user" "$remote/src.bin"; }
+    for _ in $(seq "$runs"); do
+      if [ $dir = up ]; then
+        out=$("$queue" one up "$proto" 127.0.0.1 "$(portof $proto)" "$user" "$work/big.bin" "$remote/q.bin")
+        "$engine" upload "$proto" 127.0.0.1 "$(portof $proto)" "$user" "$work/big.bin" "$remote/e.bin" | field seconds >> "$work/e"
+      else
+        out=$("$queue" one down "$proto" 127.0.0.1 "$(portof $proto)" "$user" "$work/q.bin" "$remote/src.bin")
+        "$engine" download "$proto" 127.0.0.1 "$(portof $proto)" "$user" "$work/e.bin" "$remote/src.bin" | field seconds >> "$work/e"
+      fi
+      echo "$out" | field seconds >> "$work/q"
+      echo "$out" | field peak_rss_kib >> "$work/m"
+      rm -f "$remote/q.bin" "$remote/e.bin" "$work/q.bin" "$work/e.bin"
+    done
+    q=$(median < "$work/q"); e=$(median < "$work/e"); m=$(sort -g "$work/m" | tail -1)
+    printf '%-24s queue %7.2f s   engine alone %7.2f s   time ratio %s (goal <= 1.02)   queue peak RSS %.1f MiB\n' \
+      "$proto $dir ${size} MiB" "$q" "$e" "$(ratio "$q" "$e")" "$(echo "$m / 1024" | bc -l)"
+  done
+done
+
+echo "== $pollcount uploads of ${pollsize} MiB at once: the queue's UI thread"
+head -c "${pollsize}M" /dev/urandom > "$work/poll.bin"
+for proto in sftp ftp; do
+  install -d -o "$user" -g "$user" "$remote/poll-$proto"
+  out=$("$queue" poll "$proto" 127.0.0.1 "$(portof $proto)" "$user" "$work/poll.bin" "$remote/poll-$proto" "$pollcount")
+  printf '%-24s %s s, UI thread %s %% of a core (goal < 5)\n' "$proto" "$(echo "$out" | field seconds)" \
+    "$(echo "$out" | field ui_thread_cpu_percent)"
+done
