@@ -1,6 +1,7 @@
 #include "nodejscommands.h"
 
 #include <QRegularExpression>
+#include <algorithm>
 
 namespace nodejscommands {
 
@@ -66,14 +67,19 @@ RemoteScript pm2Start(const QString &script, const std::optional<QString> &name,
     RemoteScript r;
     // "--name=VALUE" is one word: a name starting with "-" stays the value.
     r.script = QStringLiteral("pm2 start \"$1\" \"--name=$2\"");
-    r.args = {notAnOption(script), appName};
+    // PM2 runs a script whose path holds white space with `bash -c`: such a
+    // script is handed to node as an argument instead, which no shell reads.
+    const bool spaced = std::any_of(script.cbegin(), script.cend(), [](QChar c) { return c.isSpace(); });
+    QStringList values = args.value_or(QStringList());
+    if (spaced) values = QStringList{QStringLiteral("--"), script} + values;
+    r.args = {spaced ? QStringLiteral("node") : notAnOption(script), appName};
     if (cwd) {
         r.args.append(*cwd);
         r.script += QStringLiteral(" \"--cwd=$3\"");
     }
-    if (args && !args->isEmpty()) {
+    if (!values.isEmpty()) {
         r.script += QStringLiteral(" --");
-        for (const QString &a : *args) {
+        for (const QString &a : std::as_const(values)) {
             r.args.append(a);
             r.script += QLatin1Char(' ') + positional(int(r.args.size()));
         }

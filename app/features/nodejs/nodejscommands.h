@@ -36,7 +36,9 @@ RemoteScript processTable();
 // component without ".js" and then without ".mjs".
 QString defaultPm2Name(const QString &script);
 
-// `pm2 start SCRIPT --name=NAME [--cwd=DIR] [-- ARGS...]`.
+// `pm2 start SCRIPT --name=NAME [--cwd=DIR] [-- ARGS...]`; a script path with
+// white space starts as `pm2 start node ... -- -- SCRIPT ARGS...` (PM2 would
+// hand such a path to `bash -c`).
 RemoteScript pm2Start(const QString &script, const std::optional<QString> &name, const std::optional<QString> &cwd,
                       const std::optional<QStringList> &args);
 // The program started in the background for `script`: "npm ..." runs npm

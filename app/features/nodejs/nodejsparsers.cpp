@@ -217,11 +217,15 @@ QList<LogEntry> logEntries(const QString &output, qint64 pid, const std::optiona
 
 std::optional<QString> cleanVersion(const QString &output)
 {
-    QString v = output.trimmed();
-    v.remove(QLatin1Char('\n'));
-    v.remove(QLatin1Char('\r'));
-    if (v.isEmpty()) return std::nullopt;
-    return v;
+    // PM2 prints its banner before the version the first time it starts its
+    // daemon: the version is the last line.
+    const QStringList lines = output.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    for (auto it = lines.crbegin(); it != lines.crend(); ++it) {
+        QString v = it->trimmed();
+        v.remove(QLatin1Char('\r'));
+        if (!v.isEmpty()) return v;
+    }
+    return std::nullopt;
 }
 
 } // namespace nodejsparse

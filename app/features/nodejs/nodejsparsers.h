@@ -30,7 +30,7 @@ ProcessLogLevel levelOf(const QString &line);
 QList<LogEntry> logEntries(const QString &output, qint64 pid, const std::optional<QString> &appName,
                            const QDateTime &now);
 
-// Trimmed, without any "\n" or "\r"; none when that leaves nothing.
+// The last non-blank line, trimmed (a banner before it is dropped); none when there is none.
 std::optional<QString> cleanVersion(const QString &output);
 
 } // namespace nodejsparse

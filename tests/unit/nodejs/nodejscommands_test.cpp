@@ -97,6 +97,10 @@ TEST(NodeCommands, ExactTexts)
     EXPECT_EQ(start.script, "pm2 start \"$1\" \"--name=$2\" \"--cwd=$3\" -- \"${4}\" \"${5}\" \"${6}\"");
     EXPECT_EQ(start.args, (QStringList{"npm", "my app", "/srv/a b", "--", "run", "$(x)"}));
 
+    const RemoteScript spaced = pm2Start(QStringLiteral("/srv/my app.js"), std::nullopt, std::nullopt, std::nullopt);
+    EXPECT_EQ(spaced.script, "pm2 start \"$1\" \"--name=$2\" -- \"${3}\" \"${4}\"");
+    EXPECT_EQ(spaced.args, (QStringList{"node", "my app", "--", "/srv/my app.js"}));
+
     const RemoteScript plain = pm2Start(QStringLiteral("-x.mjs.js"), std::nullopt, std::nullopt, std::nullopt);
     EXPECT_EQ(plain.script, "pm2 start \"$1\" \"--name=$2\"");
     EXPECT_EQ(plain.args, (QStringList{"./-x.mjs.js", "-x"}));
@@ -135,10 +139,13 @@ TEST(NodeCommands, HostileValuesArriveWholeAndNeverRun)
     LocalShell shell;
     for (const QString &v : kHostile) {
         SCOPED_TRACE(v.toStdString());
-        EXPECT_EQ(
-            shell.run(pm2Start(v, v, v, QStringList{v})),
-            printed(QStringLiteral("pm2"), {QStringLiteral("start"), notAnOption(v), QStringLiteral("--name=") + v,
-                                            QStringLiteral("--cwd=") + v, QStringLiteral("--"), v}));
+        // A path with white space goes to node as an argument: PM2 itself would run it with bash -c.
+        const bool spaced = v.contains(QLatin1Char(' ')) || v.contains(QLatin1Char('\n'));
+        QStringList expected{QStringLiteral("start"), spaced ? QStringLiteral("node") : notAnOption(v),
+                             QStringLiteral("--name=") + v, QStringLiteral("--cwd=") + v, QStringLiteral("--")};
+        if (spaced) expected << QStringLiteral("--") << v;
+        expected << v;
+        EXPECT_EQ(shell.run(pm2Start(v, v, v, QStringList{v})), printed(QStringLiteral("pm2"), expected));
         EXPECT_EQ(shell.run(stop(1, v)),
                   printed(QStringLiteral("pm2"), {QStringLiteral("stop"), QStringLiteral("--"), v}));
         EXPECT_EQ(shell.run(restart(v)),

@@ -158,7 +158,7 @@ TEST_F(NodeDashboard, StartFormValidationAndModes)
     form->setField("scriptPath", QStringLiteral("$(touch x).js"));
     EXPECT_TRUE(testing_support::await(form->startNow()));
     EXPECT_EQ(engine->lastStarting(QStringLiteral("pm2 start")),
-              (QStringList{"pm2 start \"$1\" \"--name=$2\"", "$(touch x).js", "$(touch x)"}));
+              (QStringList{"pm2 start \"$1\" \"--name=$2\" -- \"${3}\" \"${4}\"", "node", "$(touch x)", "--", "$(touch x).js"}));
     // With the switch off: in the background, with the log file.
     form->setUsePm2(false);
     form->setField("logFile", QStringLiteral("app.log"));

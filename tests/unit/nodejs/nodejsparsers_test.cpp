@@ -203,4 +203,5 @@ TEST(Records, DerivedTexts)
     EXPECT_EQ(NodeCapabilities::fromJson(c.toJson()), c);
     EXPECT_EQ(cleanVersion(QStringLiteral(" v20.1.0\r\n")), "v20.1.0");
     EXPECT_FALSE(cleanVersion(QStringLiteral(" \n")));
+    EXPECT_EQ(cleanVersion(QStringLiteral("-------------\n__/\\\\\\__ PM2\n\n6.0.14\n")), "6.0.14");
 }
