@@ -309,6 +309,8 @@ void SshServer::prepare(bool newHostKeys)
     if (m_options.maxSessions > 0)
         run("sed -i 's/^MaxSessions .*/MaxSessions " + std::to_string(m_options.maxSessions) + "/' " +
             quote(m_dir + "/sshd_config"));
+    for (const std::string &line : m_options.configLines)
+        run("printf '%s\\n' " + quote(line) + " >> " + quote(m_dir + "/sshd_config"));
 }
 
 void SshServer::start()

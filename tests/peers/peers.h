@@ -92,6 +92,8 @@ struct SshOptions
     std::vector<std::string> extraUsers;
     // sshd's MaxSessions (channels per connection); 0 keeps its default.
     int maxSessions = 0;
+    // Lines appended to sshd_config (e.g. "SetEnv PATH=..." for tools of the test's own).
+    std::vector<std::string> configLines;
 };
 
 class SshServer

@@ -134,7 +134,11 @@ RemoteScript stop(qint64 pid, const std::optional<QString> &pm2Name)
 RemoteScript restart(const QString &pm2Name)
 {
     checkName(pm2Name);
-    return {QStringLiteral("pm2 restart -- \"$1\""), {pm2Name}};
+    // PM2's restart drops every name that follows "--", so a name that
+    // would read as an option cannot be given safely.
+    if (pm2Name.startsWith(QLatin1Char('-')))
+        throw NodeCommandError("A PM2 process whose name starts with \"-\" cannot be restarted by name");
+    return {QStringLiteral("pm2 restart \"$1\""), {pm2Name}};
 }
 
 RemoteScript logs(qint64 pid, const std::optional<QString> &pm2Name, int lines)

@@ -107,7 +107,7 @@ TEST(NodeCommands, ExactTexts)
 
     EXPECT_EQ(stop(0, QStringLiteral("-all")), (RemoteScript{"pm2 stop -- \"$1\"", {"-all"}}));
     EXPECT_EQ(stop(77, std::nullopt), (RemoteScript{"kill \"$1\"", {"77"}}));
-    EXPECT_EQ(restart(QStringLiteral("a'b")), (RemoteScript{"pm2 restart -- \"$1\"", {"a'b"}}));
+    EXPECT_EQ(restart(QStringLiteral("a'b")), (RemoteScript{"pm2 restart \"$1\"", {"a'b"}}));
     EXPECT_EQ(logs(5, QStringLiteral("$(x)"), 100),
               (RemoteScript{"pm2 logs --lines \"$2\" --nostream -- \"$1\" 2>&1", {"$(x)", "100"}}));
     EXPECT_EQ(logs(5, std::nullopt, 100).args, (QStringList{"5", "100"}));
@@ -130,6 +130,7 @@ TEST(NodeCommands, RefusedValues)
         EXPECT_THROW(logs(pid, std::nullopt, 100), NodeCommandError) << pid;
     }
     EXPECT_THROW(stop(5, QString()), NodeCommandError);
+    EXPECT_THROW(restart(QStringLiteral("--watch")), NodeCommandError);
     EXPECT_THROW(pm2Start(QString(), std::nullopt, std::nullopt, std::nullopt), NodeCommandError);
     EXPECT_THROW(npmScript(QStringLiteral("/d"), QString(), std::nullopt), NodeCommandError);
 }
@@ -148,8 +149,11 @@ TEST(NodeCommands, HostileValuesArriveWholeAndNeverRun)
         EXPECT_EQ(shell.run(pm2Start(v, v, v, QStringList{v})), printed(QStringLiteral("pm2"), expected));
         EXPECT_EQ(shell.run(stop(1, v)),
                   printed(QStringLiteral("pm2"), {QStringLiteral("stop"), QStringLiteral("--"), v}));
-        EXPECT_EQ(shell.run(restart(v)),
-                  printed(QStringLiteral("pm2"), {QStringLiteral("restart"), QStringLiteral("--"), v}));
+        if (v.startsWith(QLatin1Char('-'))) {
+            EXPECT_THROW(restart(v), NodeCommandError);
+        } else {
+            EXPECT_EQ(shell.run(restart(v)), printed(QStringLiteral("pm2"), {QStringLiteral("restart"), v}));
+        }
         EXPECT_EQ(
             shell.run(logs(1, v, 100)),
             printed(QStringLiteral("pm2"), {QStringLiteral("logs"), QStringLiteral("--lines"), QStringLiteral("100"),

@@ -128,7 +128,7 @@ TEST_F(NodeDashboard, RestartAndStop)
 
     EXPECT_TRUE(testing_support::await(w->restartNow(0)));
     EXPECT_EQ(notes.last(), "Restarting api...");
-    EXPECT_EQ(engine->lastStarting(QStringLiteral("pm2 restart")), (QStringList{"pm2 restart -- \"$1\"", "api"}));
+    EXPECT_EQ(engine->lastStarting(QStringLiteral("pm2 restart")), (QStringList{"pm2 restart \"$1\"", "api"}));
 
     dialogs->answerConfirm(false);
     EXPECT_FALSE(testing_support::await(w->stopNow(0)));
@@ -158,7 +158,8 @@ TEST_F(NodeDashboard, StartFormValidationAndModes)
     form->setField("scriptPath", QStringLiteral("$(touch x).js"));
     EXPECT_TRUE(testing_support::await(form->startNow()));
     EXPECT_EQ(engine->lastStarting(QStringLiteral("pm2 start")),
-              (QStringList{"pm2 start \"$1\" \"--name=$2\" -- \"${3}\" \"${4}\"", "node", "$(touch x)", "--", "$(touch x).js"}));
+              (QStringList{"pm2 start \"$1\" \"--name=$2\" -- \"${3}\" \"${4}\"", "node", "$(touch x)", "--",
+                           "$(touch x).js"}));
     // With the switch off: in the background, with the log file.
     form->setUsePm2(false);
     form->setField("logFile", QStringLiteral("app.log"));
