@@ -1,8 +1,11 @@
 #include "approutes.h"
 
+#include "compositionroot.h"
 #include "core/router/approuter.h"
+#include "features/settings/trustedserverscontroller.h"
 #include "routes/featureroutes.h"
 #include "routes/routepage.h"
+#include "shared/controls/qmldialogpresenter.h"
 
 namespace {
 // Declared before their screens exist: they show the error screen until then.
@@ -35,10 +38,11 @@ void registerAppRoutes(AppRouter &router, ServiceRegistry &registry)
                 routePage("KitGallery.qml", "Shared"),
                 RouteTransition::fade,
                 {}});
-    routes.add({QStringLiteral("/dev/trusted-servers"),
-                QStringLiteral("devTrustedServers"),
-                routePage("TrustedServersScreen.qml", "Settings"),
-                RouteTransition::fade,
-                {}});
+    routes.add({QStringLiteral("/dev/trusted-servers"), QStringLiteral("devTrustedServers"),
+                routePage("TrustedServersScreen.qml", "Settings"), RouteTransition::fade,
+                [&registry](const RouteMatch &) -> QObject * {
+                    return new TrustedServersController(registry.get(trustedHostsProvider),
+                                                        std::make_shared<QmlDialogPresenter>());
+                }});
 #endif
 }

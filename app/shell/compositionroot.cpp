@@ -149,8 +149,14 @@ const Provider<AppRouter> appRouterProvider{QStringLiteral("appRouterProvider"),
 
 const Provider<TrustPromptPresenter> trustPromptPresenterProvider{
     QStringLiteral("trustPromptPresenterProvider"), Lifetime::run,
-    [](ServiceRegistry &) -> std::shared_ptr<TrustPromptPresenter> {
-        return std::make_shared<QmlTrustPromptPresenter>();
+    [](ServiceRegistry &registry) -> std::shared_ptr<TrustPromptPresenter> {
+        return std::make_shared<QmlTrustPromptPresenter>(registry.get(trustedHostsProvider));
+    }};
+
+const Provider<TrustedHostsService> trustedHostsProvider{
+    QStringLiteral("trustedHostsProvider"), Lifetime::run, [](ServiceRegistry &registry) {
+        return std::make_shared<TrustedHostsService>(lazy(registry, boxStoreProvider),
+                                                     lazy(registry, transferEngineProvider));
     }};
 
 const Provider<AccountSessionEvents> accountSessionEventsProvider{
@@ -310,6 +316,4 @@ void bindRunInstances()
     QmlSingleton<AuthNotifier>::provide([] { return ServiceRegistry::instance().get(authProvider).get(); });
     QmlSingleton<SettingsNotifier>::provide([] { return ServiceRegistry::instance().get(settingsProvider).get(); });
     QmlSingleton<AppRouter>::provide([] { return ServiceRegistry::instance().get(appRouterProvider).get(); });
-    TrustedHostsService::instance().use([] { return ServiceRegistry::instance().get(boxStoreProvider); },
-                                        [] { return ServiceRegistry::instance().get(transferEngineProvider); });
 }

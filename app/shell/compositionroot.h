@@ -21,10 +21,10 @@ class ConsoleService;
 class EncryptionService;
 class FileOperationsService;
 class KeychainService;
-class LoggedInState;
-class Logger;
 class NodeCapabilitiesNotifier;
 class NodeJsService;
+class LoggedInState;
+class Logger;
 class ProcessActions;
 class ProcessLogsNotifier;
 class RunningProcessesNotifier;
@@ -40,6 +40,7 @@ class SyncService;
 class TransferEngine;
 class TransferQueueService;
 class TrustPromptPresenter;
+class TrustedHostsService;
 struct EngineAvailability;
 struct ProcessLogsKey;
 
@@ -59,6 +60,7 @@ extern const Provider<ServerSyncHooks> serverSyncHooksProvider;               //
 extern const Provider<SettingsNotifier> settingsProvider;                     // run
 extern const Provider<AppRouter> appRouterProvider;                           // run
 extern const Provider<TrustPromptPresenter> trustPromptPresenterProvider;     // run
+extern const Provider<TrustedHostsService> trustedHostsProvider;              // run
 extern const Provider<AccountSessionEvents> accountSessionEventsProvider;     // run
 // shared
 extern const Provider<EncryptionService> encryptionServiceProvider; // run
@@ -85,7 +87,7 @@ extern const Provider<TransferQueueService> transferQueueServiceProvider;    // 
 bool installEngine(ServiceRegistry &registry, const QString &executableFolder);
 
 // Tells the run's single instances where their services come from: the QML
-// singletons (Auth, AppSettings, Router) and the trusted hosts. They are
+// singletons (Auth, AppSettings, Router). They are
 // taken from the registry of the run (ServiceRegistry::instance()) when first
 // needed. Start-up and the test runner call it once.
 void bindRunInstances();

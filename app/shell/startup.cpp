@@ -12,6 +12,7 @@
 #include "core/theme/vxfonts.h"
 #include "desktopwindow.h"
 #include "engine/engineloader.h"
+#include "core/trust/trustedhostsservice.h"
 #include "knownhostshandover.h"
 #include "l10n/applocalizations.h"
 #include "screenshot.h"
@@ -71,7 +72,8 @@ QCoro::Task<std::optional<int>> Startup::run()
     co_await FolderAccess::reopen();
 
     // 5. Accepted server identities into the engine.
-    co_await handOverKnownHosts();
+    const std::shared_ptr<TrustedHostsService> trustedHosts = registry.get(trustedHostsProvider);
+    co_await handOverKnownHosts(*trustedHosts);
 
     // 6. The desktop window: the root builds it hidden; theme and language
     // come from the settings.

@@ -10,7 +10,8 @@ QCoro::Task<bool> ScriptedTrustPresenter::show(QPointer<QObject> context, TrustC
         answer = script.front();
         script.pop_front();
     }
-    TrustPromptController controller(challenge);
+    TrustPromptController controller(challenge, trustedHosts ? trustedHosts
+                                                             : ServiceRegistry::instance().get(trustedHostsProvider));
     if (answer == Answer::accept) {
         if (!co_await controller.acceptAndRecord()) {
             recordingFailures.append(controller.failureText());

@@ -15,6 +15,13 @@ class ScriptedTrustPresenter : public TrustPromptPresenter
 public:
     enum class Answer { accept, decline };
 
+    // Accepted identities are recorded in `trustedHosts`; without one, in
+    // the trusted hosts of the test's registry (ServiceRegistry::instance()).
+    ScriptedTrustPresenter() = default;
+    explicit ScriptedTrustPresenter(std::shared_ptr<TrustedHostsService> trustedHosts)
+        : trustedHosts(std::move(trustedHosts))
+    {}
+
     std::deque<Answer> script;
     Answer whenScriptIsEmpty = Answer::decline;
 
@@ -22,4 +29,7 @@ public:
     QStringList recordingFailures; // texts the dialog showed when recording failed
 
     QCoro::Task<bool> show(QPointer<QObject> context, TrustChallenge challenge) override;
+
+private:
+    std::shared_ptr<TrustedHostsService> trustedHosts;
 };

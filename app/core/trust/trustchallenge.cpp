@@ -60,7 +60,7 @@ std::optional<TrustChallenge> TrustChallenge::fromParts(const std::optional<QStr
     TrustChallenge c;
     c.kind = *kind;
     c.host = host.toString();
-    c.port = static_cast<int>(portNumber);
+    c.port = static_cast<quint16>(portNumber); // range checked above
     c.fingerprint = fingerprint.toString();
     c.expected = optionalText(o, "expected");
     c.keyType = optionalText(o, "keyType");

@@ -14,7 +14,7 @@ struct TrustChallenge
 {
     TrustChallengeKind kind = TrustChallengeKind::unknownHostKey;
     QString host;
-    int port = 0;
+    quint16 port = 0;
     QString fingerprint;             // presented now
     std::optional<QString> expected; // accepted before (changes only)
     std::optional<QString> keyType;

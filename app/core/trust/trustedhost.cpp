@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-QString TrustedHost::storageKey(TrustKind kind, const QString &host, int port)
+QString TrustedHost::storageKey(TrustKind kind, const QString &host, quint16 port)
 {
     return trustKindWireName(kind) + QLatin1Char(':') + host.toLower() + QLatin1Char(':') + QString::number(port);
 }
@@ -11,7 +11,7 @@ QVariantMap TrustedHost::toStoredValue() const
 {
     QVariantMap value;
     value.insert(QStringLiteral("host"), host);
-    value.insert(QStringLiteral("port"), port);
+    value.insert(QStringLiteral("port"), int(port)); // stored as a plain integer
     value.insert(QStringLiteral("kind"), trustKindWireName(kind));
     value.insert(QStringLiteral("fingerprint"), fingerprint);
     value.insert(QStringLiteral("acceptedAt"), acceptedAt.toIsoString());
@@ -55,7 +55,7 @@ std::optional<TrustedHost> TrustedHost::fromStoredValue(const QVariant &value, c
 
     TrustedHost t;
     t.host = host.toString();
-    t.port = *port;
+    t.port = static_cast<quint16>(*port); // range checked above
     t.fingerprint = fingerprint.toString();
     const QVariant kind = map.value(QStringLiteral("kind"));
     t.kind = isText(kind) ? trustKindFromWireName(kind.toString()) : TrustKind::hostKey;

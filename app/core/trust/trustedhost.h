@@ -13,7 +13,7 @@
 struct TrustedHost
 {
     QString host;
-    int port = 0;
+    quint16 port = 0;
     TrustKind kind = TrustKind::hostKey;
     QString fingerprint;
     IsoDateTime acceptedAt;       // local time
@@ -21,7 +21,7 @@ struct TrustedHost
 
     bool operator==(const TrustedHost &) const = default;
 
-    static QString storageKey(TrustKind kind, const QString &host, int port);
+    static QString storageKey(TrustKind kind, const QString &host, quint16 port);
     QString storageKey() const { return storageKey(kind, host, port); }
 
     QVariantMap toStoredValue() const;

@@ -7,17 +7,9 @@
 #include <QCoroFuture>
 #include <algorithm>
 
-TrustedHostsService &TrustedHostsService::instance()
-{
-    static TrustedHostsService service;
-    return service;
-}
-
-void TrustedHostsService::use(Lazy<BoxStore> store, Lazy<TransferEngine> engine)
-{
-    m_store = std::move(store);
-    m_engine = std::move(engine);
-}
+TrustedHostsService::TrustedHostsService(Lazy<BoxStore> store, Lazy<TransferEngine> engine)
+    : m_store(std::move(store)), m_engine(std::move(engine))
+{}
 
 std::shared_ptr<Box> TrustedHostsService::box() { return m_store()->openBox(boxName); }
 
@@ -42,7 +34,7 @@ QCoro::Task<QList<TrustedHost>> TrustedHostsService::all()
 }
 
 QCoro::Task<void> TrustedHostsService::trust(QString fingerprint, QString host, TrustKind kind,
-                                             std::optional<QString> label, int port)
+                                             std::optional<QString> label, quint16 port)
 {
     const TrustedHost accepted{host, port, kind, fingerprint, IsoDateTime::now(), label};
     const std::shared_ptr<Box> known = box();
@@ -53,10 +45,10 @@ QCoro::Task<void> TrustedHostsService::trust(QString fingerprint, QString host, 
         if (other != key && other.compare(key, Qt::CaseInsensitive) == 0) co_await known->remove(other);
     }
     co_await known->put(key, accepted.toStoredValue());
-    co_await engine()->trustHost(host, static_cast<quint16>(port), trustKindWireName(kind), fingerprint);
+    co_await engine()->trustHost(host, port, trustKindWireName(kind), fingerprint);
 }
 
-QCoro::Task<void> TrustedHostsService::forget(QString host, TrustKind kind, int port)
+QCoro::Task<void> TrustedHostsService::forget(QString host, TrustKind kind, quint16 port)
 {
     const std::shared_ptr<Box> known = box();
     const QString key = TrustedHost::storageKey(kind, host, port);
@@ -64,7 +56,7 @@ QCoro::Task<void> TrustedHostsService::forget(QString host, TrustKind kind, int 
     for (const QString &other : keys) {
         if (other.compare(key, Qt::CaseInsensitive) == 0) co_await known->remove(other);
     }
-    co_await engine()->forgetTrustedHost(host, static_cast<quint16>(port), trustKindWireName(kind));
+    co_await engine()->forgetTrustedHost(host, port, trustKindWireName(kind));
 }
 
 QCoro::Task<void> TrustedHostsService::forgetAll()
@@ -79,8 +71,7 @@ QCoro::Task<quint32> TrustedHostsService::loadIntoEngine()
     QList<TrustedHostEntry> entries;
     entries.reserve(hosts.size());
     for (const TrustedHost &h : hosts)
-        entries.append(
-            TrustedHostEntry{h.host, static_cast<quint16>(h.port), trustKindWireName(h.kind), h.fingerprint});
+        entries.append(TrustedHostEntry{h.host, h.port, trustKindWireName(h.kind), h.fingerprint});
     const quint32 taken = co_await engine()->loadTrustedHosts(entries);
     co_return hosts.isEmpty() ? 0 : taken;
 }

@@ -13,8 +13,9 @@ import Varnex.Settings
 Page {
     id: screen
 
-    // Set by tests and by whoever opens the screen; created here otherwise.
-    property TrustedServersController controller: TrustedServersController {}
+    // The route's wrapper is the controller; tests may set the controller itself.
+    property QtObject wrapper: null
+    property TrustedServersController controller: wrapper as TrustedServersController
 
     signal backRequested()
 
@@ -47,7 +48,7 @@ Page {
     VXSpinner {
         objectName: "loadingSpinner"
         anchors.centerIn: parent
-        visible: screen.controller.loading
+        visible: !screen.controller || screen.controller.loading
         size: 24
     }
 
@@ -55,7 +56,7 @@ Page {
         objectName: "emptyText"
         anchors.fill: parent
         anchors.margins: 24
-        visible: screen.controller.empty
+        visible: !!screen.controller && screen.controller.empty
         text: qsTrId("trust_settingsEmpty")
         horizontalAlignment: Text.AlignHCenter
         verticalAlignment: Text.AlignVCenter
@@ -67,7 +68,7 @@ Page {
     ColumnLayout {
         anchors.fill: parent
         spacing: 0
-        visible: !screen.controller.loading && !screen.controller.empty
+        visible: !!screen.controller && !screen.controller.loading && !screen.controller.empty
 
         RowLayout {
             Layout.fillWidth: true
@@ -96,7 +97,7 @@ Page {
             Layout.fillWidth: true
             Layout.fillHeight: true
             clip: true
-            model: screen.controller.entries
+            model: screen.controller ? screen.controller.entries : null
             boundsBehavior: Flickable.StopAtBounds
 
             delegate: Item {

@@ -3,34 +3,26 @@
 #include "core/trust/trustedhostsservice.h"
 #include "engine/apierror.h"
 #include "l10n/l10n.h"
-#include "shared/controls/qmldialogpresenter.h"
+#include "shared/controls/dialogpresenter.h"
 #include "shared/controls/vxsnackbar.h"
 
 #include <QPointer>
 
-TrustedServersController::TrustedServersController(QObject *parent)
-    : QObject(parent), m_entries(new TrustedHostListModel(this))
+TrustedServersController::TrustedServersController(std::shared_ptr<TrustedHostsService> trustedHosts,
+                                                   std::shared_ptr<DialogPresenter> dialogs, QObject *parent)
+    : QObject(parent), m_entries(new TrustedHostListModel(this)), m_trustedHosts(std::move(trustedHosts)),
+      m_dialogs(std::move(dialogs))
 {
     reload();
 }
 
 TrustedServersController::~TrustedServersController() = default;
 
-void TrustedServersController::setDialogPresenter(std::shared_ptr<DialogPresenter> presenter)
-{
-    m_dialogs = std::move(presenter);
-}
-
-DialogPresenter &TrustedServersController::dialogs()
-{
-    if (!m_dialogs) m_dialogs = std::make_shared<QmlDialogPresenter>();
-    return *m_dialogs;
-}
-
 QCoro::Task<void> TrustedServersController::reloadNow()
 {
     const QPointer<TrustedServersController> guard(this);
-    const QList<TrustedHost> hosts = co_await TrustedHostsService::instance().all();
+    const auto trustedHosts = m_trustedHosts; // the controller may go while we wait
+    const QList<TrustedHost> hosts = co_await trustedHosts->all();
     if (!guard) co_return;
     m_hosts = hosts;
     m_entries->setHosts(hosts);
@@ -42,14 +34,16 @@ void TrustedServersController::reload() { reloadNow(); }
 QCoro::Task<bool> TrustedServersController::forgetHost(TrustedHost host)
 {
     const QPointer<TrustedServersController> guard(this);
+    const auto trustedHosts = m_trustedHosts; // the controller may go while we wait
+    const auto dialogs = m_dialogs;
     ConfirmDialogRequest request;
     request.icon = QStringLiteral("delete");
     request.title = qtTrId("trust_forget");
     request.message = l10n::text("trust_forgetConfirm",
                                  {{QStringLiteral("host"), host.host + QLatin1Char(':') + QString::number(host.port)}});
-    const bool confirmed = co_await dialogs().confirm(request);
+    const bool confirmed = co_await dialogs->confirm(request);
     if (!confirmed) co_return false;
-    co_await TrustedHostsService::instance().forget(host.host, host.kind, host.port);
+    co_await trustedHosts->forget(host.host, host.kind, host.port);
     if (guard) co_await reloadNow();
     co_return true;
 }
@@ -57,13 +51,15 @@ QCoro::Task<bool> TrustedServersController::forgetHost(TrustedHost host)
 QCoro::Task<bool> TrustedServersController::forgetEveryHost()
 {
     const QPointer<TrustedServersController> guard(this);
+    const auto trustedHosts = m_trustedHosts; // the controller may go while we wait
+    const auto dialogs = m_dialogs;
     ConfirmDialogRequest request;
     request.icon = QStringLiteral("cleaning_services");
     request.title = qtTrId("trust_forgetAll");
     request.message = qtTrId("trust_forgetAllConfirm");
-    const bool confirmed = co_await dialogs().confirm(request);
+    const bool confirmed = co_await dialogs->confirm(request);
     if (!confirmed) co_return false;
-    co_await TrustedHostsService::instance().forgetAll();
+    co_await trustedHosts->forgetAll();
     if (guard) co_await reloadNow();
     co_return true;
 }

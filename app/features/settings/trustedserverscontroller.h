@@ -11,11 +11,13 @@
 #include <memory>
 
 class DialogPresenter;
+class TrustedHostsService;
 
 class TrustedServersController : public QObject
 {
     Q_OBJECT
     QML_ELEMENT
+    QML_UNCREATABLE("Built by the route of the trusted servers screen")
     // True until the first list has been read.
     Q_PROPERTY(bool loading READ isLoading NOTIFY changed)
     // One row per identity (roles: host, port, kind, isCertificate, title, label, fingerprint).
@@ -23,11 +25,10 @@ class TrustedServersController : public QObject
     Q_PROPERTY(bool empty READ isEmpty NOTIFY changed)
 
 public:
-    explicit TrustedServersController(QObject *parent = nullptr);
+    // Confirmations go through `dialogs` (the kit's dialogs in the app, a script in tests).
+    TrustedServersController(std::shared_ptr<TrustedHostsService> trustedHosts,
+                             std::shared_ptr<DialogPresenter> dialogs, QObject *parent = nullptr);
     ~TrustedServersController() override;
-
-    // Replaces the dialogs (tests); the default shows the kit's dialogs.
-    void setDialogPresenter(std::shared_ptr<DialogPresenter> presenter);
 
     bool isLoading() const { return !m_hosts.has_value(); }
     bool isEmpty() const { return m_hosts && m_hosts->isEmpty(); }
@@ -49,9 +50,9 @@ Q_SIGNALS:
 
 private:
     QCoro::Task<void> report(QCoro::Task<bool> action);
-    DialogPresenter &dialogs();
 
     std::optional<QList<TrustedHost>> m_hosts;
     TrustedHostListModel *m_entries;
+    std::shared_ptr<TrustedHostsService> m_trustedHosts;
     std::shared_ptr<DialogPresenter> m_dialogs;
 };

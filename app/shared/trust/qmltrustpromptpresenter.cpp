@@ -8,6 +8,10 @@
 #include <QQuickWindow>
 #include <memory>
 
+QmlTrustPromptPresenter::QmlTrustPromptPresenter(std::shared_ptr<TrustedHostsService> trustedHosts)
+    : m_trustedHosts(std::move(trustedHosts))
+{}
+
 QCoro::Task<bool> QmlTrustPromptPresenter::show(QPointer<QObject> context, TrustChallenge challenge)
 {
     QPointer<QQuickWindow> window;
@@ -16,7 +20,7 @@ QCoro::Task<bool> QmlTrustPromptPresenter::show(QPointer<QObject> context, Trust
                                     : QmlDialogHost::WindowProvider());
 
     // Kept until the dialog has answered and gone.
-    auto controller = std::make_unique<TrustPromptController>(challenge);
+    auto controller = std::make_unique<TrustPromptController>(challenge, m_trustedHosts);
     QQmlEngine::setObjectOwnership(controller.get(), QQmlEngine::CppOwnership);
     const QString file = QStringLiteral("TrustPromptDialog.qml");
     const QVariantMap properties{{QStringLiteral("controller"), QVariant::fromValue<QObject *>(controller.get())}};

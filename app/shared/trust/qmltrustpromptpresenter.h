@@ -4,8 +4,18 @@
 // current window).
 #include "core/trust/trustpromptpresenter.h"
 
+#include <memory>
+
+class TrustedHostsService;
+
 class QmlTrustPromptPresenter : public TrustPromptPresenter
 {
 public:
+    // Accepted identities are recorded in `trustedHosts`.
+    explicit QmlTrustPromptPresenter(std::shared_ptr<TrustedHostsService> trustedHosts);
+
     QCoro::Task<bool> show(QPointer<QObject> context, TrustChallenge challenge) override;
+
+private:
+    std::shared_ptr<TrustedHostsService> m_trustedHosts;
 };

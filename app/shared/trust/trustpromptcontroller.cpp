@@ -10,8 +10,9 @@
 #include <QGuiApplication>
 #include <QPointer>
 
-TrustPromptController::TrustPromptController(TrustChallenge challenge, QObject *parent)
-    : QObject(parent), m_challenge(std::move(challenge))
+TrustPromptController::TrustPromptController(TrustChallenge challenge,
+                                             std::shared_ptr<TrustedHostsService> trustedHosts, QObject *parent)
+    : QObject(parent), m_challenge(std::move(challenge)), m_trustedHosts(std::move(trustedHosts))
 {
     connect(&AppLocalizations::instance(), &AppLocalizations::languageChanged, this, [this] {
         Q_EMIT textsChanged();
@@ -105,11 +106,12 @@ QCoro::Task<bool> TrustPromptController::acceptAndRecord()
     if (m_busy || m_answer || !m_failureText.isEmpty()) co_return false;
     const QPointer<TrustPromptController> guard(this);
     const TrustChallenge c = m_challenge;
+    const std::shared_ptr<TrustedHostsService> trustedHosts = m_trustedHosts; // the controller may go meanwhile
     m_busy = true;
     Q_EMIT busyChanged();
     QString failure;
     try {
-        co_await TrustedHostsService::instance().trust(c.fingerprint, c.host, c.trustKind(), c.label(), c.port);
+        co_await trustedHosts->trust(c.fingerprint, c.host, c.trustKind(), c.label(), c.port);
     } catch (const ApiError &e) {
         failure = e.text();
     } catch (const std::exception &e) {

@@ -12,6 +12,9 @@
 #include <QObject>
 #include <QPointer>
 #include <QtQml/qqmlregistration.h>
+#include <memory>
+
+class TrustedHostsService;
 
 class TrustPromptController : public QObject
 {
@@ -50,7 +53,8 @@ public:
     enum Kind { UnknownHostKey, ChangedHostKey, UntrustedCertificate, ChangedCertificate };
     Q_ENUM(Kind)
 
-    explicit TrustPromptController(TrustChallenge challenge, QObject *parent = nullptr);
+    TrustPromptController(TrustChallenge challenge, std::shared_ptr<TrustedHostsService> trustedHosts,
+                          QObject *parent = nullptr);
 
     const TrustChallenge &challenge() const { return m_challenge; }
     Kind kind() const;
@@ -99,6 +103,7 @@ private:
     void answer(bool accepted);
 
     TrustChallenge m_challenge;
+    std::shared_ptr<TrustedHostsService> m_trustedHosts;
     bool m_busy = false;
     QString m_failureText;
     std::optional<bool> m_answer;

@@ -62,7 +62,7 @@ protected:
         ServiceRegistry::setInstance(registry.get());
         registry->set(transferEngineProvider, engine);
         registry->set(boxStoreProvider, std::make_shared<BoxStore>(dataDir.path()));
-        presenter = std::make_shared<ScriptedTrustPresenter>();
+        presenter = std::make_shared<ScriptedTrustPresenter>(registry->get(trustedHostsProvider));
         registry->set(trustPromptPresenterProvider, std::shared_ptr<TrustPromptPresenter>(presenter));
         logger = std::make_shared<Logger>(LogLevel::trace);
         logger->addSink([this](LogLevel, const QString &m, const QString &e) { logText += m + QLatin1Char('\n') + e; });
@@ -185,7 +185,7 @@ TEST_F(ServersIntegrationTest, ARestartLoadsTheAcceptedIdentitiesAndConnectsWith
     const engine::ConnectionTestResult unknown = testing_support::await(engine->testConnection(probe));
     EXPECT_EQ(unknown.trustCode, QString("HOST_KEY_UNKNOWN")); // the engine alone knows nothing now
 
-    EXPECT_EQ(testing_support::await(TrustedHostsService::instance().loadIntoEngine()), 1u);
+    EXPECT_EQ(testing_support::await(registry->get(trustedHostsProvider)->loadIntoEngine()), 1u);
     const auto reread = registry->get(serversRepositoryProvider)->getServer(s.id);
     ASSERT_TRUE(reread);
     EXPECT_TRUE(open(*reread));

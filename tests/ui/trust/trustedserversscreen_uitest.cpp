@@ -62,8 +62,7 @@ protected:
         window = qobject_cast<QQuickWindow *>(qml.rootObjects().first());
         window->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
-        controller = new TrustedServersController(window);
-        controller->setDialogPresenter(dialogs);
+        controller = new TrustedServersController(registry.get(trustedHostsProvider), dialogs, window);
         QQuickItem *screen = all("screen").value(0);
         ASSERT_TRUE(screen);
         QQmlProperty::write(screen, "controller", QVariant::fromValue(controller));
@@ -94,13 +93,13 @@ protected:
 
 TEST_F(TrustedServersScreenTest, ShowsEntriesAndForgetsThem)
 {
-    testing_support::await(TrustedHostsService::instance().trust("SHA256:hostkey", "sftp.example.org",
+    testing_support::await(registry.get(trustedHostsProvider)->trust("SHA256:hostkey", "sftp.example.org",
                                                                  TrustKind::hostKey, QString("ssh-ed25519"), 22));
     testing_support::spin(std::chrono::milliseconds(2));
-    testing_support::await(TrustedHostsService::instance().trust(
+    testing_support::await(registry.get(trustedHostsProvider)->trust(
         "SHA256:certificate", "ftp.example.org", TrustKind::certificate, QString("CN=ftp.example.org"), 21));
     testing_support::spin(std::chrono::milliseconds(2));
-    testing_support::await(TrustedHostsService::instance().trust("SHA256:nolabel", "old.example.org",
+    testing_support::await(registry.get(trustedHostsProvider)->trust("SHA256:nolabel", "old.example.org",
                                                                  TrustKind::hostKey, std::nullopt, 2222));
     load();
 

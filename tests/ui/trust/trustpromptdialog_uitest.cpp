@@ -68,6 +68,7 @@ protected:
         RegistryTest::SetUp();
         engine = std::make_shared<FakeEngine>();
         registry.set(transferEngineProvider, std::shared_ptr<TransferEngine>(engine));
+        presenter = std::make_unique<QmlTrustPromptPresenter>(registry.get(trustedHostsProvider));
         AppLocalizations::instance().setPreferredLocale(QString("en"));
         VXFonts::install();
         qml.addImportPath(QStringLiteral("qrc:/qt/qml"));
@@ -100,7 +101,7 @@ protected:
     // Opens the dialog; the task completes when it answers.
     QCoro::Task<bool> open(const TrustChallenge &c)
     {
-        auto task = presenter.show(QPointer<QObject>(window->contentItem()), c);
+        auto task = presenter->show(QPointer<QObject>(window->contentItem()), c);
         EXPECT_TRUE(waitUntil([&] { return item("acceptButton") || item("closeButton"); }));
         testing_support::spin(std::chrono::milliseconds(300)); // opening transition
         return task;
@@ -120,7 +121,7 @@ protected:
     QQmlApplicationEngine qml;
     QQuickWindow *window = nullptr;
     std::shared_ptr<FakeEngine> engine;
-    QmlTrustPromptPresenter presenter;
+    std::unique_ptr<QmlTrustPromptPresenter> presenter;
 };
 
 struct ImageStats

@@ -33,7 +33,7 @@ protected:
         RegistryTest::SetUp();
         engine = std::make_shared<FakeEngine>();
         registry.set(transferEngineProvider, std::shared_ptr<TransferEngine>(engine));
-        presenter = std::make_shared<ScriptedTrustPresenter>();
+        presenter = std::make_shared<ScriptedTrustPresenter>(registry.get(trustedHostsProvider));
         registry.set(trustPromptPresenterProvider, std::shared_ptr<TrustPromptPresenter>(presenter));
         servers = registry.get(serversProvider);
         testing_support::await(servers->list());

@@ -12,14 +12,14 @@ void capture(QtMsgType, const QMessageLogContext &, const QString &message) { de
 TEST_F(TrustTest, StartUpHandsTheKnownHostsToTheEngineAndSurvivesAFailure)
 {
     testing_support::await(
-        TrustedHostsService::instance().trust("SHA256:k", "sftp.example", TrustKind::hostKey, std::nullopt, 22));
+        trustedHosts().trust("SHA256:k", "sftp.example", TrustKind::hostKey, std::nullopt, 22));
     testing_support::await(engine->clearTrustedHosts()); // a fresh engine at start
 
     debugLines.clear();
     const QtMessageHandler previous = qInstallMessageHandler(capture);
-    testing_support::await(handOverKnownHosts());
+    testing_support::await(handOverKnownHosts(trustedHosts()));
     engine->failNext("loadTrustedHosts", ApiError::notInitialized());
-    testing_support::await(handOverKnownHosts()); // never throws
+    testing_support::await(handOverKnownHosts(trustedHosts())); // never throws
     qInstallMessageHandler(previous);
 
     EXPECT_EQ(engine->trustedFingerprint("ssh", "sftp.example", 22), QString("SHA256:k"));

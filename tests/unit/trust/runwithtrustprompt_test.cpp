@@ -109,7 +109,7 @@ TEST_F(RunWithTrustPromptTest, ErrorsThatAreNoChallengePassWithoutPrompt)
     for (const Case &c : cases) {
         engine->failNext("listDirectory", c.error);
         engine->setIdentity("files.example.org", 22, {"ssh", "SHA256:key-1", "ssh-ed25519"});
-        testing_support::await(TrustedHostsService::instance().trust("SHA256:key-1", "files.example.org",
+        testing_support::await(trustedHosts().trust("SHA256:key-1", "files.example.org",
                                                                      TrustKind::hostKey, std::nullopt, 22));
         try {
             testing_support::await(run());
@@ -168,7 +168,7 @@ TEST_F(TrustTest, TheDialogControllerAnswersOnce)
     const TrustChallenge challenge = *TrustChallenge::fromParts(
         QString("CERT_UNTRUSTED"), QString(R"({"host":"ftp.example","port":21,"fingerprint":"F","subject":"CN=x"})"));
     {
-        TrustPromptController c(challenge);
+        TrustPromptController c(challenge, registry.get(trustedHostsProvider));
         QSignalSpy busy(&c, &TrustPromptController::busyChanged);
         QSignalSpy finished(&c, &TrustPromptController::finished);
         EXPECT_EQ(c.kind(), TrustPromptController::UntrustedCertificate);
@@ -184,14 +184,14 @@ TEST_F(TrustTest, TheDialogControllerAnswersOnce)
         EXPECT_EQ(stored.value("label").toString(), "CN=x");
     }
     {
-        TrustPromptController c(challenge);
+        TrustPromptController c(challenge, registry.get(trustedHostsProvider));
         c.decline();
         c.accept(); // too late
         EXPECT_FALSE(testing_support::await(c.result()));
     }
     {
         engine->failNext("trustHost", ApiError("INTERNAL", "no"));
-        TrustPromptController c(challenge);
+        TrustPromptController c(challenge, registry.get(trustedHostsProvider));
         EXPECT_FALSE(testing_support::await(c.acceptAndRecord()));
         EXPECT_FALSE(c.isAnswered());
         EXPECT_EQ(c.failureText(), "no (INTERNAL)");

@@ -8,7 +8,7 @@ namespace {
 class TrustedHostsTest : public TrustTest
 {
 protected:
-    TrustedHostsService &service() { return TrustedHostsService::instance(); }
+    TrustedHostsService &service() { return trustedHosts(); }
     std::shared_ptr<Box> box() { return store->openBox("known_hosts"); }
     void putRaw(const QString &key, const QVariant &value) { box()->put(key, value).waitForFinished(); }
 };

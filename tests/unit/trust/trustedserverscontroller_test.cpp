@@ -27,13 +27,12 @@ protected:
     }
     void accept(const QString &fingerprint, const QString &host, TrustKind kind, std::optional<QString> label, int port)
     {
-        testing_support::await(TrustedHostsService::instance().trust(fingerprint, host, kind, label, port));
+        testing_support::await(trustedHosts().trust(fingerprint, host, kind, label, port));
         testing_support::spin(std::chrono::milliseconds(2)); // distinct acceptance times
     }
     std::unique_ptr<TrustedServersController> open()
     {
-        auto c = std::make_unique<TrustedServersController>();
-        c->setDialogPresenter(dialogs);
+        auto c = std::make_unique<TrustedServersController>(registry.get(trustedHostsProvider), dialogs);
         testing_support::waitUntil([&] { return !c->isLoading(); });
         return c;
     }

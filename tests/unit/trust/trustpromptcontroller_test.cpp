@@ -50,7 +50,7 @@ TEST_F(TrustPromptTextsTest, EachKindHasItsTexts)
          "Do not accept unless you know why the server changed.", "Accept anyway"},
     };
     for (const Case &c : cases) {
-        const TrustPromptController controller(challengeOf(c.kind));
+        const TrustPromptController controller(challengeOf(c.kind), nullptr); // texts only
         EXPECT_EQ(controller.title(), QString::fromUtf8(c.title)) << c.title;
         EXPECT_TRUE(controller.body().startsWith(QString::fromUtf8(c.body))) << controller.body().toStdString();
         EXPECT_EQ(controller.fingerprintTitle(), QString::fromUtf8(c.fingerprintTitle)) << c.title;
@@ -62,7 +62,7 @@ TEST_F(TrustPromptTextsTest, EachKindHasItsTexts)
 
 TEST_F(TrustPromptTextsTest, TextsFollowTheLanguage)
 {
-    TrustPromptController controller(challengeOf(TrustChallengeKind::changedHostKey));
+    TrustPromptController controller(challengeOf(TrustChallengeKind::changedHostKey), nullptr);
     const QString english = controller.title();
     QSignalSpy spy(&controller, &TrustPromptController::textsChanged);
     AppLocalizations::instance().setPreferredLocale(QStringLiteral("fr"));
