@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# Builds Varnex and starts it. Run as root on a fresh Debian 12 machine: it
-# installs every package it needs first. Arguments are passed to the app.
+# Builds Varnex and starts it, with the local account service. Installs the
+# packages it needs first: as root directly, as a normal user through sudo
+# (asked only when something is missing); everything else runs as the caller,
+# with the data in the caller's folders. Arguments are passed to the app.
 set -euo pipefail
 root=$(cd "$(dirname "$0")" && pwd)
 "$root/scripts/build.sh"

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages listed in packages.txt that are not present yet.
 # One apt-get update, then one apt-get install; nothing happens when all are there.
+# Run by a normal user, it asks sudo for the installation alone.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 mapfile -t wanted < <(sed -e 's/#.*//' "$here/packages.txt" | tr -s ' \t' '\n' | sed '/^$/d')
@@ -18,9 +19,16 @@ if [ ${#missing[@]} -eq 0 ]; then
   exit 0
 fi
 if [ "$(id -u)" -ne 0 ]; then
-  echo "Missing packages: ${missing[*]}" >&2
-  echo "Run as root (or install them with sudo apt-get install -y ...)." >&2
-  exit 1
+  # A desktop user: only the installation runs as root; building and running
+  # stay with the user (and the data in the user's folders).
+  if ! command -v sudo >/dev/null 2>&1; then
+    echo "Missing packages: ${missing[*]}" >&2
+    echo "Install them as root: apt-get install -y ${missing[*]}" >&2
+    exit 1
+  fi
+  echo "Missing packages: ${missing[*]}"
+  echo "Installing them with sudo (you may be asked for your password)."
+  exec sudo -- "$here/install-deps.sh"
 fi
 export DEBIAN_FRONTEND=noninteractive
 echo "Installing ${#missing[@]} packages: ${missing[*]}"
