@@ -130,6 +130,9 @@ TEST(TransferCrash, KilledAgainAndAgainLosesNothing)
                                            std::to_string(ssh.port()),
                                            ssh.hostKeyFingerprint(),
                                            std::to_string(ftp.port())};
+    // SFTP transfers of 2 MiB and more go in 4 parallel segments, as over a
+    // slow link: a kill then leaves gaps inside part files and remote files.
+    ::setenv("RELAYCORE_TEST_SEGMENTS", "4,2097152", 1);
     ::setenv("VARNEX_CRASH_PASSWORD", testAccount().password.c_str(), 1);
     ::setenv("VARNEX_CRASH_USER", testAccount().user.c_str(), 1);
     const std::string log = data.filePath(QStringLiteral("helper.log")).toStdString();
