@@ -68,3 +68,44 @@ Window { width: 640; height: 400; visible: true; RouterView { anchors.fill: pare
     EXPECT_TRUE(waitUntil([&] { return gone.isNull(); }));
     EXPECT_EQ(router->location(), QStringLiteral("/plain"));
 }
+
+// A page leaving with its transition still reads its wrapper: the wrapper
+// lives until the page is gone, then goes with it (no binding sees null).
+TEST(RouterView, AWrapperOutlivesItsLeavingPage)
+{
+    QTemporaryDir dir;
+    const QUrl page = writePage(dir, QStringLiteral("WrappedPage.qml"), R"(
+import QtQuick
+Rectangle {
+    objectName: "wrappedPage"
+    property QtObject wrapper
+    // Throws (a QML warning fails the test) if the wrapper went first.
+    width: wrapper.objectName.length * 100
+})");
+    auto router = ServiceRegistry::instance().get(appRouterProvider);
+    router->routes().add(
+        {QStringLiteral("/wrapped/:n"), QStringLiteral("wrapped"), page, RouteTransition::fade, [](const RouteMatch &) {
+             auto *wrapper = new QObject;
+             wrapper->setObjectName(QStringLiteral("wrapper"));
+             return wrapper;
+         }});
+    router->setSignInStatus([] { return SignInStatus::signedOut; });
+    QuickScene scene(R"(
+import QtQuick
+import Varnex
+Window { width: 640; height: 400; visible: true; RouterView { anchors.fill: parent } })");
+    ASSERT_TRUE(scene.loaded());
+
+    router->start(QStringLiteral("/wrapped/1"));
+    ASSERT_TRUE(waitUntil([&] { return scene.findItem(QStringLiteral("wrappedPage")) != nullptr; }));
+    QPointer<QQuickItem> first(scene.findItem(QStringLiteral("wrappedPage")));
+    QPointer<QObject> firstWrapper = first->property("wrapper").value<QObject *>();
+    ASSERT_TRUE(firstWrapper);
+
+    router->go(QStringLiteral("/wrapped/2")); // replaces the stack with a fade
+    testing_support::spin(std::chrono::milliseconds(100));
+    EXPECT_TRUE(first) << "still fading out";
+    EXPECT_TRUE(firstWrapper) << "kept while its page is shown";
+    EXPECT_TRUE(waitUntil([&] { return first.isNull(); }));
+    EXPECT_TRUE(firstWrapper.isNull()) << "gone with its page";
+}
