@@ -12,6 +12,7 @@
 #include "base/store/boxstore.h"
 #include "core/router/approuter.h"
 #include "core/secrets/keychainservice.h"
+#include "core/servers/serversrepository.h"
 #include "core/theme/vxfonts.h"
 #include "engine/engineloader.h"
 #include "engine/transferengine.h"
@@ -154,7 +155,13 @@ protected:
     {
         if (!waitUntil([&] { return item(name) != nullptr; })) return false;
         testing_support::spin(std::chrono::milliseconds(450));
-        return true;
+        // Until the router view's transition has ended (slow under load).
+        return waitUntil([&] {
+            QQuickItem *view = item(QStringLiteral("routerView"));
+            QQuickItem *screen = item(name);
+            return view && screen && !QQmlProperty::read(view, QStringLiteral("busy")).toBool() &&
+                   qFuzzyIsNull(screen->mapToScene(QPointF(0, 0)).x());
+        });
     }
     void click(QQuickItem *i)
     {
@@ -221,6 +228,16 @@ protected:
         type(QStringLiteral("usernameField"), QString::fromStdString(testAccount().user));
         type(QStringLiteral("passwordField"), QString::fromStdString(testAccount().password));
     }
+    // Clicks the card's test button; again when a list rebuild swallowed the click.
+    void testCard(const QString &name)
+    {
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            QQuickItem *c = card(name);
+            ASSERT_TRUE(c) << name.toStdString();
+            click(itemIn(c, QStringLiteral("testButton")));
+            if (waitUntil([&] { return cardState(name) != 0; }, std::chrono::seconds(5))) return;
+        }
+    }
     QString storedIdOf(const QString &name)
     {
         const QList<ServerModel> servers = testing_support::await(registry.get(serversProvider)->list());
@@ -250,7 +267,7 @@ TEST_F(ServerScreensTest, AddTestTrustSaveEditAndDeleteSftpAndFtpsServers)
     const QString password = QString::fromStdString(testAccount().password);
 
     // The empty list leads to the editor.
-    ASSERT_TRUE(item(QStringLiteral("emptyState")));
+    ASSERT_TRUE(waitUntil([&] { return item(QStringLiteral("emptyState")) != nullptr; }));
     bothThemes(QStringLiteral("servers_list_empty"));
     click(QStringLiteral("addServerButton"));
     ASSERT_TRUE(showScreen(QStringLiteral("serverEditorScreen")));
@@ -295,9 +312,9 @@ TEST_F(ServerScreensTest, AddTestTrustSaveEditAndDeleteSftpAndFtpsServers)
     // Until the browser exists, come back to the list by its location.
     router->go(QStringLiteral("/servers"));
     ASSERT_TRUE(showScreen(QStringLiteral("serversListScreen")));
-    ASSERT_TRUE(card(QStringLiteral("Peer SSH")));
+    ASSERT_TRUE(waitUntil([&] { return card(QStringLiteral("Peer SSH")) != nullptr; }));
     EXPECT_EQ(cardState(QStringLiteral("Peer SSH")), 0);
-    click(itemIn(card(QStringLiteral("Peer SSH")), QStringLiteral("testButton")));
+    testCard(QStringLiteral("Peer SSH"));
     // Accepted already: no second prompt, and the card turns to connected.
     ASSERT_TRUE(waitUntil([&] { return cardState(QStringLiteral("Peer SSH")) == 2; }, std::chrono::seconds(30)))
         << cardState(QStringLiteral("Peer SSH"));
@@ -326,8 +343,8 @@ TEST_F(ServerScreensTest, AddTestTrustSaveEditAndDeleteSftpAndFtpsServers)
     ASSERT_TRUE(waitUntil([&] { return router->location().startsWith("/browser/"); }));
     router->go(QStringLiteral("/servers"));
     ASSERT_TRUE(showScreen(QStringLiteral("serversListScreen")));
-    ASSERT_TRUE(card(QStringLiteral("Peer FTPS")));
-    click(itemIn(card(QStringLiteral("Peer FTPS")), QStringLiteral("testButton")));
+    ASSERT_TRUE(waitUntil([&] { return card(QStringLiteral("Peer FTPS")) != nullptr; }));
+    testCard(QStringLiteral("Peer FTPS"));
     ASSERT_TRUE(waitUntil([&] { return cardState(QStringLiteral("Peer FTPS")) == 2; }, std::chrono::seconds(30)))
         << cardState(QStringLiteral("Peer FTPS")) << " "
         << QQmlProperty::read(itemIn(card(QStringLiteral("Peer FTPS")), QStringLiteral("serverDetail")), "text")
@@ -348,6 +365,22 @@ TEST_F(ServerScreensTest, AddTestTrustSaveEditAndDeleteSftpAndFtpsServers)
     ASSERT_TRUE(showScreen(QStringLiteral("serversListScreen")));
     ASSERT_TRUE(waitUntil([&] { return card(QStringLiteral("Renamed SSH")) != nullptr; }));
     EXPECT_EQ(testing_support::await(registry.get(keychainServiceProvider)->getPassword(sshId)), password);
+
+    // A compact window: the same list, and the editor's actions in a bar at the bottom.
+    window->resize(420, 820);
+    testing_support::spin(std::chrono::milliseconds(300));
+    bothThemes(QStringLiteral("servers_list_compact"));
+    click(itemIn(card(QStringLiteral("Renamed SSH")), QStringLiteral("editButton")));
+    ASSERT_TRUE(showScreen(QStringLiteral("serverEditorScreen")));
+    bothThemes(QStringLiteral("server_editor_compact"));
+    QQuickItem *save = item(QStringLiteral("saveButton"));
+    ASSERT_TRUE(save);
+    EXPECT_GT(save->mapToScene(QPointF(0, 0)).y(), window->height() / 2); // at the bottom, not in the title bar
+    EXPECT_TRUE(item(QStringLiteral("keyPathField")) == nullptr);         // password method: no key field
+    click(QStringLiteral("cancelButton"));
+    ASSERT_TRUE(showScreen(QStringLiteral("serversListScreen")));
+    window->resize(1100, 860);
+    testing_support::spin(std::chrono::milliseconds(300));
 
     // --- Delete: cancelled first, then confirmed.
     click(itemIn(card(QStringLiteral("Peer FTPS")), QStringLiteral("deleteButton")));
