@@ -67,6 +67,7 @@ protected:
 TEST_F(EditorWrappersTest, AddingStoresTheFieldAsPasswordOrPassPhraseAndOpensTheServer)
 {
     for (const FormAuth method : {FormAuth::sshKey, FormAuth::password}) {
+        testing_support::spin(std::chrono::milliseconds(5)); // ids are creation times in milliseconds
         AddServerScreenWrapper wrapper(uses());
         fill(*wrapper.form(), method);
         ServerFormData data = wrapper.form()->data();
