@@ -18,7 +18,7 @@ AppRouter::AppRouter(QObject *parent)
 AppRouter::~AppRouter()
 {
     for (auto &e : m_stack)
-        if (e.wrapper && !e.wrapper->parent()) delete e.wrapper.data();
+        if (e.wrapper) delete e.wrapper.data();
 }
 
 QString AppRouter::location() const { return m_stack.empty() ? QString() : m_stack.back().location; }
@@ -41,7 +41,7 @@ void AppRouter::pop()
     if (!canPop()) return;
     Entry top = std::move(m_stack.back());
     m_stack.pop_back();
-    release(top);
+    if (top.wrapper) top.wrapper->deleteLater();
     Q_EMIT pageRequested(QStringLiteral("pop"), {});
     Q_EMIT locationChanged();
 }
@@ -125,18 +125,13 @@ void AppRouter::apply(Entry entry, Op op)
 {
     const QVariantMap page = entry.page;
     if (op == Op::replace) {
-        for (auto &e : m_stack) release(e);
+        for (auto &e : m_stack)
+            if (e.wrapper) e.wrapper->deleteLater();
         m_stack.clear();
     }
     m_stack.push_back(std::move(entry));
     Q_EMIT pageRequested(op == Op::replace ? QStringLiteral("replace") : QStringLiteral("push"), page);
     Q_EMIT locationChanged();
-}
-
-void AppRouter::release(Entry &entry)
-{
-    // A wrapper a page adopted goes with that page; one no page shows goes now.
-    if (entry.wrapper && !entry.wrapper->parent()) entry.wrapper->deleteLater();
 }
 
 AppRouter *AppRouter::create(QQmlEngine *, QJSEngine *) { return QmlSingleton<AppRouter>::create(); }

@@ -76,7 +76,6 @@ private:
     QCoro::Task<void> navigate(QString location, Op op);
     Entry resolve(const QString &location, const QString &error = {});
     void apply(Entry entry, Op op);
-    static void release(Entry &entry);
 
     RouteTable m_routes;
     QUrl m_errorPage;

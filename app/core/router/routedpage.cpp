@@ -32,10 +32,6 @@ QQuickItem *RoutedPage::create(QQmlComponent *component, QQuickItem *host, const
     object->setParent(host);
     QQmlEngine::setObjectOwnership(object, QQmlEngine::CppOwnership);
     if (item) item->setParentItem(host);
-    // The route's wrapper goes with its page, after the page's bindings: a
-    // page leaving with a transition still reads it until the view drops it.
-    if (auto *wrapper = properties.value(QStringLiteral("wrapper")).value<QObject *>(); wrapper && !wrapper->parent())
-        wrapper->setParent(object);
     component->completeCreate();
     if (!item) {
         qCWarning(lcRoutedPage) << "page is no item" << component->url();
