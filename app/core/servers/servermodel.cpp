@@ -75,7 +75,7 @@ QString ServerModel::connectionString() const
            QString::number(port);
 }
 
-ServerModel ServerModel::create(const QString &name, const QString &host, int port, const QString &username,
+ServerModel ServerModel::create(const QString &name, const QString &host, quint16 port, const QString &username,
                                 Protocol protocol, AuthMethod authMethod)
 {
     const IsoDateTime now = IsoDateTime::now();
@@ -99,7 +99,7 @@ QByteArray ServerModel::toJson() const
         .add(QStringLiteral("name"), name)
         .add(QStringLiteral("protocol"), protocolName(protocol))
         .add(QStringLiteral("host"), host)
-        .add(QStringLiteral("port"), port)
+        .add(QStringLiteral("port"), int(port))
         .add(QStringLiteral("username"), username)
         .add(QStringLiteral("authMethod"), authMethodName(authMethod))
         .add(QStringLiteral("privateKeyPath"), textOrNull(privateKeyPath))
@@ -129,7 +129,9 @@ ServerModel ServerModel::fromJson(const QJsonObject &json)
     if (!json.value(QStringLiteral("protocol")).isString() || !protocol) fail(QStringLiteral("unknown protocol"));
     s.protocol = *protocol;
     s.host = requiredText(json, QStringLiteral("host"));
-    s.port = wholeNumber(json.value(QStringLiteral("port")), QStringLiteral("port"));
+    const int port = wholeNumber(json.value(QStringLiteral("port")), QStringLiteral("port"));
+    if (port < 0 || port > 65535) fail(QStringLiteral("\"port\" is out of range"));
+    s.port = static_cast<quint16>(port);
     s.username = requiredText(json, QStringLiteral("username"));
     const auto method = authMethodFromName(json.value(QStringLiteral("authMethod")).toString());
     if (!json.value(QStringLiteral("authMethod")).isString() || !method)

@@ -25,7 +25,7 @@ struct ServerModel
     QString name;
     Protocol protocol = Protocol::sftp;
     QString host;
-    int port = 22;
+    quint16 port = 22;
     QString username;
     AuthMethod authMethod = AuthMethod::password;
     std::optional<QString> privateKeyPath;
@@ -50,7 +50,7 @@ struct ServerModel
 
     // A new profile: id = now in whole milliseconds since the epoch, created
     // and updated now (the same instant), defaults elsewhere.
-    static ServerModel create(const QString &name, const QString &host, int port, const QString &username,
+    static ServerModel create(const QString &name, const QString &host, quint16 port, const QString &username,
                               Protocol protocol, AuthMethod authMethod);
 
     // The JSON object text with all 20 keys in field order, nulls written.

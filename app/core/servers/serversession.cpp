@@ -32,10 +32,8 @@ ConnectionParams ServerSession::connectionParams(const ServerModel &server, cons
 {
     ConnectionParams p;
     p.host = server.host;
-    // A stored or synced port out of range would otherwise wrap to another port.
-    if (server.port < 1 || server.port > 65535)
-        throw std::out_of_range("The port must be between 1 and 65535, not " + std::to_string(server.port));
-    p.port = static_cast<quint16>(server.port);
+    if (server.port == 0) throw std::out_of_range("The port must be between 1 and 65535, not 0");
+    p.port = server.port;
     p.protocol = protocolName(server.protocol);
     p.username = server.username;
     p.password = secrets.password.value_or(QString());

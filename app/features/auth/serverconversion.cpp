@@ -46,17 +46,20 @@ QJsonValue connectionValue(const std::optional<QJsonObject> &decrypted, const QJ
     return plain.value(QLatin1String(key));
 }
 
-int portOf(const QJsonValue &value)
+// Not a number: 22. A number no port can have: 0, which the server session
+// refuses, so nothing ever connects to a port the user did not give.
+quint16 portOf(const QJsonValue &value)
 {
+    const auto inRange = [](double d) -> quint16 { return d >= 0 && d <= 65535 ? quint16(d) : 0; };
     if (value.isDouble()) {
         const double d = value.toDouble();
-        if (std::isfinite(d) && d == std::floor(d) && std::abs(d) < 2147483648.0) return int(d);
+        if (std::isfinite(d) && d == std::floor(d)) return inRange(d);
         return 22;
     }
     if (value.isString()) {
         bool ok = false;
-        const int port = value.toString().trimmed().toInt(&ok);
-        return ok ? port : 22;
+        const qlonglong port = value.toString().trimmed().toLongLong(&ok);
+        return ok ? inRange(double(port)) : 22;
     }
     return 22;
 }

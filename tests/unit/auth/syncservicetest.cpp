@@ -58,6 +58,9 @@ TEST_F(SyncConversion, FetchedObjectsWithoutEncryptedData)
         {R"({"uuid":"a","port":"2222"})", [](const ServerModel &s) { EXPECT_EQ(s.port, 2222); }},
         {R"({"uuid":"a","port":"abc"})", [](const ServerModel &s) { EXPECT_EQ(s.port, 22); }},
         {R"({"uuid":"a","port":2121.0})", [](const ServerModel &s) { EXPECT_EQ(s.port, 2121); }},
+        // No port can be this: 0, which the server session refuses (never wrapped to another port).
+        {R"({"uuid":"a","port":65558})", [](const ServerModel &s) { EXPECT_EQ(s.port, 0); }},
+        {R"({"uuid":"a","port":"-1"})", [](const ServerModel &s) { EXPECT_EQ(s.port, 0); }},
         {R"({"uuid":"a","protocol":"FTPS"})", [](const ServerModel &s) { EXPECT_EQ(s.protocol, Protocol::ftps); }},
         {R"({"uuid":"a","protocol":"scp"})", [](const ServerModel &s) { EXPECT_EQ(s.protocol, Protocol::sftp); }},
         {R"({"uuid":"a","auth_method":"KeyboardInteractive"})",

@@ -370,20 +370,19 @@ TEST_F(ConnectionServiceTest, AnOpenReadsEachSecretOnceAndKeepsTheParametersItTe
     EXPECT_FALSE(loggedContaining("ph-secret"));
 }
 
-TEST_F(ConnectionServiceTest, APortOutOfRangeFailsInsteadOfWrappingToAnotherPort)
+// Ports beyond 65535 cannot be read into a profile (see the record's and the
+// sync's tests); port 0 can, and is refused before the engine is asked.
+TEST_F(ConnectionServiceTest, PortZeroFailsBeforeTheEngineIsAsked)
 {
-    for (const int port : {0, -1, 65536, 65558}) {
-        ServerModel s = profile("1");
-        s.port = port;
-        engine->calls.clear();
-        events.clear();
-        EXPECT_FALSE(testing_support::await(service->connect(s))) << port;
-        settle(2);
-        ASSERT_EQ(events.last().type, Type::error) << port;
-        EXPECT_EQ(events.last().message, "The port must be between 1 and 65535, not " + QString::number(port));
-        EXPECT_FALSE(testing_support::await(service->testConnection(s, "pw")).success) << port;
-        EXPECT_TRUE(engine->calls.isEmpty()) << port;
-    }
+    ServerModel s = profile("1");
+    s.port = 0;
+    EXPECT_FALSE(testing_support::await(service->connect(s)));
+    settle(2);
+    ASSERT_EQ(events.last().type, Type::error);
+    EXPECT_EQ(events.last().message, "The port must be between 1 and 65535, not 0");
+    EXPECT_FALSE(testing_support::await(service->testConnection(s, "pw")).success);
+    EXPECT_TRUE(engine->calls.isEmpty());
+
     ServerModel highest = profile("2");
     highest.port = 65535;
     EXPECT_TRUE(testing_support::await(service->testConnection(highest, "pw")).success);

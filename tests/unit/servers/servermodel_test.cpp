@@ -90,6 +90,8 @@ TEST(ServerModel, RejectsInvalidProfiles)
         {"missing host", "host", absent},
         {"port as text", "port", "22"},
         {"missing port", "port", absent},
+        {"port above 65535", "port", 65558},
+        {"negative port", "port", -1},
         {"unknown auth method", "authMethod", "certificate"},
         {"missing auth method", "authMethod", absent},
         {"unknown protocol", "protocol", "scp"},
