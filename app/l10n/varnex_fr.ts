@@ -825,6 +825,11 @@ Si vous connaissez encore votre mot de passe, utilisez plutôt « Changer le mo
         <extracomment>Button: edit (permissions in the properties dialog, server entries).</extracomment>
         <translation>Modifier</translation>
     </message>
+    <message id="common_hidePassword">
+        <source>Hide password</source>
+        <extracomment>Name of the eye button in a password field while the text is shown (screen readers, tooltip).</extracomment>
+        <translation>Masquer le mot de passe</translation>
+    </message>
     <message id="common_notSet">
         <source>Not set</source>
         <extracomment>Settings: shown instead of a value that is not set (e.g. no default download folder).</extracomment>
@@ -859,6 +864,11 @@ Si vous connaissez encore votre mot de passe, utilisez plutôt « Changer le mo
         <source>Settings</source>
         <extracomment>Settings screen title; menu entries and buttons that open it.</extracomment>
         <translation>Paramètres</translation>
+    </message>
+    <message id="common_showPassword">
+        <source>Show password</source>
+        <extracomment>Name of the eye button in a password field while the text is hidden (screen readers, tooltip).</extracomment>
+        <translation>Afficher le mot de passe</translation>
     </message>
     <message id="dialog_deleteFile_message">
         <source>Are you sure you want to delete &quot;{name}&quot;?</source>

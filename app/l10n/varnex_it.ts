@@ -825,6 +825,11 @@ Se ricordi ancora la password, usa invece “Modifica password” nelle impostaz
         <extracomment>Button: edit (permissions in the properties dialog, server entries).</extracomment>
         <translation>Modifica</translation>
     </message>
+    <message id="common_hidePassword">
+        <source>Hide password</source>
+        <extracomment>Name of the eye button in a password field while the text is shown (screen readers, tooltip).</extracomment>
+        <translation>Nascondi password</translation>
+    </message>
     <message id="common_notSet">
         <source>Not set</source>
         <extracomment>Settings: shown instead of a value that is not set (e.g. no default download folder).</extracomment>
@@ -859,6 +864,11 @@ Se ricordi ancora la password, usa invece “Modifica password” nelle impostaz
         <source>Settings</source>
         <extracomment>Settings screen title; menu entries and buttons that open it.</extracomment>
         <translation>Impostazioni</translation>
+    </message>
+    <message id="common_showPassword">
+        <source>Show password</source>
+        <extracomment>Name of the eye button in a password field while the text is hidden (screen readers, tooltip).</extracomment>
+        <translation>Mostra password</translation>
     </message>
     <message id="dialog_deleteFile_message">
         <source>Are you sure you want to delete &quot;{name}&quot;?</source>

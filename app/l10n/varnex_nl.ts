@@ -825,6 +825,11 @@ Weet je je wachtwoord nog? Gebruik dan liever “Wachtwoord wijzigen” in de in
         <extracomment>Button: edit (permissions in the properties dialog, server entries).</extracomment>
         <translation>Bewerken</translation>
     </message>
+    <message id="common_hidePassword">
+        <source>Hide password</source>
+        <extracomment>Name of the eye button in a password field while the text is shown (screen readers, tooltip).</extracomment>
+        <translation>Wachtwoord verbergen</translation>
+    </message>
     <message id="common_notSet">
         <source>Not set</source>
         <extracomment>Settings: shown instead of a value that is not set (e.g. no default download folder).</extracomment>
@@ -859,6 +864,11 @@ Weet je je wachtwoord nog? Gebruik dan liever “Wachtwoord wijzigen” in de in
         <source>Settings</source>
         <extracomment>Settings screen title; menu entries and buttons that open it.</extracomment>
         <translation>Instellingen</translation>
+    </message>
+    <message id="common_showPassword">
+        <source>Show password</source>
+        <extracomment>Name of the eye button in a password field while the text is hidden (screen readers, tooltip).</extracomment>
+        <translation>Wachtwoord tonen</translation>
     </message>
     <message id="dialog_deleteFile_message">
         <source>Are you sure you want to delete &quot;{name}&quot;?</source>

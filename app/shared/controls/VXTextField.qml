@@ -124,7 +124,9 @@ FocusScope {
 
             VXIconButton {
                 visible: root.obscurable
+                objectName: "visibilityToggle"
                 iconName: root.obscured ? "visibility" : "visibility_off"
+                toolTip: root.obscured ? qsTrId("common_showPassword") : qsTrId("common_hidePassword")
                 iconSize: 20
                 padding: 4
                 focusPolicy: Qt.NoFocus
