@@ -45,7 +45,10 @@ Rectangle {
             objectName: "goHomeButton"
             text: qsTrId("error_goHome")
             iconName: "home"
-            onClicked: Router.go("/")
+            // The server list, not "/": signed in, "/" leads to the first
+            // server's browser, which may be the page that failed. Signed
+            // out, the router sends the user to sign in.
+            onClicked: Router.go("/servers")
         }
     }
 }
