@@ -224,13 +224,13 @@ Page {
                         screen.form.loadSshHosts()
                         if (screen.form.sshHosts.length > 0) sshMenu.open()
                     }
-                    Menu {
+                    VXMenu {
                         id: sshMenu
                         objectName: "sshHostsMenu"
                         y: importButton.height
                         Repeater {
                             model: screen.form ? screen.form.sshHosts : []
-                            delegate: MenuItem {
+                            delegate: VXMenuItem {
                                 required property var modelData
                                 required property int index
                                 objectName: "sshHost:" + modelData.alias

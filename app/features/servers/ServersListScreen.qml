@@ -62,21 +62,21 @@ Page {
                 visible: screen.wrapper && screen.wrapper.signedIn
                 onClicked: accountMenu.open()
 
-                Menu {
+                VXMenu {
                     id: accountMenu
                     objectName: "accountMenu"
                     y: accountButton.height
-                    MenuItem {
+                    VXMenuItem {
                         objectName: "changePasswordItem"
                         text: qsTrId("auth_changePassword_title")
                         onTriggered: screen.wrapper.changePassword()
                     }
-                    MenuItem {
+                    VXMenuItem {
                         objectName: "recoveryKeyItem"
                         text: qsTrId("settings_recoveryKey")
                         onTriggered: screen.wrapper.recoveryKey()
                     }
-                    MenuItem {
+                    VXMenuItem {
                         objectName: "signOutItem"
                         text: qsTrId("settings_account_logout")
                         onTriggered: screen.wrapper.signOut()
