@@ -29,7 +29,7 @@ QString vxFileTypeIcon(VXFileType type)
 {
     switch (type) {
     case VXFileType::folder: return QStringLiteral("folder_open");
-    case VXFileType::file: return QStringLiteral("draft");
+    case VXFileType::file: return QStringLiteral("insert_drive_file");
     case VXFileType::image: return QStringLiteral("image");
     case VXFileType::document: return QStringLiteral("description");
     case VXFileType::code: return QStringLiteral("code");
