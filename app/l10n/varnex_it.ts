@@ -2423,6 +2423,11 @@ Usa l’icona del segnalibro per salvare i comandi.</translation>
         <extracomment>Transfers screen: empty state title.</extracomment>
         <translation>Ancora nessun trasferimento</translation>
     </message>
+    <message id="transfers_group_files">
+        <source>{count} files</source>
+        <extracomment>Transfers: after the name of a folder transferred as one group; {count} is the number of its files.</extracomment>
+        <translation>{count} file</translation>
+    </message>
     <message id="transfers_keepAliveNotificationBody">
         <source>Transferring files…</source>
         <extracomment>System notification shown while transfers run in the background.</extracomment>

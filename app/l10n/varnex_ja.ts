@@ -2422,6 +2422,11 @@ Use the bookmark icon to save commands.</source>
         <extracomment>Transfers screen: empty state title.</extracomment>
         <translation>転送はまだありません</translation>
     </message>
+    <message id="transfers_group_files">
+        <source>{count} files</source>
+        <extracomment>Transfers: after the name of a folder transferred as one group; {count} is the number of its files.</extracomment>
+        <translation>{count} 個のファイル</translation>
+    </message>
     <message id="transfers_keepAliveNotificationBody">
         <source>Transferring files…</source>
         <extracomment>System notification shown while transfers run in the background.</extracomment>

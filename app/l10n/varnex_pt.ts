@@ -2423,6 +2423,11 @@ Use o ícone de marcador para salvar comandos.</translation>
         <extracomment>Transfers screen: empty state title.</extracomment>
         <translation>Nenhuma transferência ainda</translation>
     </message>
+    <message id="transfers_group_files">
+        <source>{count} files</source>
+        <extracomment>Transfers: after the name of a folder transferred as one group; {count} is the number of its files.</extracomment>
+        <translation>{count} arquivos</translation>
+    </message>
     <message id="transfers_keepAliveNotificationBody">
         <source>Transferring files…</source>
         <extracomment>System notification shown while transfers run in the background.</extracomment>
