@@ -27,6 +27,7 @@
 #include "features/auth/syncservice.h"
 #include "features/console/consoleservice.h"
 #include "features/browser/fileoperationsservice.h"
+#include "features/browser/filepreviewservice.h"
 #include "features/nodejs/nodejsnotifiers.h"
 #include "features/nodejs/nodejsservice.h"
 #include "features/servers/connectionservice.h"
@@ -248,6 +249,13 @@ const Provider<FileOperationsService> fileOperationsServiceProvider{
     QStringLiteral("fileOperationsServiceProvider"), Lifetime::run, [](ServiceRegistry &registry) {
         return std::make_shared<FileOperationsService>(
             registry.get(loggerProvider), registry.get(serverSessionProvider), lazy(registry, transferEngineProvider));
+    }};
+
+const Provider<FilePreviewService> filePreviewServiceProvider{
+    QStringLiteral("filePreviewServiceProvider"), Lifetime::run, [](ServiceRegistry &registry) {
+        return std::make_shared<FilePreviewService>(registry.get(loggerProvider),
+                                                    registry.get(fileOperationsServiceProvider),
+                                                    registry.get(serverSessionProvider));
     }};
 
 const Provider<TransferQueueService> transferQueueServiceProvider{

@@ -20,6 +20,7 @@ class ConnectionService;
 class ConsoleService;
 class EncryptionService;
 class FileOperationsService;
+class FilePreviewService;
 class KeychainService;
 class NodeCapabilitiesNotifier;
 class NodeJsService;
@@ -74,6 +75,7 @@ extern const Provider<ServersNotifier> serversProvider;                      // 
 extern const ProviderFamily<ServerByIdNotifier, QString> serverByIdProvider; // watched
 extern const Provider<ConnectionService> connectionServiceProvider;          // run
 extern const Provider<FileOperationsService> fileOperationsServiceProvider;  // run
+extern const Provider<FilePreviewService> filePreviewServiceProvider;        // run
 extern const Provider<ConsoleService> consoleServiceProvider;                 // run
 extern const Provider<NodeJsService> nodeJsServiceProvider;                   // run
 extern const ProviderFamily<NodeCapabilitiesNotifier, QString> nodeCapabilitiesProvider; // watched, per server id
