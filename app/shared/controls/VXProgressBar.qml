@@ -40,7 +40,7 @@ ProgressBar {
             width: Math.max(bar.visualPosition > 0 ? height : 0, parent.width * bar.visualPosition)
             radius: height / 2
             color: bar.fillColor
-            Behavior on width { NumberAnimation { duration: 240; easing.type: Easing.OutCubic } }
+            Behavior on width { NumberAnimation { duration: 300; easing.type: Easing.OutCubic } }
             Behavior on color { ColorAnimation { duration: 150 } }
         }
 

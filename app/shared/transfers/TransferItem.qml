@@ -83,7 +83,7 @@ Item {
                 size: 14
             }
             VXIconButton {
-                objectName: "pauseButton"
+                objectName: "transferPauseButton"
                 visible: item.status === "active"
                 iconName: "pause"
                 iconSize: 16
@@ -91,7 +91,7 @@ Item {
                 onClicked: item.pause()
             }
             VXIconButton {
-                objectName: "resumeButton"
+                objectName: "transferResumeButton"
                 visible: item.status === "paused"
                 iconName: "play_arrow"
                 iconSize: 16
@@ -106,7 +106,7 @@ Item {
                 color: VXTheme.successColor
             }
             VXIconButton {
-                objectName: "retryButton"
+                objectName: "transferRetryButton"
                 visible: item.status === "failed"
                 iconName: "refresh"
                 iconSize: 16
@@ -114,7 +114,7 @@ Item {
                 onClicked: item.retry()
             }
             VXIconButton {
-                objectName: "cancelButton"
+                objectName: "transferCancelButton"
                 visible: item.status === "active" || item.status === "paused"
                 iconName: "close"
                 iconSize: 16
@@ -122,7 +122,7 @@ Item {
                 onClicked: item.cancel()
             }
             VXIconButton {
-                objectName: "removeButton"
+                objectName: "transferRemoveButton"
                 visible: item.status === "failed"
                 iconName: "close"
                 iconSize: 16

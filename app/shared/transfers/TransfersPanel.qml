@@ -77,6 +77,7 @@ Rectangle {
                 color: VXTheme.accentColor
                 VXText {
                     id: countText
+                    objectName: "transfersPanelCountText"
                     anchors.centerIn: parent
                     text: panel.runningCount
                     textStyle: "labelSmall"

@@ -10,9 +10,13 @@
 #include <QList>
 #include <QSet>
 #include <QString>
+#include <QtQml/qqmlregistration.h>
 
 class KeyedListModel : public QAbstractListModel
 {
+    Q_OBJECT
+    QML_ANONYMOUS
+
 public:
     using QAbstractListModel::QAbstractListModel;
 

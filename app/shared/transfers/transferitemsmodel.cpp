@@ -56,6 +56,14 @@ QString sizeText(const TransferItemData &item)
 
 } // namespace
 
+QList<TransferItemGroup> toTransferItemGroups(const QList<TransferGroup> &groups)
+{
+    QList<TransferItemGroup> out;
+    out.reserve(groups.size());
+    for (const TransferGroup &g : groups) out.append(TransferItemGroup{g.id, g.name, g.direction, g.transferIds});
+    return out;
+}
+
 TransferItemsModel::TransferItemsModel(QObject *parent) : KeyedListModel(parent) {}
 
 void TransferItemsModel::setItems(QList<TransferItemData> items)

@@ -10,6 +10,7 @@
 // paused before failed before completed). A group row's id is the group id;
 // memberIds(rowId) gives the transfer ids an action on that row applies to.
 #include "core/transfers/transferitemdata.h"
+#include "core/transfers/transfergroups.h"
 #include "keyedlistmodel.h"
 
 #include <QList>
@@ -27,6 +28,9 @@ struct TransferItemGroup
 
     bool operator==(const TransferItemGroup &) const = default;
 };
+
+// The group store's groups as the views fold them.
+QList<TransferItemGroup> toTransferItemGroups(const QList<TransferGroup> &groups);
 
 class TransferItemsModel : public KeyedListModel
 {
