@@ -1,5 +1,7 @@
 #include "relaycoreengine.h"
 
+#include "base/utils/remotename.h"
+
 #include <QCoreApplication>
 #include <QCoroFuture>
 #include <QtConcurrent>
@@ -146,15 +148,15 @@ QCoro::Task<QList<ApiFileEntry>> RelayCoreEngine::listDirectory(ConnectionParams
     return onPool(m_pool, m_lib, [conn, path](const RelayCoreLibrary &lib) {
         NativeConnection native(conn);
         rc_file_list *list = nullptr;
-        check(lib, lib.list_directory(&native.conn, path.toUtf8().constData(), &list));
+        check(lib, lib.list_directory(&native.conn, remotename::toBytes(path).constData(), &list));
         QList<ApiFileEntry> entries;
         if (list) {
             entries.reserve(static_cast<qsizetype>(list->count));
             for (size_t i = 0; i < list->count; ++i) {
                 const rc_file_entry &e = list->entries[i];
                 ApiFileEntry entry;
-                entry.name = fromNative(e.name);
-                entry.path = fromNative(e.path);
+                entry.name = remotename::fromBytes(e.name);
+                entry.path = remotename::fromBytes(e.path);
                 entry.isDirectory = e.is_directory != 0;
                 entry.size = e.size;
                 if (e.has_modified) entry.modified = e.modified;
@@ -173,7 +175,7 @@ QCoro::Task<QString> RelayCoreEngine::getCurrentDirectory(ConnectionParams conn)
         NativeConnection native(conn);
         char *out = nullptr;
         check(lib, lib.get_current_directory(&native.conn, &out));
-        const QString dir = fromNative(out);
+        const QString dir = remotename::fromBytes(out);
         lib.string_free(out);
         return dir;
     });
@@ -209,7 +211,7 @@ QCoro::Task<void> RelayCoreEngine::createDirectory(ConnectionParams conn, QStrin
 {
     return onPool(m_pool, m_lib, [conn, path](const RelayCoreLibrary &lib) {
         NativeConnection native(conn);
-        check(lib, lib.create_directory(&native.conn, path.toUtf8().constData()));
+        check(lib, lib.create_directory(&native.conn, remotename::toBytes(path).constData()));
     });
 }
 
@@ -217,7 +219,7 @@ QCoro::Task<void> RelayCoreEngine::deleteFile(ConnectionParams conn, QString pat
 {
     return onPool(m_pool, m_lib, [conn, path](const RelayCoreLibrary &lib) {
         NativeConnection native(conn);
-        check(lib, lib.delete_file(&native.conn, path.toUtf8().constData()));
+        check(lib, lib.delete_file(&native.conn, remotename::toBytes(path).constData()));
     });
 }
 
@@ -225,7 +227,7 @@ QCoro::Task<void> RelayCoreEngine::deleteDirectory(ConnectionParams conn, QStrin
 {
     return onPool(m_pool, m_lib, [conn, path](const RelayCoreLibrary &lib) {
         NativeConnection native(conn);
-        check(lib, lib.delete_directory(&native.conn, path.toUtf8().constData()));
+        check(lib, lib.delete_directory(&native.conn, remotename::toBytes(path).constData()));
     });
 }
 
@@ -233,7 +235,7 @@ QCoro::Task<void> RelayCoreEngine::renameItem(ConnectionParams conn, QString old
 {
     return onPool(m_pool, m_lib, [conn, oldPath, newPath](const RelayCoreLibrary &lib) {
         NativeConnection native(conn);
-        check(lib, lib.rename_item(&native.conn, oldPath.toUtf8().constData(), newPath.toUtf8().constData()));
+        check(lib, lib.rename_item(&native.conn, remotename::toBytes(oldPath).constData(), remotename::toBytes(newPath).constData()));
     });
 }
 
@@ -243,7 +245,7 @@ QCoro::Task<std::uint64_t> RelayCoreEngine::uploadFile(ConnectionParams conn, QS
         NativeConnection native(conn);
         uint64_t bytes = 0;
         check(lib,
-              lib.upload_file(&native.conn, localPath.toUtf8().constData(), remotePath.toUtf8().constData(), &bytes));
+              lib.upload_file(&native.conn, localPath.toUtf8().constData(), remotename::toBytes(remotePath).constData(), &bytes));
         return static_cast<std::uint64_t>(bytes);
     });
 }
@@ -254,7 +256,7 @@ QCoro::Task<std::uint64_t> RelayCoreEngine::downloadFile(ConnectionParams conn, 
         NativeConnection native(conn);
         uint64_t bytes = 0;
         check(lib,
-              lib.download_file(&native.conn, remotePath.toUtf8().constData(), localPath.toUtf8().constData(), &bytes));
+              lib.download_file(&native.conn, remotename::toBytes(remotePath).constData(), localPath.toUtf8().constData(), &bytes));
         return static_cast<std::uint64_t>(bytes);
     });
 }
@@ -267,7 +269,7 @@ QCoro::Task<std::uint64_t> RelayCoreEngine::uploadFileTracked(ConnectionParams c
         NativeConnection native(conn);
         uint64_t bytes = 0;
         check(lib,
-              lib.upload_file_tracked(&native.conn, localPath.toUtf8().constData(), remotePath.toUtf8().constData(),
+              lib.upload_file_tracked(&native.conn, localPath.toUtf8().constData(), remotename::toBytes(remotePath).constData(),
                                       offset, transferId.toUtf8().constData(), &bytes));
         return static_cast<std::uint64_t>(bytes);
     });
@@ -281,7 +283,7 @@ QCoro::Task<std::uint64_t> RelayCoreEngine::downloadFileTracked(ConnectionParams
         NativeConnection native(conn);
         uint64_t bytes = 0;
         check(lib,
-              lib.download_file_tracked(&native.conn, remotePath.toUtf8().constData(), localPath.toUtf8().constData(),
+              lib.download_file_tracked(&native.conn, remotename::toBytes(remotePath).constData(), localPath.toUtf8().constData(),
                                         offset, transferId.toUtf8().constData(), &bytes));
         return static_cast<std::uint64_t>(bytes);
     });
@@ -293,7 +295,7 @@ QCoro::Task<std::optional<std::uint64_t>> RelayCoreEngine::getRemoteFileSize(Con
         NativeConnection native(conn);
         int exists = 0;
         uint64_t size = 0;
-        check(lib, lib.get_remote_file_size(&native.conn, path.toUtf8().constData(), &exists, &size));
+        check(lib, lib.get_remote_file_size(&native.conn, remotename::toBytes(path).constData(), &exists, &size));
         return exists ? std::optional<std::uint64_t>(size) : std::nullopt;
     });
 }
@@ -315,9 +317,9 @@ QCoro::Task<ExtractResult> RelayCoreEngine::extractArchive(ConnectionParams conn
 {
     return onPool(m_pool, m_lib, [conn, archivePath, destination](const RelayCoreLibrary &lib) {
         NativeConnection native(conn);
-        const QByteArray dest = destination ? destination->toUtf8() : QByteArray();
+        const QByteArray dest = destination ? remotename::toBytes(*destination) : QByteArray();
         rc_extract_result *result = nullptr;
-        check(lib, lib.extract_archive(&native.conn, archivePath.toUtf8().constData(),
+        check(lib, lib.extract_archive(&native.conn, remotename::toBytes(archivePath).constData(),
                                        destination ? dest.constData() : nullptr, &result));
         ExtractResult out;
         if (result) {
