@@ -879,6 +879,11 @@ If you still know your password, use &quot;Change Password&quot; in the settings
         <extracomment>Delete dialog: title (one file, or several selected items).</extracomment>
         <translation>ファイルの削除</translation>
     </message>
+    <message id="dialog_deleteFolderCount_message">
+        <source>&quot;{name}&quot; is not empty. Entries inside it: {count}. All of them will be deleted; this cannot be undone.</source>
+        <extracomment>Delete-folder dialog for a folder that is not empty. {name} is a folder name, {count} a whole number of files and folders inside it (at any depth).</extracomment>
+        <translation>「{name}」は空ではありません。中の項目数: {count}。すべて削除され、元に戻すことはできません。</translation>
+    </message>
     <message id="dialog_deleteFolder_message">
         <source>Are you sure you want to delete the folder &quot;{name}&quot; and all its contents?</source>
         <extracomment>Delete-folder dialog: message. {name} is a folder name.</extracomment>
@@ -948,6 +953,36 @@ This action cannot be undone.</source>
         <extracomment>Rename dialog: label of the name field.</extracomment>
         <translation>新しい名前</translation>
     </message>
+    <message id="editor_conflict_message">
+        <source>&quot;{name}&quot; has changed on the server since you opened it. Overwrite it with your version, or save your version as a copy?</source>
+        <extracomment>Code editor: the question when saving a file that changed on the server. {name} is a file name.</extracomment>
+        <translation>「{name}」は開いた後にサーバー上で変更されました。自分の版で上書きしますか？それとも自分の版をコピーとして保存しますか？</translation>
+    </message>
+    <message id="editor_conflict_overwrite">
+        <source>Overwrite</source>
+        <extracomment>Code editor: button of the changed-on-server question that replaces the server's file.</extracomment>
+        <translation>上書き</translation>
+    </message>
+    <message id="editor_conflict_saveCopy">
+        <source>Save as a copy</source>
+        <extracomment>Code editor: button of the changed-on-server question that keeps both files.</extracomment>
+        <translation>コピーとして保存</translation>
+    </message>
+    <message id="editor_conflict_title">
+        <source>File changed on the server</source>
+        <extracomment>Code editor: title of the question when the file changed on the server since it was opened.</extracomment>
+        <translation>サーバー上のファイルが変更されました</translation>
+    </message>
+    <message id="editor_copyName">
+        <source>{name} (copy){extension}</source>
+        <extracomment>Code editor: name of the copy saved beside a changed file. {name} is the file name without its extension, {extension} the extension with its dot (may be empty). Keep it a valid file name.</extracomment>
+        <translation>{name} (コピー){extension}</translation>
+    </message>
+    <message id="editor_copyNameNumbered">
+        <source>{name} (copy {number}){extension}</source>
+        <extracomment>Code editor: name of a further copy. {name} is the file name without its extension, {number} a whole number from 2, {extension} the extension with its dot (may be empty). Keep it a valid file name.</extracomment>
+        <translation>{name} (コピー {number}){extension}</translation>
+    </message>
     <message id="editor_discard">
         <source>Discard</source>
         <extracomment>Code editor: button in the unsaved-changes dialog that closes without saving.</extracomment>
@@ -973,10 +1008,20 @@ This action cannot be undone.</source>
         <extracomment>Code editor: badge while the text has unsaved changes.</extracomment>
         <translation>変更あり</translation>
     </message>
+    <message id="editor_notUtf8">
+        <source>The file is not valid UTF-8 text</source>
+        <extracomment>File browser: why a file cannot be opened in the editor (follows 'Error opening file: ').</extracomment>
+        <translation>ファイルは有効な UTF-8 テキストではありません</translation>
+    </message>
     <message id="editor_save">
         <source>Save</source>
         <extracomment>Code editor: save button.</extracomment>
         <translation>保存</translation>
+    </message>
+    <message id="editor_savedAsCopy">
+        <source>Saved as &quot;{name}&quot;</source>
+        <extracomment>Code editor: transient message after saving as a copy. {name} is the copy's file name.</extracomment>
+        <translation>「{name}」として保存しました</translation>
     </message>
     <message id="editor_saving">
         <source>Saving...</source>
@@ -1585,6 +1630,11 @@ Node.jsをインストールすると、ここでプロセスを管理できま�
         <extracomment>Server editor: description under the SFTP protocol choice (file transfer over SSH). &quot;SSH&quot; is kept.</extracomment>
         <translation>SSHで暗号化</translation>
     </message>
+    <message id="router_cannotCreateLocalFolder">
+        <source>Cannot create the folder {path}</source>
+        <extracomment>File browser: why a folder download failed (follows 'Error downloading folder: '). {path} is a local folder path.</extracomment>
+        <translation>フォルダー {path} を作成できません</translation>
+    </message>
     <message id="router_cannotPreviewType">
         <source>This file type cannot be previewed</source>
         <extracomment>File browser: transient message.</extracomment>
@@ -1594,6 +1644,11 @@ Node.jsをインストールすると、ここでプロセスを管理できま�
         <source>Connecting to server...</source>
         <extracomment>File browser: full-page text next to a spinner.</extracomment>
         <translation>サーバーに接続しています…</translation>
+    </message>
+    <message id="router_deletePartial">
+        <source>Could not delete all of &quot;{name}&quot;: {error}. Entries still there: {count}</source>
+        <extracomment>File browser: transient message when deleting a folder stopped part-way. {name} is a folder name, {error} an error text (often in English), {count} a whole number.</extracomment>
+        <translation>「{name}」をすべて削除できませんでした: {error}。残っている項目: {count}</translation>
     </message>
     <message id="router_deleted">
         <source>Deleted &quot;{name}&quot;</source>
@@ -1625,6 +1680,11 @@ Node.jsをインストールすると、ここでプロセスを管理できま�
         <extracomment>File browser: transient error. {error} is an error text.</extracomment>
         <translation>削除中にエラーが発生しました：{error}</translation>
     </message>
+    <message id="router_errorDownloadingFolder">
+        <source>Error downloading folder: {error}</source>
+        <extracomment>File browser: transient message. {error} is an error text, often in English.</extracomment>
+        <translation>フォルダーのダウンロード中にエラーが発生しました: {error}</translation>
+    </message>
     <message id="router_errorExtracting">
         <source>Error extracting: {error}</source>
         <extracomment>File browser: transient error about unpacking an archive. {error} is an error text.</extracomment>
@@ -1644,6 +1704,11 @@ Node.jsをインストールすると、ここでプロセスを管理できま�
         <source>Error renaming: {error}</source>
         <extracomment>File browser: transient error. {error} is an error text.</extracomment>
         <translation>名前の変更中にエラーが発生しました：{error}</translation>
+    </message>
+    <message id="router_errorUploadingFolder">
+        <source>Error uploading folder: {error}</source>
+        <extracomment>File browser: transient message. {error} is an error text, often in English.</extracomment>
+        <translation>フォルダーのアップロード中にエラーが発生しました: {error}</translation>
     </message>
     <message id="router_extractFailed">
         <source>Extraction failed: {error}</source>
@@ -1694,6 +1759,21 @@ Node.jsをインストールすると、ここでプロセスを管理できま�
         <source>File is too large to preview (max {megabytes} MB)</source>
         <extracomment>File browser: transient message. {megabytes} is a whole number; &quot;MB&quot; is the unit.</extracomment>
         <translation>ファイルが大きすぎるため、プレビューできません（最大{megabytes} MB）</translation>
+    </message>
+    <message id="router_folderDownloadStarted">
+        <source>Download started: {name} (files: {count})</source>
+        <extracomment>File browser: transient message after queueing a folder download. {name} is a folder name, {count} the whole number of files queued.</extracomment>
+        <translation>ダウンロードを開始しました: {name}（ファイル数: {count}）</translation>
+    </message>
+    <message id="router_folderUploadStarted">
+        <source>Upload started: {name} (files: {count})</source>
+        <extracomment>File browser: transient message after queueing a folder upload. {name} is a folder name, {count} the whole number of files queued.</extracomment>
+        <translation>アップロードを開始しました: {name}（ファイル数: {count}）</translation>
+    </message>
+    <message id="router_foldersTooDeep">
+        <source>Folders nested too deeply: {path}</source>
+        <extracomment>File browser: why a folder operation stopped. {path} is a remote folder path.</extracomment>
+        <translation>フォルダーの階層が深すぎます: {path}</translation>
     </message>
     <message id="router_loading">
         <source>Loading {name}...</source>

@@ -880,6 +880,11 @@ Weet je je wachtwoord nog? Gebruik dan liever “Wachtwoord wijzigen” in de in
         <extracomment>Delete dialog: title (one file, or several selected items).</extracomment>
         <translation>Bestand verwijderen</translation>
     </message>
+    <message id="dialog_deleteFolderCount_message">
+        <source>&quot;{name}&quot; is not empty. Entries inside it: {count}. All of them will be deleted; this cannot be undone.</source>
+        <extracomment>Delete-folder dialog for a folder that is not empty. {name} is a folder name, {count} a whole number of files and folders inside it (at any depth).</extracomment>
+        <translation>“{name}” is niet leeg. Items erin: {count}. Ze worden allemaal verwijderd; dit kan niet ongedaan worden gemaakt.</translation>
+    </message>
     <message id="dialog_deleteFolder_message">
         <source>Are you sure you want to delete the folder &quot;{name}&quot; and all its contents?</source>
         <extracomment>Delete-folder dialog: message. {name} is a folder name.</extracomment>
@@ -949,6 +954,36 @@ Dit kan niet ongedaan worden gemaakt.</translation>
         <extracomment>Rename dialog: label of the name field.</extracomment>
         <translation>Nieuwe naam</translation>
     </message>
+    <message id="editor_conflict_message">
+        <source>&quot;{name}&quot; has changed on the server since you opened it. Overwrite it with your version, or save your version as a copy?</source>
+        <extracomment>Code editor: the question when saving a file that changed on the server. {name} is a file name.</extracomment>
+        <translation>“{name}” is op de server gewijzigd sinds je het opende. Wil je het overschrijven met jouw versie, of jouw versie opslaan als kopie?</translation>
+    </message>
+    <message id="editor_conflict_overwrite">
+        <source>Overwrite</source>
+        <extracomment>Code editor: button of the changed-on-server question that replaces the server's file.</extracomment>
+        <translation>Overschrijven</translation>
+    </message>
+    <message id="editor_conflict_saveCopy">
+        <source>Save as a copy</source>
+        <extracomment>Code editor: button of the changed-on-server question that keeps both files.</extracomment>
+        <translation>Opslaan als kopie</translation>
+    </message>
+    <message id="editor_conflict_title">
+        <source>File changed on the server</source>
+        <extracomment>Code editor: title of the question when the file changed on the server since it was opened.</extracomment>
+        <translation>Bestand gewijzigd op de server</translation>
+    </message>
+    <message id="editor_copyName">
+        <source>{name} (copy){extension}</source>
+        <extracomment>Code editor: name of the copy saved beside a changed file. {name} is the file name without its extension, {extension} the extension with its dot (may be empty). Keep it a valid file name.</extracomment>
+        <translation>{name} (kopie){extension}</translation>
+    </message>
+    <message id="editor_copyNameNumbered">
+        <source>{name} (copy {number}){extension}</source>
+        <extracomment>Code editor: name of a further copy. {name} is the file name without its extension, {number} a whole number from 2, {extension} the extension with its dot (may be empty). Keep it a valid file name.</extracomment>
+        <translation>{name} (kopie {number}){extension}</translation>
+    </message>
     <message id="editor_discard">
         <source>Discard</source>
         <extracomment>Code editor: button in the unsaved-changes dialog that closes without saving.</extracomment>
@@ -974,10 +1009,20 @@ Dit kan niet ongedaan worden gemaakt.</translation>
         <extracomment>Code editor: badge while the text has unsaved changes.</extracomment>
         <translation>Gewijzigd</translation>
     </message>
+    <message id="editor_notUtf8">
+        <source>The file is not valid UTF-8 text</source>
+        <extracomment>File browser: why a file cannot be opened in the editor (follows 'Error opening file: ').</extracomment>
+        <translation>Het bestand is geen geldige UTF-8-tekst</translation>
+    </message>
     <message id="editor_save">
         <source>Save</source>
         <extracomment>Code editor: save button.</extracomment>
         <translation>Opslaan</translation>
+    </message>
+    <message id="editor_savedAsCopy">
+        <source>Saved as &quot;{name}&quot;</source>
+        <extracomment>Code editor: transient message after saving as a copy. {name} is the copy's file name.</extracomment>
+        <translation>Opgeslagen als “{name}”</translation>
     </message>
     <message id="editor_saving">
         <source>Saving...</source>
@@ -1586,6 +1631,11 @@ Installeer Node.js om je processen hier te beheren.</translation>
         <extracomment>Server editor: description under the SFTP protocol choice (file transfer over SSH). &quot;SSH&quot; is kept.</extracomment>
         <translation>Versleuteld via SSH</translation>
     </message>
+    <message id="router_cannotCreateLocalFolder">
+        <source>Cannot create the folder {path}</source>
+        <extracomment>File browser: why a folder download failed (follows 'Error downloading folder: '). {path} is a local folder path.</extracomment>
+        <translation>Kan de map {path} niet maken</translation>
+    </message>
     <message id="router_cannotPreviewType">
         <source>This file type cannot be previewed</source>
         <extracomment>File browser: transient message.</extracomment>
@@ -1595,6 +1645,11 @@ Installeer Node.js om je processen hier te beheren.</translation>
         <source>Connecting to server...</source>
         <extracomment>File browser: full-page text next to a spinner.</extracomment>
         <translation>Verbinden met server…</translation>
+    </message>
+    <message id="router_deletePartial">
+        <source>Could not delete all of &quot;{name}&quot;: {error}. Entries still there: {count}</source>
+        <extracomment>File browser: transient message when deleting a folder stopped part-way. {name} is a folder name, {error} an error text (often in English), {count} a whole number.</extracomment>
+        <translation>Kon “{name}” niet volledig verwijderen: {error}. Resterende items: {count}</translation>
     </message>
     <message id="router_deleted">
         <source>Deleted &quot;{name}&quot;</source>
@@ -1626,6 +1681,11 @@ Installeer Node.js om je processen hier te beheren.</translation>
         <extracomment>File browser: transient error. {error} is an error text.</extracomment>
         <translation>Fout bij verwijderen: {error}</translation>
     </message>
+    <message id="router_errorDownloadingFolder">
+        <source>Error downloading folder: {error}</source>
+        <extracomment>File browser: transient message. {error} is an error text, often in English.</extracomment>
+        <translation>Fout bij downloaden van map: {error}</translation>
+    </message>
     <message id="router_errorExtracting">
         <source>Error extracting: {error}</source>
         <extracomment>File browser: transient error about unpacking an archive. {error} is an error text.</extracomment>
@@ -1645,6 +1705,11 @@ Installeer Node.js om je processen hier te beheren.</translation>
         <source>Error renaming: {error}</source>
         <extracomment>File browser: transient error. {error} is an error text.</extracomment>
         <translation>Fout bij wijzigen van naam: {error}</translation>
+    </message>
+    <message id="router_errorUploadingFolder">
+        <source>Error uploading folder: {error}</source>
+        <extracomment>File browser: transient message. {error} is an error text, often in English.</extracomment>
+        <translation>Fout bij uploaden van map: {error}</translation>
     </message>
     <message id="router_extractFailed">
         <source>Extraction failed: {error}</source>
@@ -1695,6 +1760,21 @@ Installeer Node.js om je processen hier te beheren.</translation>
         <source>File is too large to preview (max {megabytes} MB)</source>
         <extracomment>File browser: transient message. {megabytes} is a whole number; &quot;MB&quot; is the unit.</extracomment>
         <translation>Bestand is te groot voor een voorbeeld (max. {megabytes} MB)</translation>
+    </message>
+    <message id="router_folderDownloadStarted">
+        <source>Download started: {name} (files: {count})</source>
+        <extracomment>File browser: transient message after queueing a folder download. {name} is a folder name, {count} the whole number of files queued.</extracomment>
+        <translation>Download gestart: {name} (bestanden: {count})</translation>
+    </message>
+    <message id="router_folderUploadStarted">
+        <source>Upload started: {name} (files: {count})</source>
+        <extracomment>File browser: transient message after queueing a folder upload. {name} is a folder name, {count} the whole number of files queued.</extracomment>
+        <translation>Upload gestart: {name} (bestanden: {count})</translation>
+    </message>
+    <message id="router_foldersTooDeep">
+        <source>Folders nested too deeply: {path}</source>
+        <extracomment>File browser: why a folder operation stopped. {path} is a remote folder path.</extracomment>
+        <translation>Mappen te diep genest: {path}</translation>
     </message>
     <message id="router_loading">
         <source>Loading {name}...</source>

@@ -879,6 +879,11 @@ If you still know your password, use &quot;Change Password&quot; in the settings
         <extracomment>Delete dialog: title (one file, or several selected items).</extracomment>
         <translation>删除文件</translation>
     </message>
+    <message id="dialog_deleteFolderCount_message">
+        <source>&quot;{name}&quot; is not empty. Entries inside it: {count}. All of them will be deleted; this cannot be undone.</source>
+        <extracomment>Delete-folder dialog for a folder that is not empty. {name} is a folder name, {count} a whole number of files and folders inside it (at any depth).</extracomment>
+        <translation>“{name}”不是空的。其中的项目数：{count}。所有项目都将被删除，且无法撤销。</translation>
+    </message>
     <message id="dialog_deleteFolder_message">
         <source>Are you sure you want to delete the folder &quot;{name}&quot; and all its contents?</source>
         <extracomment>Delete-folder dialog: message. {name} is a folder name.</extracomment>
@@ -948,6 +953,36 @@ This action cannot be undone.</source>
         <extracomment>Rename dialog: label of the name field.</extracomment>
         <translation>新名称</translation>
     </message>
+    <message id="editor_conflict_message">
+        <source>&quot;{name}&quot; has changed on the server since you opened it. Overwrite it with your version, or save your version as a copy?</source>
+        <extracomment>Code editor: the question when saving a file that changed on the server. {name} is a file name.</extracomment>
+        <translation>“{name}”在你打开后已在服务器上被更改。要用你的版本覆盖它，还是将你的版本另存为副本？</translation>
+    </message>
+    <message id="editor_conflict_overwrite">
+        <source>Overwrite</source>
+        <extracomment>Code editor: button of the changed-on-server question that replaces the server's file.</extracomment>
+        <translation>覆盖</translation>
+    </message>
+    <message id="editor_conflict_saveCopy">
+        <source>Save as a copy</source>
+        <extracomment>Code editor: button of the changed-on-server question that keeps both files.</extracomment>
+        <translation>另存为副本</translation>
+    </message>
+    <message id="editor_conflict_title">
+        <source>File changed on the server</source>
+        <extracomment>Code editor: title of the question when the file changed on the server since it was opened.</extracomment>
+        <translation>服务器上的文件已更改</translation>
+    </message>
+    <message id="editor_copyName">
+        <source>{name} (copy){extension}</source>
+        <extracomment>Code editor: name of the copy saved beside a changed file. {name} is the file name without its extension, {extension} the extension with its dot (may be empty). Keep it a valid file name.</extracomment>
+        <translation>{name} (副本){extension}</translation>
+    </message>
+    <message id="editor_copyNameNumbered">
+        <source>{name} (copy {number}){extension}</source>
+        <extracomment>Code editor: name of a further copy. {name} is the file name without its extension, {number} a whole number from 2, {extension} the extension with its dot (may be empty). Keep it a valid file name.</extracomment>
+        <translation>{name} (副本 {number}){extension}</translation>
+    </message>
     <message id="editor_discard">
         <source>Discard</source>
         <extracomment>Code editor: button in the unsaved-changes dialog that closes without saving.</extracomment>
@@ -973,10 +1008,20 @@ This action cannot be undone.</source>
         <extracomment>Code editor: badge while the text has unsaved changes.</extracomment>
         <translation>已修改</translation>
     </message>
+    <message id="editor_notUtf8">
+        <source>The file is not valid UTF-8 text</source>
+        <extracomment>File browser: why a file cannot be opened in the editor (follows 'Error opening file: ').</extracomment>
+        <translation>该文件不是有效的 UTF-8 文本</translation>
+    </message>
     <message id="editor_save">
         <source>Save</source>
         <extracomment>Code editor: save button.</extracomment>
         <translation>保存</translation>
+    </message>
+    <message id="editor_savedAsCopy">
+        <source>Saved as &quot;{name}&quot;</source>
+        <extracomment>Code editor: transient message after saving as a copy. {name} is the copy's file name.</extracomment>
+        <translation>已另存为“{name}”</translation>
     </message>
     <message id="editor_saving">
         <source>Saving...</source>
@@ -1585,6 +1630,11 @@ Install Node.js to manage your processes here.</source>
         <extracomment>Server editor: description under the SFTP protocol choice (file transfer over SSH). &quot;SSH&quot; is kept.</extracomment>
         <translation>通过 SSH 加密</translation>
     </message>
+    <message id="router_cannotCreateLocalFolder">
+        <source>Cannot create the folder {path}</source>
+        <extracomment>File browser: why a folder download failed (follows 'Error downloading folder: '). {path} is a local folder path.</extracomment>
+        <translation>无法创建文件夹 {path}</translation>
+    </message>
     <message id="router_cannotPreviewType">
         <source>This file type cannot be previewed</source>
         <extracomment>File browser: transient message.</extracomment>
@@ -1594,6 +1644,11 @@ Install Node.js to manage your processes here.</source>
         <source>Connecting to server...</source>
         <extracomment>File browser: full-page text next to a spinner.</extracomment>
         <translation>正在连接服务器…</translation>
+    </message>
+    <message id="router_deletePartial">
+        <source>Could not delete all of &quot;{name}&quot;: {error}. Entries still there: {count}</source>
+        <extracomment>File browser: transient message when deleting a folder stopped part-way. {name} is a folder name, {error} an error text (often in English), {count} a whole number.</extracomment>
+        <translation>无法完全删除“{name}”：{error}。剩余项目：{count}</translation>
     </message>
     <message id="router_deleted">
         <source>Deleted &quot;{name}&quot;</source>
@@ -1625,6 +1680,11 @@ Install Node.js to manage your processes here.</source>
         <extracomment>File browser: transient error. {error} is an error text.</extracomment>
         <translation>删除时出错：{error}</translation>
     </message>
+    <message id="router_errorDownloadingFolder">
+        <source>Error downloading folder: {error}</source>
+        <extracomment>File browser: transient message. {error} is an error text, often in English.</extracomment>
+        <translation>下载文件夹时出错：{error}</translation>
+    </message>
     <message id="router_errorExtracting">
         <source>Error extracting: {error}</source>
         <extracomment>File browser: transient error about unpacking an archive. {error} is an error text.</extracomment>
@@ -1644,6 +1704,11 @@ Install Node.js to manage your processes here.</source>
         <source>Error renaming: {error}</source>
         <extracomment>File browser: transient error. {error} is an error text.</extracomment>
         <translation>重命名时出错：{error}</translation>
+    </message>
+    <message id="router_errorUploadingFolder">
+        <source>Error uploading folder: {error}</source>
+        <extracomment>File browser: transient message. {error} is an error text, often in English.</extracomment>
+        <translation>上传文件夹时出错：{error}</translation>
     </message>
     <message id="router_extractFailed">
         <source>Extraction failed: {error}</source>
@@ -1694,6 +1759,21 @@ Install Node.js to manage your processes here.</source>
         <source>File is too large to preview (max {megabytes} MB)</source>
         <extracomment>File browser: transient message. {megabytes} is a whole number; &quot;MB&quot; is the unit.</extracomment>
         <translation>文件过大，无法预览（最大 {megabytes} MB）</translation>
+    </message>
+    <message id="router_folderDownloadStarted">
+        <source>Download started: {name} (files: {count})</source>
+        <extracomment>File browser: transient message after queueing a folder download. {name} is a folder name, {count} the whole number of files queued.</extracomment>
+        <translation>已开始下载：{name}（文件数：{count}）</translation>
+    </message>
+    <message id="router_folderUploadStarted">
+        <source>Upload started: {name} (files: {count})</source>
+        <extracomment>File browser: transient message after queueing a folder upload. {name} is a folder name, {count} the whole number of files queued.</extracomment>
+        <translation>已开始上传：{name}（文件数：{count}）</translation>
+    </message>
+    <message id="router_foldersTooDeep">
+        <source>Folders nested too deeply: {path}</source>
+        <extracomment>File browser: why a folder operation stopped. {path} is a remote folder path.</extracomment>
+        <translation>文件夹嵌套层级过深：{path}</translation>
     </message>
     <message id="router_loading">
         <source>Loading {name}...</source>

@@ -36,6 +36,7 @@
 #include "features/servers/serversnotifier.h"
 #include "features/transfers/loginmanagerkeepalive.h"
 #include "features/transfers/transferqueueservice.h"
+#include "core/transfers/transfergroups.h"
 #include "l10n/l10n.h"
 #include "shared/controls/vxsnackbar.h"
 #include "shared/encryption/encryptionservice.h"
@@ -275,6 +276,14 @@ const Provider<TransferQueueService> transferQueueServiceProvider{
         uses.keepAlive = std::make_shared<LoginManagerKeepAlive>(registry.get(loggerProvider));
         uses.trustPrompt = lazy(registry, trustPromptPresenterProvider);
         return std::make_shared<TransferQueueService>(std::move(uses));
+    }};
+
+const Provider<TransferGroups> transferGroupsProvider{
+    QStringLiteral("transferGroupsProvider"), Lifetime::run, [](ServiceRegistry &registry) {
+        // Beside the queue's records, in its box (when start-up opened it).
+        const QString box = TransferQueueService::boxName;
+        const bool open = registry.isAlive(boxStoreProvider.name) && registry.get(boxStoreProvider)->isBoxOpen(box);
+        return std::make_shared<TransferGroups>(open ? registry.get(boxProvider, box) : nullptr);
     }};
 
 const Provider<ConsoleService> consoleServiceProvider{

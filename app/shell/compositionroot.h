@@ -40,6 +40,7 @@ class SettingsNotifier;
 class SyncService;
 class TransferEngine;
 class TransferQueueService;
+class TransferGroups;
 class TrustPromptPresenter;
 class TrustedHostsService;
 struct EngineAvailability;
@@ -83,6 +84,7 @@ extern const ProviderFamily<RunningProcessesNotifier, QString> runningProcessesP
 extern const ProviderFamily<ProcessLogsNotifier, ProcessLogsKey> processLogsProvider;    // watched
 extern const Provider<ProcessActions> processActionsProvider;                            // run
 extern const Provider<TransferQueueService> transferQueueServiceProvider;    // run; restores the stored queue
+extern const Provider<TransferGroups> transferGroupsProvider;               // run; folder transfers, beside the queue
 
 // Loads the engine for this run into `registry` (engine and availability).
 // Never fails: false means not loaded (one debug line says why).

@@ -1,6 +1,7 @@
 #include "fakeengine.h"
 
 #include <QCoroTimer>
+#include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 
@@ -178,6 +179,9 @@ QCoro::Task<void> FakeEngine::deleteFile(ConnectionParams conn, QString path)
     const QString op = record(QStringLiteral("deleteFile"), conn, {path});
     co_await settle(op);
     if (auto failure = trustFailure(conn.host, conn.port)) throw *failure;
+    if (folders.contains(path))
+        throw ApiError(QStringLiteral("INVALID_ARGUMENT"), QStringLiteral("Cannot delete ") + path +
+                                                               QStringLiteral(": it is a folder"));
 }
 
 QCoro::Task<void> FakeEngine::deleteDirectory(ConnectionParams conn, QString path)
@@ -199,6 +203,12 @@ QCoro::Task<std::uint64_t> FakeEngine::uploadFile(ConnectionParams conn, QString
     const QString op = record(QStringLiteral("uploadFile"), conn, {localPath, remotePath});
     co_await settle(op);
     if (auto failure = trustFailure(conn.host, conn.port)) throw *failure;
+    QFile source(localPath);
+    if (source.open(QIODevice::ReadOnly)) {
+        const QByteArray bytes = source.readAll();
+        uploads.append({remotePath, bytes});
+        remoteFiles.insert(remotePath, bytes);
+    }
     co_return transferredBytes;
 }
 
@@ -207,6 +217,10 @@ QCoro::Task<std::uint64_t> FakeEngine::downloadFile(ConnectionParams conn, QStri
     const QString op = record(QStringLiteral("downloadFile"), conn, {remotePath, localPath});
     co_await settle(op);
     if (auto failure = trustFailure(conn.host, conn.port)) throw *failure;
+    if (remoteFiles.contains(remotePath)) {
+        QFile target(localPath);
+        if (target.open(QIODevice::WriteOnly | QIODevice::Truncate)) target.write(remoteFiles.value(remotePath));
+    }
     co_return transferredBytes;
 }
 

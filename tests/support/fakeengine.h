@@ -15,6 +15,7 @@
 #include <QHash>
 #include <QList>
 #include <QMap>
+#include <QSet>
 #include <QStringList>
 #include <deque>
 #include <functional>
@@ -52,6 +53,13 @@ public:
     engine::ConnectionTestResult defaultTestResult{true, QStringLiteral("Connection successful"), 7, std::nullopt,
                                                    std::nullopt};
     QHash<QString, QList<ApiFileEntry>> listings; // path -> entries
+    // Contents of remote files: downloadFile writes them to the local path
+    // (when known); uploadFile stores what the local file held.
+    QHash<QString, QByteArray> remoteFiles;
+    QList<QPair<QString, QByteArray>> uploads; // remote path, bytes, in call order
+    // Paths that are real folders: deleteFile on them fails as the real
+    // engine's does (INVALID_ARGUMENT, "it is a folder").
+    QSet<QString> folders;
     QString currentDirectory = QStringLiteral("/");
     SshCommandResult commandResult;
     ExtractResult extractResult{true, QStringLiteral("Extracted"), QString()};

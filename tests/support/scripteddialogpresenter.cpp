@@ -59,3 +59,21 @@ QCoro::Task<std::optional<QString>> ScriptedDialogPresenter::input(InputDialogRe
     m_inputRecords[index].result = result;
     co_return result;
 }
+
+void ScriptedDialogPresenter::answerChoice(std::optional<int> index)
+{
+    m_choiceAnswers.push_back(index);
+    Q_EMIT scriptChanged();
+}
+
+QCoro::Task<std::optional<int>> ScriptedDialogPresenter::choose(ChoiceDialogRequest request)
+{
+    m_choiceRequests.append(request);
+    Q_EMIT requested();
+    ++m_waitingChoices;
+    while (m_choiceAnswers.empty()) co_await SignalWait::nextEmission(this, &ScriptedDialogPresenter::scriptChanged);
+    --m_waitingChoices;
+    const std::optional<int> answer = m_choiceAnswers.front();
+    m_choiceAnswers.pop_front();
+    co_return answer;
+}

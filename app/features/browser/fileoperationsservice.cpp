@@ -3,6 +3,7 @@
 #include "base/logging/logger.h"
 #include "core/servers/notconnectederror.h"
 #include "core/servers/serversession.h"
+#include "engine/apierror.h"
 #include "engine/transferengine.h"
 
 #include <QHash>
@@ -79,6 +80,43 @@ QCoro::Task<QList<FileItemModel>> FileOperationsService::listDirectory(QString p
     } catch (const std::exception &e) {
         m_logger->e(QStringLiteral("Failed to list directory: ") + listingErrorText(e));
         throw;
+    }
+}
+
+QCoro::Task<QList<ApiFileEntry>> FileOperationsService::listEntries(QString path)
+{
+    m_logger->d(QStringLiteral("Listing directory: ") + path);
+    const ConnectionParams conn = params();
+    const std::shared_ptr<TransferEngine> engine = m_engine();
+    auto listing = engine->listDirectory(conn, path);
+    co_return co_await std::move(listing);
+}
+
+QCoro::Task<void> FileOperationsService::deleteEntry(QString path, bool isDirectory)
+{
+    m_logger->i(QStringLiteral("FileOpsService: Deleting: ") + path + QStringLiteral(" (isDirectory: ") +
+                boolText(isDirectory) + QLatin1Char(')'));
+    const ConnectionParams conn = params();
+    const std::shared_ptr<TransferEngine> engine = m_engine();
+    if (isDirectory) {
+        auto removal = engine->deleteDirectory(conn, path);
+        co_await std::move(removal);
+    } else {
+        auto removal = engine->deleteFile(conn, path);
+        co_await std::move(removal);
+    }
+}
+
+QCoro::Task<void> FileOperationsService::ensureDirectory(QString path)
+{
+    m_logger->i(QStringLiteral("Creating directory: ") + path);
+    const ConnectionParams conn = params();
+    const std::shared_ptr<TransferEngine> engine = m_engine();
+    try {
+        auto creation = engine->createDirectory(conn, path);
+        co_await std::move(creation);
+    } catch (const ApiError &e) {
+        if (e.code() != QLatin1String("ALREADY_EXISTS")) throw;
     }
 }
 

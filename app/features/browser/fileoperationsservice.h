@@ -42,6 +42,15 @@ public:
     // mode: permission bits (420 = rw-r--r--); true when the command exits with 0.
     QCoro::Task<bool> chmod(QString path, int mode);
 
+    // For walks over a folder tree (recursive delete and transfers):
+    // The engine's entries as they are: a link keeps its link type in the
+    // permission bits where the server tells it. Failures propagate.
+    QCoro::Task<QList<ApiFileEntry>> listEntries(QString path);
+    // deleteItem whose failure propagates (the engine's error and its code).
+    QCoro::Task<void> deleteEntry(QString path, bool isDirectory);
+    // createDirectory whose failure propagates; a folder already there is no failure.
+    QCoro::Task<void> ensureDirectory(QString path);
+
     static FileItemModel _convertApiFileEntry(const ApiFileEntry &entry);
     // By the name's extension (".gz" for archive.tar.gz; none for .bashrc).
     static std::optional<QString> _guessMimeType(const QString &name);

@@ -18,16 +18,18 @@ Item {
     property string _text
     property int _tone: VXSnackbar.Info
     property string _actionLabel
+    property bool _busy: false
     property bool _shown: false
 
     anchors.fill: parent
     z: 1000
 
-    function _present(id, text, tone, durationMs, actionLabel) {
+    function _present(id, text, tone, durationMs, actionLabel, busy) {
         _id = id
         _text = text
         _tone = tone
         _actionLabel = actionLabel
+        _busy = busy === true
         _shown = true
         hideTimer.interval = durationMs
         hideTimer.restart()
@@ -35,8 +37,13 @@ Item {
 
     Connections {
         target: VXSnackbar
-        function onMessagePosted(id, text, tone, durationMs, actionLabel) {
-            host._present(id, text, tone, durationMs, actionLabel)
+        function onMessagePosted(id, text, tone, durationMs, actionLabel, busy) {
+            host._present(id, text, tone, durationMs, actionLabel, busy)
+        }
+        function onMessageHidden(id) {
+            if (id !== host._id) return
+            hideTimer.stop()
+            host._shown = false
         }
     }
 
@@ -79,7 +86,15 @@ Item {
             anchors.rightMargin: 8
             spacing: 12
 
+            VXSpinner {
+                objectName: "snackbarSpinner"
+                visible: host._busy
+                size: 18
+                color: bar.toneColor
+                Layout.alignment: Qt.AlignVCenter
+            }
             VXSymbol {
+                visible: !host._busy
                 name: ["info", "check_circle", "warning", "error"][host._tone]
                 color: bar.toneColor
                 Layout.alignment: Qt.AlignVCenter

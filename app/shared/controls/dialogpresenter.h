@@ -4,6 +4,7 @@
 // (tests/support/scripteddialogpresenter.h).
 #include <QCoroTask>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <optional>
 
@@ -32,6 +33,19 @@ struct InputDialogRequest
     bool obscureText = false;
 };
 
+// A question with several answers (VXChoiceDialog): the buttons in the order
+// given, left to right; at most one is filled (the default answer), drawn
+// red when `danger`.
+struct ChoiceDialogRequest
+{
+    QString icon; // Material icon name, may be empty
+    QString title;
+    QString message;
+    QStringList buttons;
+    int filledIndex = -1; // -1: none filled
+    bool danger = false;
+};
+
 class DialogPresenter
 {
 public:
@@ -44,4 +58,8 @@ public:
     // The accepted text, or nothing when cancelled. A text the validator
     // rejects keeps the dialog open with the error under the field.
     virtual QCoro::Task<std::optional<QString>> input(InputDialogRequest request) = 0;
+
+    // The index of the pressed button, or nothing when dismissed (Escape,
+    // closed) or when there is no window to show it in.
+    virtual QCoro::Task<std::optional<int>> choose(ChoiceDialogRequest request) = 0;
 };

@@ -60,4 +60,21 @@ QCoro::Task<std::optional<QString>> QmlDialogPresenter::input(InputDialogRequest
     co_return answer->toString();
 }
 
+QCoro::Task<std::optional<int>> QmlDialogPresenter::choose(ChoiceDialogRequest request)
+{
+    const QString file = QStringLiteral("VXChoiceDialog.qml");
+    QVariantMap properties{{QStringLiteral("iconName"), request.icon},
+                           {QStringLiteral("title"), request.title},
+                           {QStringLiteral("message"), request.message},
+                           {QStringLiteral("buttons"), request.buttons},
+                           {QStringLiteral("filledIndex"), request.filledIndex},
+                           {QStringLiteral("danger"), request.danger}};
+    const auto answer = co_await m_host.run(file, properties);
+    if (!answer || answer->isNull() || !answer->isValid()) co_return std::nullopt;
+    bool ok = false;
+    const int index = answer->toInt(&ok);
+    if (!ok || index < 0 || index >= request.buttons.size()) co_return std::nullopt;
+    co_return index;
+}
+
 #include "qmldialogpresenter.moc"

@@ -1,6 +1,6 @@
 #pragma once
-// DialogPresenter over the kit's VXConfirmDialog and VXInputDialog, shown in
-// the current window.
+// DialogPresenter over the kit's VXConfirmDialog, VXInputDialog and
+// VXChoiceDialog, shown in the current window.
 #include "dialogpresenter.h"
 #include "qmldialoghost.h"
 
@@ -11,6 +11,7 @@ public:
 
     QCoro::Task<bool> confirm(ConfirmDialogRequest request) override;
     QCoro::Task<std::optional<QString>> input(InputDialogRequest request) override;
+    QCoro::Task<std::optional<int>> choose(ChoiceDialogRequest request) override;
 
 private:
     QmlDialogHost m_host;

@@ -29,11 +29,18 @@ public:
     // the one on screen.
     Q_INVOKABLE int show(const QString &text, int tone = Info, int durationMs = defaultDurationMs,
                          const QString &actionLabel = QString());
+    // A message with a small spinner before the text ("Loading x..."), shown
+    // until hide(id) or its time runs out.
+    Q_INVOKABLE int showBusy(const QString &text, int durationMs);
+    // Removes message `id` at once if it is the one on screen; an older one
+    // (already replaced) is left alone.
+    Q_INVOKABLE void hide(int id);
     // Called by the host when the action button of message `id` is pressed.
     Q_INVOKABLE void triggerAction(int id);
 
 Q_SIGNALS:
-    void messagePosted(int id, const QString &text, int tone, int durationMs, const QString &actionLabel);
+    void messagePosted(int id, const QString &text, int tone, int durationMs, const QString &actionLabel, bool busy);
+    void messageHidden(int id);
     void actionTriggered(int id);
 
 private:
