@@ -26,7 +26,9 @@ TEST(PrivateTempFolder, IsCreatedInsideTheUsersCacheWithMode0700)
     EXPECT_EQ(modeOf(folder), 0700u);
     // run-test.sh gives every test its own XDG_CACHE_HOME.
     const QString cache = qEnvironmentVariable("XDG_CACHE_HOME");
-    if (!cache.isEmpty()) EXPECT_TRUE(folder.startsWith(QDir::cleanPath(cache) + QLatin1Char('/'))) << folder.toStdString();
+    if (!cache.isEmpty()) {
+        EXPECT_TRUE(folder.startsWith(QDir::cleanPath(cache) + QLatin1Char('/'))) << folder.toStdString();
+    }
     EXPECT_FALSE(folder.startsWith(QDir::tempPath() + QStringLiteral("/preview-test")));
     // The same folder on the next call.
     EXPECT_EQ(privateTempFolder(QStringLiteral("preview-test")), folder);
@@ -84,7 +86,9 @@ TEST(PrivateTempFolder, RefusesASymbolicLinkAFileAndAForeignFolder)
     }
     // The link's target was left alone.
     EXPECT_NE(modeOf(target), 0u);
-    if (::geteuid() == 0) EXPECT_EQ(modeOf(foreign), 0777u);
+    if (::geteuid() == 0) {
+        EXPECT_EQ(modeOf(foreign), 0777u);
+    }
 }
 
 TEST(PrivateTempFolder, SafeLocalFileNameNeverLeavesTheFolder)
