@@ -132,19 +132,26 @@ Page {
         id: list
         objectName: "transfersList"
         readonly property real sideMargin: screen.compact ? 16 : 24
-        readonly property real contentWidth: screen.expanded ? Math.min(880, screen.width - 2 * sideMargin)
-                                                             : screen.width - 2 * sideMargin
-        anchors.fill: parent
+        readonly property real columnWidth: screen.expanded ? Math.min(880, screen.width - 2 * sideMargin)
+                                                            : screen.width - 2 * sideMargin
+        // The column itself is centred; its scroll bar stays at the window's edge.
+        anchors.top: parent.top
+        anchors.bottom: parent.bottom
+        anchors.horizontalCenter: parent.horizontalCenter
+        width: columnWidth
         visible: !!screen.screenState && !screen.screenState.isEmpty
         clip: true
         spacing: 8
-        topMargin: 0
         bottomMargin: 16
-        leftMargin: (screen.width - contentWidth) / 2
-        rightMargin: (screen.width - contentWidth) / 2
         boundsBehavior: Flickable.StopAtBounds
         model: screen.screenState ? screen.screenState.tiles : null
-        ScrollBar.vertical: ScrollBar {}
+        ScrollBar.vertical: ScrollBar {
+            parent: list.parent
+            visible: list.visible
+            anchors.top: list.top
+            anchors.bottom: list.bottom
+            anchors.right: parent.right
+        }
 
         section.property: "section"
         section.criteria: ViewSection.FullString
@@ -153,7 +160,7 @@ Page {
             required property string section
             objectName: "sectionHeader_" + section
             readonly property bool isFirst: !!screen.screenState && screen.screenState.firstSection === section
-            width: list.contentWidth
+            width: list.columnWidth
             height: 36 + (isFirst ? 8 : 20)
             RowLayout {
                 anchors.left: parent.left
@@ -187,7 +194,7 @@ Page {
 
         delegate: TransferTile {
             objectName: "transferTile_" + model.id
-            width: list.contentWidth
+            width: list.columnWidth
             fileName: model.fileName
             direction: model.direction
             tone: model.tone

@@ -3,6 +3,7 @@
 #include "l10n/l10n.h"
 
 #include <QLocale>
+#include <QRegularExpression>
 #include <algorithm>
 
 namespace {
@@ -97,8 +98,12 @@ QString transferStatusLabel(const TransferModel &record, int maxRetryAttempts)
 QString completionTimeText(const QDateTime &completedAt, const QDateTime &now)
 {
     const QLocale ui;
-    if (completedAt.date() == now.date())
-        return ui.toString(completedAt.time(), QLocale::system().timeFormat(QLocale::ShortFormat));
+    if (completedAt.date() == now.date()) {
+        // The system's hour cycle, to the minute (some systems' short format carries seconds).
+        QString format = QLocale::system().timeFormat(QLocale::ShortFormat);
+        format.remove(QRegularExpression(QStringLiteral("[:.]ss?")));
+        return ui.toString(completedAt.time(), format);
+    }
     // The short month and the day, in the order of the language.
     const QString month = ui.monthName(completedAt.date().month(), QLocale::ShortFormat);
     const QString day = QString::number(completedAt.date().day());

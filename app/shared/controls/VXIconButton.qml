@@ -67,7 +67,9 @@ AbstractButton {
     }
 
     VXToolTip {
-        visible: control.toolTip.length > 0 && (control.hovered || control.visualFocus)
+        // Not while the button is out of a window (a list row being removed
+        // under the pointer): a popup there has nowhere to open.
+        visible: control.toolTip.length > 0 && (control.hovered || control.visualFocus) && control.Window.window !== null
         text: control.toolTip
     }
 
