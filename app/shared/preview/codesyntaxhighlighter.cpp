@@ -153,6 +153,9 @@ CodeSyntaxHighlighter::CodeSyntaxHighlighter(QTextDocument *document, const QStr
     m_nextChunk.setSingleShot(true);
     m_nextChunk.setInterval(0);
     connect(&m_nextChunk, &QTimer::timeout, this, &CodeSyntaxHighlighter::highlightNextChunk);
+    m_turn.setSingleShot(true);
+    m_turn.setInterval(0);
+    connect(&m_turn, &QTimer::timeout, this, [this] { m_doneThisTurn = 0; });
     // Attached last: attaching highlights the whole document once.
     setDocument(document);
 }
@@ -228,11 +231,15 @@ void CodeSyntaxHighlighter::buildFormats()
 void CodeSyntaxHighlighter::highlightBlock(const QString &text)
 {
     if (!m_engine) return;
-    if (currentBlock().blockNumber() >= m_frontier) {
+    const int number = currentBlock().blockNumber();
+    // Enough for this turn: the rest waits for the following turns.
+    if (number < m_frontier && m_doneThisTurn >= 2 * chunkLines) m_frontier = number;
+    if (number >= m_frontier) {
         setCurrentBlockState(-2); // waiting
         if (!m_nextChunk.isActive()) m_nextChunk.start();
         return;
     }
+    if (m_doneThisTurn++ == 0) m_turn.start();
     srchilite::SourceHighlighter &h = m_engine->highlighter;
 
     // Start where the previous line ended.

@@ -6,7 +6,9 @@
 // library has no definition for is left plain.
 // Big texts: the library needs about 0.1 ms a line, so lines beyond the first
 // chunk are done a chunk per event-loop turn rather than all at once; the
-// window stays responsive and the top of the text is coloured first.
+// window stays responsive and the top of the text is coloured first. An edit
+// that changes the state of every line below it (opening a comment at the
+// top) is carried on the same way after its first lines.
 #include <QHash>
 #include <QSyntaxHighlighter>
 #include <QTextCharFormat>
@@ -63,4 +65,7 @@ private:
     // Lines from this block number on wait for their turn.
     int m_frontier = chunkLines;
     QTimer m_nextChunk;
+    // Lines coloured in this event-loop turn; m_turn resets it.
+    int m_doneThisTurn = 0;
+    QTimer m_turn;
 };
