@@ -43,7 +43,6 @@ Item {
             clip: true
             topMargin: 8
             bottomMargin: 8
-            reuseItems: true
             boundsBehavior: Flickable.StopAtBounds
             ScrollBar.vertical: ScrollBar {}
             delegate: VXFileListItem {
@@ -75,7 +74,6 @@ Item {
             bottomMargin: gap
             cellWidth: tileWidth + gap
             cellHeight: tileWidth / 0.9 + gap
-            reuseItems: true
             boundsBehavior: Flickable.StopAtBounds
             ScrollBar.vertical: ScrollBar {}
             delegate: VXFileGridItem {

@@ -124,9 +124,10 @@ AbstractButton {
     }
 
     // Right click and long press open the menu where the pointer is.
-    TapHandler {
+    MouseArea {
+        anchors.fill: parent
         acceptedButtons: Qt.RightButton
-        onTapped: (eventPoint) => item.openMenu(eventPoint.position.x, eventPoint.position.y)
+        onClicked: (mouse) => item.openMenu(mouse.x, mouse.y)
     }
     onPressAndHold: openMenu(pressX, pressY)
 

@@ -263,18 +263,18 @@ protected:
         ASSERT_FALSE(qml.rootObjects().isEmpty());
         window = qobject_cast<QQuickWindow *>(qml.rootObjects().first());
         ASSERT_TRUE(window);
-        screen = find("screen");
-        ASSERT_TRUE(screen);
-        QQmlProperty::write(screen, "wrapper", QVariant::fromValue<QObject *>(wrapper.get()));
         window->show();
         window->requestActivate();
         ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+        screen = window->findChild<QQuickItem *>("screen");
+        ASSERT_TRUE(screen);
+        QQmlProperty::write(screen, "wrapper", QVariant::fromValue<QObject *>(wrapper.get()));
         focusBrowser();
     }
     QList<QQuickItem *> all(const QString &name) const
     {
         QList<QQuickItem *> out;
-        collect(window->contentItem()->parentItem(), name, out);
+        collect(window->contentItem(), name, out);
         return out;
     }
     QQuickItem *find(const QString &name) const { return all(name).value(0); }
@@ -307,6 +307,12 @@ protected:
         QTest::mouseDClick(window, Qt::LeftButton, Qt::NoModifier, centre(item));
     }
     void key(Qt::Key k, Qt::KeyboardModifiers modifiers = Qt::NoModifier) { QTest::keyClick(window, k, modifiers); }
+    // Lets a pop-up finish its opening or closing transition before the next input.
+    void settle() { testing_support::spin(std::chrono::milliseconds(400)); }
+    void type(const QString &text)
+    {
+        for (const QChar c : text) QTest::keyClick(window, c.toLatin1());
+    }
     void focusBrowser()
     {
         QQuickItem *keys = find("browserKeys");
@@ -394,15 +400,19 @@ TEST_F(BrowserViewTest, SearchFiltersTheRowsAndCountsThem)
     key(Qt::Key_F, Qt::ControlModifier);
     ASSERT_TRUE(waitUntil([&] { QQuickItem *input = find("searchInput"); return input && input->hasActiveFocus(); }));
     EXPECT_EQ(find("searchButton"), nullptr); // the field replaces the button
-    QTest::keyClicks(window, "LOG");
-    ASSERT_TRUE(waitUntil([&] { return rowNames() == QStringList({"Logs", "access.log"}); })) << rowNames().join(",");
+    type("LOG");
+    ASSERT_TRUE(waitUntil([&] { return rowNames() == QStringList({"Logs", "access.log"}); }))
+        << rowNames().join(",").toStdString() << " query "
+        << QQmlProperty::read(viewState(), "searchQuery").toString().toStdString() << " count "
+        << QQmlProperty::read(viewState(), "resultCount").toInt() << " field "
+        << QQmlProperty::read(find("searchField"), "text").toString().toStdString();
     EXPECT_EQ(text(find("resultsText")), "2 results for \"LOG\"");
     EXPECT_TRUE(find("fileListHeader"));
     key(Qt::Key_Return); // submitting keeps the focus in the field and opens nothing
     EXPECT_TRUE(find("searchInput")->hasActiveFocus());
     screenshot("browser_search_light");
 
-    QTest::keyClicks(window, "zz");
+    type("zz");
     ASSERT_TRUE(waitUntil([&] { return find("fileListEmpty") != nullptr; }));
     EXPECT_EQ(text(find("fileListEmptyText")), "No files match \"LOGzz\"");
 
@@ -440,14 +450,19 @@ TEST_F(BrowserViewTest, RowMenuOffersWhatTheRowAllows)
         }
         key(Qt::Key_Escape);
         ASSERT_TRUE(waitUntil([&] { return find("menuRename") == nullptr; }));
+    settle();
     }
 
     // The entries call the wrapper with the row's name.
     click(row("backup.zip"), Qt::RightButton);
     ASSERT_TRUE(waitUntil([&] { return find("menuExtract") != nullptr; }));
+    settle();
     click(find("menuExtract"));
+    ASSERT_TRUE(waitUntil([&] { return find("menuRename") == nullptr; }));
+    settle();
     click(row("index.html"), Qt::RightButton);
     ASSERT_TRUE(waitUntil([&] { return find("menuEdit") != nullptr; }));
+    settle();
     click(find("menuEdit"));
     EXPECT_EQ(wrapper->takeCalls(), QStringList({"fileExtract:backup.zip", "fileEdit:index.html"}));
 }
@@ -496,7 +511,7 @@ TEST_F(BrowserViewTest, EscapeClosesTheSearchAndKeepsTheSelection)
     click(row("access.log"));
     key(Qt::Key_F, Qt::ControlModifier);
     ASSERT_TRUE(waitUntil([&] { QQuickItem *input = find("searchInput"); return input && input->hasActiveFocus(); }));
-    QTest::keyClicks(window, "acc");
+    type("acc");
     ASSERT_TRUE(waitUntil([&] { return rowNames() == QStringList({"access.log"}); }));
     key(Qt::Key_Escape);
     ASSERT_TRUE(waitUntil([&] { return find("searchField") == nullptr; }));
@@ -512,8 +527,10 @@ TEST_F(BrowserViewTest, DeleteAsksFirstAndRenameValidates)
 {
     browse();
     click(row("index.html"));
+    ASSERT_EQ(QQmlProperty::read(viewState(), "selectedNames").toStringList(), QStringList({"index.html"}));
     key(Qt::Key_Delete);
     ASSERT_TRUE(waitUntil([&] { return find("confirmButton") != nullptr; }));
+    settle();
     EXPECT_TRUE(wrapper->takeCalls().isEmpty());
     screenshot("browser_delete_dialog_light");
     QObject *dialog = qml.rootObjects().first()->findChild<QObject *>("deleteDialog");
@@ -522,13 +539,16 @@ TEST_F(BrowserViewTest, DeleteAsksFirstAndRenameValidates)
     EXPECT_EQ(QQmlProperty::read(dialog, "message").toString(), "Are you sure you want to delete \"index.html\"?");
     click(find("cancelButton"));
     ASSERT_TRUE(waitUntil([&] { return find("confirmButton") == nullptr; }));
+    settle();
     EXPECT_TRUE(wrapper->takeCalls().isEmpty());
 
     // A folder, from its menu, confirmed.
     click(row("Logs"), Qt::RightButton);
     ASSERT_TRUE(waitUntil([&] { return find("menuDelete") != nullptr; }));
+    settle();
     click(find("menuDelete"));
     ASSERT_TRUE(waitUntil([&] { return find("confirmButton") != nullptr; }));
+    settle();
     EXPECT_EQ(QQmlProperty::read(dialog, "title").toString(), "Delete Folder");
     EXPECT_EQ(QQmlProperty::read(dialog, "message").toString(),
               "Are you sure you want to delete the folder \"Logs\" and all its contents?");
@@ -546,12 +566,13 @@ TEST_F(BrowserViewTest, DeleteAsksFirstAndRenameValidates)
     // Rename: "/" is refused, the result is trimmed; an unchanged name does nothing.
     click(row("access.log"), Qt::RightButton);
     ASSERT_TRUE(waitUntil([&] { return find("menuRename") != nullptr; }));
+    settle();
     click(find("menuRename"));
     ASSERT_TRUE(waitUntil([&] { QQuickItem *field = find("inputField"); return field && field->hasActiveFocus(); }));
     QObject *rename = qml.rootObjects().first()->findChild<QObject *>("renameDialog");
     EXPECT_EQ(QQmlProperty::read(rename, "title").toString(), "Rename File");
     EXPECT_EQ(QQmlProperty::read(rename, "text").toString(), "access.log");
-    QTest::keyClicks(window, "logs/old");
+    type("logs/old");
     key(Qt::Key_Return);
     ASSERT_TRUE(waitUntil([&] { return find("errorText") != nullptr; }));
     EXPECT_EQ(text(find("errorText")), "Name cannot contain / or \\");
@@ -564,10 +585,13 @@ TEST_F(BrowserViewTest, DeleteAsksFirstAndRenameValidates)
     testing_support::spin(std::chrono::milliseconds(200));
     click(row("access.log"), Qt::RightButton);
     ASSERT_TRUE(waitUntil([&] { return find("menuRename") != nullptr; }));
+    settle();
     click(find("menuRename"));
     ASSERT_TRUE(waitUntil([&] { return find("inputField") != nullptr; }));
+    settle();
     key(Qt::Key_Return);
     ASSERT_TRUE(waitUntil([&] { return find("inputField") == nullptr; }));
+    settle();
     EXPECT_TRUE(wrapper->takeCalls().isEmpty());
 }
 
@@ -673,13 +697,17 @@ TEST_F(BrowserViewTest, SidebarServersTreeAndFooter)
     // A server's menu: Disconnect only while connected.
     click(all("serverEntry")[1], Qt::RightButton);
     ASSERT_TRUE(waitUntil([&] { return find("serverEditItem") != nullptr; }));
-    EXPECT_GT(find("serverDisconnectItem")->height(), 0);
+    settle();
+    ASSERT_TRUE(find("serverDisconnectItem"));
     click(find("serverDisconnectItem"));
     ASSERT_TRUE(waitUntil([&] { return find("serverEditItem") == nullptr; }));
+    settle();
     click(all("serverEntry")[0], Qt::RightButton);
     ASSERT_TRUE(waitUntil([&] { return find("serverEditItem") != nullptr; }));
-    EXPECT_EQ(find("serverDisconnectItem")->height(), 0);
+    settle();
+    EXPECT_EQ(find("serverDisconnectItem"), nullptr); // hidden: not connected
     click(find("serverDeleteItem"));
+    EXPECT_TRUE(waitUntil([&] { return wrapper->calls.size() == 2; }));
     EXPECT_EQ(wrapper->takeCalls(), QStringList({"serverDisconnect:1", "serverDelete:2"}));
 
     // The tree toggle hides the tree; collapsing the sidebar narrows it.
@@ -748,7 +776,7 @@ TEST_F(BrowserViewTest, AHundredThousandRowsMakeOnlyTheVisibleDelegates)
     // Search over all of them.
     key(Qt::Key_F, Qt::ControlModifier);
     ASSERT_TRUE(waitUntil([&] { return find("searchInput") != nullptr; }));
-    QTest::keyClicks(window, "99999");
+    type("99999");
     ASSERT_TRUE(waitUntil([&] { return rowNames() == QStringList({"file-099999.txt"}); }));
     EXPECT_EQ(text(find("resultsText")), "1 result for \"99999\"");
 }
