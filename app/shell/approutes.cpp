@@ -12,7 +12,6 @@ namespace {
 void addPendingRoutes(RouteTable &routes)
 {
     const QUrl pending = routePage("ErrorScreen.qml");
-    routes.add({QStringLiteral("/browser/:serverId"), QStringLiteral("browser"), pending, RouteTransition::fade, {}});
     routes.add({QStringLiteral("/settings"), QStringLiteral("settings"), pending, RouteTransition::fade, {}});
 }
 } // namespace
@@ -30,6 +29,7 @@ void registerAppRoutes(AppRouter &router, ServiceRegistry &registry)
     addServerRoutes(routes, registry);
     addNodejsRoutes(routes, registry);
     addTransfersRoutes(routes, registry);
+    addBrowserRoutes(routes, registry);
     addPendingRoutes(routes);
 #ifdef VARNEX_DEVELOPMENT_BUILD
     // Development-only pages, reached with --route.

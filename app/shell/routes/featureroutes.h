@@ -11,5 +11,7 @@ void addAuthRoutes(RouteTable &routes, ServiceRegistry &registry);
 void addServerRoutes(RouteTable &routes, ServiceRegistry &registry);
 // "/nodejs/:serverId" (the Node.js dashboard) and "/console/:serverId" (the SSH console).
 void addNodejsRoutes(RouteTable &routes, ServiceRegistry &registry);
+// "/browser/:serverId" (the file browser; "?autoConnect=false" waits for a server to be chosen).
+void addBrowserRoutes(RouteTable &routes, ServiceRegistry &registry);
 // "/transfers" (every transfer of every server).
 void addTransfersRoutes(RouteTable &routes, ServiceRegistry &registry);

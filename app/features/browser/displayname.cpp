@@ -1,0 +1,3 @@
+#include "displayname.h"
+
+QString displayName(const QString &name) { return name; }
