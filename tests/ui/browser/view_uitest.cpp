@@ -516,7 +516,7 @@ TEST_F(BrowserViewTest, EscapeClosesTheSearchAndKeepsTheSelection)
     key(Qt::Key_Escape);
     ASSERT_TRUE(waitUntil([&] { return find("searchField") == nullptr; }));
     EXPECT_EQ(QQmlProperty::read(viewState(), "selectedNames").toStringList(), QStringList({"access.log"}));
-    EXPECT_EQ(rowNames().size(), 8);
+    EXPECT_TRUE(waitUntil([&] { return rowNames().size() == 8; }));
     EXPECT_TRUE(QQmlProperty::read(row("access.log"), "isSelected").toBool());
     // The keys are the browser's again.
     key(Qt::Key_Return);
