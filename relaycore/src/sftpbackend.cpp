@@ -56,7 +56,8 @@ public:
                     e.name = entry.name;
                     e.path = joinRemotePath(dir, entry.name);
                     sftp::Attributes attrs = entry.attrs;
-                    if (attrs.isSymlink()) {
+                    const bool link = attrs.isSymlink();
+                    if (link) {
                         // Show a link as what it points to, so linked folders open.
                         try {
                             if (auto target = sftp.stat(e.path)) attrs = *target;
@@ -68,6 +69,9 @@ public:
                     e.size = attrs.size.value_or(0);
                     if (attrs.mtime) e.modified = int64_t(*attrs.mtime);
                     e.permissions = attrs.permissions;
+                    // ... but keep its type a link's, as FTP listings do, so
+                    // that tree walks (recursive delete) never enter it.
+                    if (link && e.permissions) e.permissions = (*e.permissions & 07777) | 0120000;
                     out.push_back(std::move(e));
                 }
                 return out;

@@ -162,6 +162,8 @@ TEST_P(FileOperations, ListingKeepsAwkwardNamesWithSizeTimeAndPermissions)
     const Entry *link = find(entries, "link-to-folder");
     ASSERT_NE(link, nullptr);
     EXPECT_TRUE(link->isDirectory) << "a link to a folder opens like a folder";
+    ASSERT_TRUE(link->permissions);
+    EXPECT_EQ(*link->permissions & 0170000, 0120000u) << "but its type stays a link's";
     EXPECT_EQ(find(entries, "."), nullptr);
     EXPECT_EQ(find(entries, ".."), nullptr);
 

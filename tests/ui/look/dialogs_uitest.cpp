@@ -296,3 +296,39 @@ TEST_F(DialogsTest, QmlShowPromisesResolveLikeThePresenter)
 }
 
 } // namespace
+
+TEST_F(DialogsTest, ChoiceAnswersThePressedButtonsIndexAndEscapeIsNothing)
+{
+    ASSERT_TRUE(scene.loaded());
+    ChoiceDialogRequest request;
+    request.title = QStringLiteral("Replace existing file?");
+    request.message = QStringLiteral("\"a.txt\" already exists.");
+    request.buttons = QStringList{QStringLiteral("Cancel"), QStringLiteral("Skip"), QStringLiteral("Replace all"),
+                                  QStringLiteral("Replace")};
+    request.filledIndex = 3;
+    for (const auto &[button, expected] :
+         {std::pair{"choiceButton2", std::optional<int>(2)}, std::pair{"choiceButton0", std::optional<int>(0)},
+          std::pair{"", std::optional<int>()}}) {
+        Outcome<std::optional<int>> outcome;
+        auto flow = [&]() -> QCoro::Task<void> {
+            outcome.value = co_await presenter.choose(request);
+            outcome.done = true;
+        };
+        auto task = flow();
+        QQuickItem *filled = waitForButton("choiceButton3");
+        ASSERT_NE(filled, nullptr);
+        EXPECT_EQ(QQmlProperty::read(filled, QStringLiteral("text")).toString(), QStringLiteral("Replace"));
+        EXPECT_TRUE(QQmlProperty::read(filled, QStringLiteral("filled")).toBool());
+        EXPECT_FALSE(QQmlProperty::read(waitForButton("choiceButton1"), QStringLiteral("filled")).toBool());
+        if (std::string(button).empty()) {
+            ASSERT_TRUE(waitForFocus("choiceButton3"));
+            scene.key(Qt::Key_Escape);
+        } else {
+            scene.click(waitForButton(button));
+        }
+        ASSERT_TRUE(waitUntil([&] { return outcome.done; })) << button;
+        ASSERT_TRUE(outcome.value.has_value());
+        EXPECT_EQ(*outcome.value, expected) << button;
+        ASSERT_TRUE(waitUntil([&] { return scene.findItem(QStringLiteral("choiceButton3")) == nullptr; }));
+    }
+}
