@@ -104,6 +104,26 @@ protected:
     }
     QQuickItem *row(const QString &id) const { return find(QStringLiteral("transferItem_") + id); }
     QString text(QQuickItem *i) const { return i ? QQmlProperty::read(i, QStringLiteral("text")).toString() : QString(); }
+    // A click from afar: the pointer first leaves the previous button, so
+    // that button's tooltip is not lying over the next one.
+    void press(QQuickItem *i)
+    {
+        ASSERT_TRUE(i);
+        QTest::mouseMove(scene->window(), QPoint(2, 2));
+        QQuickItem *top = scene->window()->contentItem();
+        while (top->parentItem()) top = top->parentItem();
+        ASSERT_TRUE(waitUntil([&] { return !popupShown(top); }));
+        scene->click(i);
+    }
+    // Whether a popup (a tooltip) is on screen.
+    static bool popupShown(QQuickItem *item)
+    {
+        if (!item->isVisible()) return false;
+        if (QByteArray(item->metaObject()->className()).contains("PopupItem")) return true;
+        for (QQuickItem *child : item->childItems())
+            if (popupShown(child)) return true;
+        return false;
+    }
     QStringList calls() const { return QQmlProperty::read(scene->root(), QStringLiteral("calls")).toStringList(); }
     void shot(const QString &name, bool dark)
     {
@@ -131,7 +151,7 @@ TEST_F(TransfersPanelTest, HeaderCollapseAndRows)
     ASSERT_TRUE(find(QStringLiteral("transfersClearCompleted")));
     ASSERT_TRUE(find(QStringLiteral("transfersPauseAll")));
 
-    scene->click(find(QStringLiteral("transfersPanelToggle")));
+    press(find(QStringLiteral("transfersPanelToggle")));
     ASSERT_TRUE(waitUntil([&] { return find(QStringLiteral("transfersPanelList")) != nullptr; }));
     testing_support::spin(std::chrono::milliseconds(300));
     EXPECT_EQ(QQmlProperty::read(find(QStringLiteral("transfersPanelToggle")), QStringLiteral("toolTip")).toString(),
@@ -170,14 +190,14 @@ TEST_F(TransfersPanelTest, HeaderCollapseAndRows)
     EXPECT_EQ(text(below(group, QStringLiteral("fileCountText"))), u"2 files");
     EXPECT_EQ(text(below(group, QStringLiteral("percentText"))), u"12%");
 
-    scene->click(below(row(QStringLiteral("running")), QStringLiteral("transferPauseButton")));
-    scene->click(below(row(QStringLiteral("held")), QStringLiteral("transferResumeButton")));
-    scene->click(below(row(QStringLiteral("held")), QStringLiteral("transferCancelButton")));
-    scene->click(below(row(QStringLiteral("broken")), QStringLiteral("transferRetryButton")));
-    scene->click(below(row(QStringLiteral("broken")), QStringLiteral("transferRemoveButton")));
-    scene->click(below(group, QStringLiteral("transferCancelButton")));
-    scene->click(find(QStringLiteral("transfersClearCompleted")));
-    scene->click(find(QStringLiteral("transfersPauseAll")));
+    press(below(row(QStringLiteral("running")), QStringLiteral("transferPauseButton")));
+    press(below(row(QStringLiteral("held")), QStringLiteral("transferResumeButton")));
+    press(below(row(QStringLiteral("held")), QStringLiteral("transferCancelButton")));
+    press(below(row(QStringLiteral("broken")), QStringLiteral("transferRetryButton")));
+    press(below(row(QStringLiteral("broken")), QStringLiteral("transferRemoveButton")));
+    press(below(group, QStringLiteral("transferCancelButton")));
+    press(find(QStringLiteral("transfersClearCompleted")));
+    press(find(QStringLiteral("transfersPauseAll")));
     EXPECT_EQ(calls(), (QStringList{"toggle", "pause:running", "resume:held", "cancel:held", "retry:broken",
                                     "remove:broken", "cancel:p1", "cancel:p2", "clearCompleted", "pauseAll"}));
 
@@ -210,6 +230,6 @@ TEST_F(TransfersPanelTest, BadgePill)
     }
     // The pill takes no clicks: a press on it reaches the button.
     QQmlProperty::write(scene->root(), QStringLiteral("badgeCount"), 7);
-    scene->click(find(QStringLiteral("transfersBadgePill")));
+    press(find(QStringLiteral("transfersBadgePill")));
     EXPECT_EQ(calls(), QStringList{"badge"});
 }

@@ -160,6 +160,24 @@ protected:
                    qFuzzyIsNull(screen->mapToScene(QPointF(0, 0)).x());
         });
     }
+    // Whether a popup (a tooltip, a dialog) is on screen.
+    static bool popupShown(QQuickItem *item)
+    {
+        if (!item->isVisible()) return false;
+        if (QByteArray(item->metaObject()->className()).contains("PopupItem")) return true;
+        for (QQuickItem *child : item->childItems())
+            if (popupShown(child)) return true;
+        return false;
+    }
+    // The pointer first leaves the last button, so its tooltip does not lie
+    // over the next one.
+    void clearPointer()
+    {
+        QTest::mouseMove(window, QPoint(2, 2));
+        QQuickItem *top = window->contentItem();
+        while (top->parentItem()) top = top->parentItem();
+        waitUntil([&] { return !popupShown(top); }, std::chrono::seconds(3));
+    }
     void click(QQuickItem *i)
     {
         ASSERT_TRUE(i);
@@ -174,6 +192,7 @@ protected:
     }
     void clickOnTile(const QString &id, const QString &button)
     {
+        clearPointer();
         QQuickItem *t = tile(id);
         ASSERT_TRUE(t) << id.toStdString();
         click(in(t, button));
@@ -322,6 +341,7 @@ TEST_F(TransfersScreenTest, WatchPauseResumeCancelAllRetryAndClearHistory)
     const QString heldId = download("held.bin", randomBytes(16 << 20, 4));
     ASSERT_TRUE(waitUntil([&] { return runningWithBytes(heldId) && relay->fired(); }, std::chrono::seconds(60)));
     ASSERT_TRUE(waitUntil([&] { return item(QStringLiteral("sectionHeader_active")) != nullptr; }));
+    clearPointer();
     click(QStringLiteral("cancelAllButton"));
     confirm();
     ASSERT_TRUE(waitFinished(heldId, TransferStatus::cancelled));
@@ -336,6 +356,7 @@ TEST_F(TransfersScreenTest, WatchPauseResumeCancelAllRetryAndClearHistory)
 
     // Clear the history, after the confirmation: back to the empty state.
     ASSERT_TRUE(waitUntil([&] { return sectionCount(QStringLiteral("history")) == u"5"; }));
+    clearPointer();
     click(QStringLiteral("clearHistoryButton"));
     confirm();
     ASSERT_TRUE(waitUntil([&] { return item(QStringLiteral("emptyState")) != nullptr; }));
