@@ -140,6 +140,10 @@ Page {
         anchors.fill: parent
         visible: screen.pageState === "browser"
         focus: true
+        // The page sits in a plain host item of the router: take the keys
+        // whenever the browser shows.
+        onVisibleChanged: if (visible) forceActiveFocus()
+        Component.onCompleted: if (visible) forceActiveFocus()
 
         Keys.onPressed: (event) => {
             const action = browserState.keyAction(event.key, event.modifiers)
