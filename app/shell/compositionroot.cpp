@@ -40,6 +40,7 @@
 #include "l10n/l10n.h"
 #include "shared/controls/vxsnackbar.h"
 #include "shared/encryption/encryptionservice.h"
+#include "shared/preview/qmlpreviewpresenter.h"
 #include "shared/trust/qmltrustpromptpresenter.h"
 
 namespace {
@@ -181,6 +182,10 @@ const Provider<EncryptionService> encryptionServiceProvider{
     QStringLiteral("encryptionServiceProvider"), Lifetime::run, [](ServiceRegistry &registry) {
         return std::make_shared<EncryptionService>(registry.get(secureStoreProvider, SecureStoreGroups::encryption));
     }};
+
+const Provider<PreviewPresenter> previewPresenterProvider{
+    QStringLiteral("previewPresenterProvider"), Lifetime::run,
+    [](ServiceRegistry &) -> std::shared_ptr<PreviewPresenter> { return std::make_shared<QmlPreviewPresenter>(); }};
 
 // ---- features -----------------------------------------------------------------
 

@@ -26,6 +26,7 @@ class NodeCapabilitiesNotifier;
 class NodeJsService;
 class LoggedInState;
 class Logger;
+class PreviewPresenter;
 class ProcessActions;
 class ProcessLogsNotifier;
 class RunningProcessesNotifier;
@@ -66,6 +67,7 @@ extern const Provider<TrustedHostsService> trustedHostsProvider;              //
 extern const Provider<AccountSessionEvents> accountSessionEventsProvider;     // run
 // shared
 extern const Provider<EncryptionService> encryptionServiceProvider; // run
+extern const Provider<PreviewPresenter> previewPresenterProvider;   // run; the QML windows (tests set a scripted one)
 // features
 extern const Provider<AccountServiceConfig> accountServiceConfigProvider;    // run; tests set it
 extern const Provider<ApiService> apiServiceProvider;                        // run

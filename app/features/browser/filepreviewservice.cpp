@@ -133,11 +133,13 @@ bool FilePreviewService::cleanUpIfDue()
     if (folder.isEmpty()) return true;
     // Detached: the download that triggered it goes on meanwhile. Only old
     // copies go, so the one being written is never touched.
-    [](std::shared_ptr<Logger> logger, QString folder, QDateTime now) -> QCoro::Task<void> {
+    // Reports only while this service still exists.
+    [](std::weak_ptr<const bool> alive, std::shared_ptr<Logger> logger, QString folder,
+       QDateTime now) -> QCoro::Task<void> {
         QFuture<int> running = QtConcurrent::run([folder, now] { return removeOldCopies(folder, now); });
         const int removed = co_await running;
-        if (removed > 0) logger->d(QStringLiteral("Preview cache: removed %1 old copies").arg(removed));
-    }(m_logger, folder, now);
+        if (removed > 0 && alive.lock()) logger->d(QStringLiteral("Preview cache: removed %1 old copies").arg(removed));
+    }(m_alive, m_logger, folder, now);
     return true;
 }
 

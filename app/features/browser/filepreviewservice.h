@@ -70,4 +70,5 @@ private:
     QString m_cacheFolderOverride;
     std::function<QDateTime()> m_now;
     std::optional<QDateTime> m_lastCleanup;
+    std::shared_ptr<const bool> m_alive = std::make_shared<const bool>(true);
 };

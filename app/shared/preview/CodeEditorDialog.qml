@@ -68,8 +68,8 @@ T.Popup {
     }
 
     parent: T.Overlay.overlay
-    x: compact ? 0 : Math.round((parent.width - width) / 2)
-    y: compact ? 0 : Math.round((parent.height - height) / 2)
+    x: compact || !parent ? 0 : Math.round((parent.width - width) / 2)
+    y: compact || !parent ? 0 : Math.round((parent.height - height) / 2)
     width: parent ? (compact ? parent.width : Math.round(parent.width * 0.85)) : 600
     height: parent ? (compact ? parent.height : Math.round(parent.height * 0.85)) : 400
     modal: true

@@ -26,8 +26,8 @@ T.Popup {
     readonly property bool compact: parent ? WindowSizeClasses.isCompact(parent.width) : false
     readonly property real minScale: compact ? 1 : 0.1
     readonly property real maxScale: compact ? 8 : 10
-    property real scale: 1
-    readonly property string percentText: Math.trunc(scale * 100) + "%"
+    property real zoomScale: 1
+    readonly property string percentText: Math.trunc(zoomScale * 100) + "%"
     readonly property bool loading: actions.imageLoading
     readonly property string error: actions.imageError
     readonly property string subtitle: {
@@ -50,16 +50,16 @@ T.Popup {
 
     // A pure scale: any panning is undone.
     function setScale(value) {
-        scale = Math.max(minScale, Math.min(maxScale, value))
+        zoomScale = Math.max(minScale, Math.min(maxScale, value))
         area.centre()
     }
-    function zoomIn() { setScale(scale * 1.25) }
-    function zoomOut() { setScale(scale / 1.25) }
+    function zoomIn() { setScale(zoomScale * 1.25) }
+    function zoomOut() { setScale(zoomScale / 1.25) }
     function resetZoom() { setScale(1) }
 
     parent: T.Overlay.overlay
-    x: compact ? 0 : Math.round((parent.width - width) / 2)
-    y: compact ? 0 : Math.round((parent.height - height) / 2)
+    x: compact || !parent ? 0 : Math.round((parent.width - width) / 2)
+    y: compact || !parent ? 0 : Math.round((parent.height - height) / 2)
     width: parent ? (compact ? parent.width : Math.round(parent.width * 0.9)) : 600
     height: parent ? (compact ? parent.height : Math.round(parent.height * 0.9)) : 400
     modal: true
@@ -173,8 +173,8 @@ T.Popup {
                     id: picture
                     objectName: "previewImage"
                     image: dialog.actions.image
-                    width: sourceWidth * area.fit * dialog.scale
-                    height: sourceHeight * area.fit * dialog.scale
+                    width: sourceWidth * area.fit * dialog.zoomScale
+                    height: sourceHeight * area.fit * dialog.zoomScale
                     x: Math.max(0, (area.width - width) / 2)
                     y: Math.max(0, (area.height - height) / 2)
                 }
@@ -189,9 +189,9 @@ T.Popup {
                 TapHandler {
                     enabled: dialog.compact
                     onDoubleTapped: (eventPoint, button) => {
-                        if (dialog.scale > 1.01) { dialog.resetZoom(); return }
+                        if (dialog.zoomScale > 1.01) { dialog.resetZoom(); return }
                         const p = eventPoint.position
-                        dialog.scale = 2.5
+                        dialog.zoomScale = 2.5
                         area.contentX = Math.max(0, Math.min(area.contentWidth - area.width, p.x * 2.5 - area.width / 2))
                         area.contentY = Math.max(0, Math.min(area.contentHeight - area.height, p.y * 2.5 - area.height / 2))
                     }
@@ -248,7 +248,7 @@ T.Popup {
                 iconName: "zoom_out"
                 iconColor: dialog.compact ? "white" : VXTheme.textSecondaryColor
                 toolTip: qsTrId("preview_zoomOut")
-                enabled: dialog.scale > dialog.minScale
+                enabled: dialog.zoomScale > dialog.minScale
                 onClicked: dialog.zoomOut()
             }
             VXText {
@@ -264,7 +264,7 @@ T.Popup {
                 iconName: "zoom_in"
                 iconColor: dialog.compact ? "white" : VXTheme.textSecondaryColor
                 toolTip: qsTrId("preview_zoomIn")
-                enabled: dialog.scale < dialog.maxScale
+                enabled: dialog.zoomScale < dialog.maxScale
                 onClicked: dialog.zoomIn()
             }
             VXIconButton {

@@ -26,6 +26,8 @@ T.Popup {
     readonly property bool compact: parent ? WindowSizeClasses.isCompact(parent.width) : false
     readonly property alias lineCount: code.lineCount
     property bool _finished: false
+    // "Content copied to clipboard" is showing.
+    property bool copied: false
 
     function show() { open() }
 
@@ -43,13 +45,13 @@ T.Popup {
 
     function copy() {
         actions.copyToClipboard(content)
-        copiedMessage.visible = true
+        copied = true
         copiedTimer.restart()
     }
 
     parent: T.Overlay.overlay
-    x: compact ? 0 : Math.round((parent.width - width) / 2)
-    y: compact ? 0 : Math.round((parent.height - height) / 2)
+    x: compact || !parent ? 0 : Math.round((parent.width - width) / 2)
+    y: compact || !parent ? 0 : Math.round((parent.height - height) / 2)
     width: parent ? (compact ? parent.width : Math.round(parent.width * 0.85)) : 600
     height: parent ? (compact ? parent.height : Math.round(parent.height * 0.85)) : 400
     modal: true
@@ -72,7 +74,7 @@ T.Popup {
     Timer {
         id: copiedTimer
         interval: 2000
-        onTriggered: copiedMessage.visible = false
+        onTriggered: dialog.copied = false
     }
 
     Shortcut { sequences: [StandardKey.ZoomIn, "Ctrl+="]; enabled: dialog.opened; onActivated: code.zoom = Math.min(3, code.zoom * 1.1) }
@@ -177,16 +179,13 @@ T.Popup {
                 color: VXTheme.textSecondaryColor
             }
             VXText {
-                id: copiedMessage
                 objectName: "previewCopiedMessage"
-                visible: false
                 Layout.fillWidth: true
-                text: qsTrId("preview_contentCopied")
+                text: dialog.copied ? qsTrId("preview_contentCopied") : ""
                 textStyle: "labelMedium"
                 color: VXTheme.successColor
                 elide: Text.ElideRight
             }
-            Item { Layout.fillWidth: true; visible: !copiedMessage.visible }
             VXButton {
                 visible: !dialog.compact
                 objectName: "previewCopyButton"

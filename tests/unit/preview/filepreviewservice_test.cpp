@@ -220,7 +220,8 @@ TEST_F(FilePreviewServiceTest, CleanUpRemovesCopiesOlderThanAnHourEveryThirtyMin
     EXPECT_FALSE(service->cleanUpIfDue());
     now = now.addSecs(60);
     EXPECT_TRUE(service->cleanUpIfDue());
-    EXPECT_TRUE(testing_support::waitUntil([&] { return !QFileInfo::exists(oldCopy); }));
+    EXPECT_TRUE(testing_support::waitUntil([&] { return logged(LogLevel::debug, "Preview cache: removed 1 old copies"); }));
+    EXPECT_FALSE(QFileInfo::exists(oldCopy));
     EXPECT_TRUE(QFileInfo::exists(newCopy));
     EXPECT_EQ(FilePreviewService::removeOldCopies(cacheDir, QDateTime::currentDateTime()), 0);
 }
