@@ -35,6 +35,7 @@ QObject *browserWrapper(ServiceRegistry &registry, const RouteMatch &match)
     actions.settings = uses.settings;
     actions.dialogs = dialogs;
     actions.picker = std::make_shared<QmlFilePicker>();
+    actions.previews = registry.get(previewPresenterProvider);
     actions.previewService = registry.get(filePreviewServiceProvider);
     actions.groups = registry.get(transferGroupsProvider);
     const std::shared_ptr<TransferGroups> groups = actions.groups;
