@@ -32,5 +32,7 @@ QCoro::Task<std::optional<ServerModel>> ServerByIdNotifier::value()
     auto self = weak_from_this().lock();
     auto servers = m_servers;
     while (servers->isLoading()) co_await SignalWait::nextEmission(servers.get(), &ServersNotifier::changed);
-    co_return m_server;
+    // A copy: QCoro moves from an lvalue handed to co_return.
+    const std::optional<ServerModel> server = m_server;
+    co_return server;
 }

@@ -43,7 +43,9 @@ QCoro::Task<QList<ServerModel>> ServersNotifier::list()
     auto self = weak_from_this().lock();
     while (m_state.status == Status::loading) co_await SignalWait::nextEmission(this, &ServersNotifier::changed);
     if (m_state.status == Status::error) throw ServersLoadError(m_state.error.toStdString());
-    co_return m_state.servers;
+    // A copy: QCoro moves from an lvalue handed to co_return, which would empty the published list.
+    const QList<ServerModel> servers = m_state.servers;
+    co_return servers;
 }
 
 void ServersNotifier::reportSecrets(const QString &serverId, const SecretsOutcome &outcome)

@@ -72,6 +72,9 @@ TEST_F(ServersNotifierTest, StartsLoadingThenPublishesTheStoredList)
     EXPECT_FALSE(n->isLoading());
     ASSERT_EQ(list.size(), 1);
     EXPECT_EQ(list.first().id, "a");
+    // Asking for the list leaves it published (the browser's sidebar reads it after sign-in).
+    EXPECT_EQ(testing_support::await(n->list()).size(), 1);
+    EXPECT_EQ(n->servers().size(), 1);
 }
 
 TEST_F(ServersNotifierTest, AFailedRepositoryGivesAnErrorState)
@@ -206,6 +209,7 @@ TEST_F(ServersNotifierTest, ServerByIdWaitsForTheListAndFollowsIt)
     const auto found = testing_support::await(byId->value());
     ASSERT_TRUE(found);
     EXPECT_EQ(found->id, "a");
+    EXPECT_TRUE(byId->server().has_value()); // still held after handing it out
     EXPECT_EQ(testing_support::await(registry.get(serverByIdProvider, QString("zz"))->value()), std::nullopt);
 
     testing_support::await(registry.get(serversProvider)->removeServer("a"));
