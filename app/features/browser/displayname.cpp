@@ -1,3 +1,5 @@
 #include "displayname.h"
 
-QString displayName(const QString &name) { return name; }
+#include "base/utils/remotename.h"
+
+QString displayName(const QString &name) { return remotename::forDisplay(name); }

@@ -702,10 +702,16 @@ TEST(FileRows, RolesAreComputedFromTheEntry)
     EXPECT_TRUE(model.row(1)["isHidden"].toBool());
     EXPECT_TRUE(model.row(3).isEmpty());
 
+    // A name that would fake a second line is drawn with the line feed visible; actions keep the name.
+    model.setFiles({FileItemModel{"a\nb.txt", "/p/a\nb.txt", FileItemType::file}}, now);
+    EXPECT_EQ(model.row(0)["name"], "a\nb.txt");
+    EXPECT_EQ(model.row(0)["displayName"], "a\\nb.txt");
+    model.setFiles({folder, hidden, file}, now);
+
     model.setShowHidden(false);
     EXPECT_EQ(model.names(), QStringList({"photos.jpg", "report.PDF"}));
     EXPECT_EQ(model.row(1)["name"], "report.PDF");
-    EXPECT_EQ(resets.size(), 2);
+    EXPECT_EQ(resets.size(), 4);
 }
 
 TEST_F(BrowserControllerTest, TheRouteObjectOffersFileActionsOnlyWhileConnected)
