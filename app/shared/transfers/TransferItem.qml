@@ -8,7 +8,8 @@ import Varnex.Shared
 // One row of the transfers panel: direction icon in the status colour, name,
 // speed while running, the actions of its status, then the bar and the
 // percentage; a failed row's error below. A folder group reads like a file
-// with the number of its files after the name.
+// with the number of its files after the name, and a chevron that lists its
+// files below it (one level in).
 Item {
     id: item
 
@@ -23,12 +24,16 @@ Item {
     property string errorMessage
     property bool isGroup: false
     property int fileCount: 1
+    property bool isExpanded: false
+    // 1 for a file listed under its group.
+    property int depth: 0
 
     signal pause()
     signal resume()
     signal cancel()
     signal retry()
     signal remove()
+    signal expandToggled()
 
     readonly property color statusColor: status === "paused" ? VXTheme.warningColor
                                        : status === "completed" ? VXTheme.successColor
@@ -43,7 +48,7 @@ Item {
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.verticalCenter: parent.verticalCenter
-        anchors.leftMargin: 12
+        anchors.leftMargin: 12 + 24 * item.depth
         anchors.rightMargin: 8
         spacing: 4
 
@@ -64,6 +69,14 @@ Item {
                 elide: Text.ElideRight
                 maximumLineCount: 1
                 Layout.fillWidth: true
+            }
+            VXIconButton {
+                objectName: "transferExpandButton"
+                visible: item.isGroup
+                iconName: item.isExpanded ? "expand_less" : "expand_more"
+                iconSize: 16
+                toolTip: item.isExpanded ? qsTrId("browser_collapse") : qsTrId("browser_expand")
+                onClicked: item.expandToggled()
             }
             VXText {
                 objectName: "fileCountText"

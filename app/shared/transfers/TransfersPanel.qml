@@ -163,6 +163,12 @@ Rectangle {
                 errorMessage: model.errorMessage
                 isGroup: model.isGroup
                 fileCount: model.fileCount
+                isExpanded: model.isExpanded
+                depth: model.depth
+                onExpandToggled: {
+                    if (panel.items && panel.items.setGroupExpanded)
+                        panel.items.setGroupExpanded(transferId, !isExpanded)
+                }
                 onPause: panel.forEachMember(transferId, t => panel.pause(t))
                 onResume: panel.forEachMember(transferId, t => panel.resume(t))
                 onCancel: panel.forEachMember(transferId, t => panel.cancel(t))

@@ -127,7 +127,22 @@ QList<TransferItemsModel::Row> TransferItemsModel::buildRows() const
     // A group's error shows only while the group as a whole reads failed.
     for (Row &row : rows)
         if (row.isGroup && row.item.status != TransferItemStatus::failed) row.item.errorMessage.reset();
-    return rows;
+    if (m_expanded.isEmpty()) return rows;
+
+    // Expanded groups list their files below them.
+    QHash<QString, const TransferItemData *> byId;
+    for (const TransferItemData &item : m_items) byId.insert(item.id, &item);
+    QList<Row> withFiles;
+    withFiles.reserve(rows.size());
+    for (Row &row : rows) {
+        const bool expanded = row.isGroup && m_expanded.contains(row.item.id);
+        row.isExpanded = expanded;
+        withFiles.append(row);
+        if (!expanded) continue;
+        for (const QString &id : std::as_const(row.memberIds))
+            withFiles.append(Row{*byId.value(id), false, {id}, false, 1});
+    }
+    return withFiles;
 }
 
 void TransferItemsModel::rebuild()
@@ -136,7 +151,8 @@ void TransferItemsModel::rebuild()
     const int before = int(m_rows.size());
 
     applyRows(m_rows, std::move(next), [](const Row &row) {
-        return (row.isGroup ? QStringLiteral("g:") : QStringLiteral("t:")) + row.item.id;
+        return (row.isGroup ? QStringLiteral("g:") : row.depth > 0 ? QStringLiteral("m:") : QStringLiteral("t:"))
+               + row.item.id;
     });
 
     int running = 0;
@@ -151,6 +167,16 @@ void TransferItemsModel::rebuild()
         Q_EMIT summaryChanged();
     }
     if (m_rows.size() != before) Q_EMIT countChanged();
+}
+
+void TransferItemsModel::setGroupExpanded(const QString &groupId, bool expanded)
+{
+    if (expanded == m_expanded.contains(groupId)) return;
+    if (expanded)
+        m_expanded.insert(groupId);
+    else
+        m_expanded.remove(groupId);
+    rebuild();
 }
 
 QStringList TransferItemsModel::memberIds(const QString &rowId) const
@@ -191,6 +217,8 @@ QVariant TransferItemsModel::data(const QModelIndex &index, int role) const
     case SizeTextRole: return sizeText(item);
     case IsGroupRole: return row.isGroup;
     case FileCountRole: return int(row.memberIds.size());
+    case IsExpandedRole: return row.isExpanded;
+    case DepthRole: return row.depth;
     default: return {};
     }
 }
@@ -211,5 +239,7 @@ QHash<int, QByteArray> TransferItemsModel::roleNames() const
         {SizeTextRole, "sizeText"},
         {IsGroupRole, "isGroup"},
         {FileCountRole, "fileCount"},
+        {IsExpandedRole, "isExpanded"},
+        {DepthRole, "depth"},
     };
 }

@@ -9,11 +9,14 @@
 // speeds summed and one status for the lot (active before pending before
 // paused before failed before completed). A group row's id is the group id;
 // memberIds(rowId) gives the transfer ids an action on that row applies to.
+// An expanded group (setGroupExpanded) lists its files below its row, one
+// level in.
 #include "core/transfers/transferitemdata.h"
 #include "core/transfers/transfergroups.h"
 #include "keyedlistmodel.h"
 
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QtQml/qqmlregistration.h>
@@ -59,6 +62,8 @@ public:
         SizeTextRole,              // "1.2 MB / 3.4 MB", or the total alone when nothing moved yet
         IsGroupRole,               // bool
         FileCountRole,             // members of a group row present in the items; 1 otherwise
+        IsExpandedRole,            // bool: a group row whose files are listed below it
+        DepthRole,                 // 1 for a file listed under its group, else 0
     };
     Q_ENUM(Role)
 
@@ -76,6 +81,8 @@ public:
 
     // The transfer ids behind a row: the members of a group row, else the id.
     Q_INVOKABLE QStringList memberIds(const QString &rowId) const;
+    // Lists a group's files below its row, or folds them back.
+    Q_INVOKABLE void setGroupExpanded(const QString &groupId, bool expanded);
     // The row's values by role name (tests and delegates outside a view).
     Q_INVOKABLE QVariantMap row(int index) const;
 
@@ -93,6 +100,8 @@ private:
         TransferItemData item; // a group row: the summed values under the group id
         bool isGroup = false;
         QStringList memberIds;
+        bool isExpanded = false;
+        int depth = 0;
 
         bool operator==(const Row &) const = default;
     };
@@ -102,6 +111,7 @@ private:
 
     QList<TransferItemData> m_items;
     QList<TransferItemGroup> m_groups;
+    QSet<QString> m_expanded; // group ids
     QList<Row> m_rows;
     int m_runningCount = 0;
     int m_completedCount = 0;

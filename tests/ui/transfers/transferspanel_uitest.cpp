@@ -166,7 +166,8 @@ TEST_F(TransfersPanelTest, HeaderCollapseAndRows)
         const char *percent;
     };
     const QStringList all{"transferPauseButton", "transferResumeButton", "transferCancelButton", "transferRetryButton",
-                          "transferRemoveButton", "completedMark", "pendingSpinner", "speedText"};
+                          "transferRemoveButton", "completedMark", "pendingSpinner", "speedText",
+                          "transferExpandButton"};
     const Case cases[] = {
         {"running", {"transferPauseButton", "transferCancelButton", "speedText"}, {}, "33%"},
         {"waiting", {"pendingSpinner"}, {}, "0%"},
@@ -189,6 +190,15 @@ TEST_F(TransfersPanelTest, HeaderCollapseAndRows)
     EXPECT_EQ(text(below(group, QStringLiteral("fileNameText"))), u"photos");
     EXPECT_EQ(text(below(group, QStringLiteral("fileCountText"))), u"2 files");
     EXPECT_EQ(text(below(group, QStringLiteral("percentText"))), u"12%");
+
+    // Its files below it, one level in, and folded back.
+    press(below(group, QStringLiteral("transferExpandButton")));
+    ASSERT_TRUE(waitUntil([&] { return row(QStringLiteral("p1")) && row(QStringLiteral("p2")); }));
+    EXPECT_GT(row(QStringLiteral("p1"))->mapToScene(QPointF(0, 0)).y(), group->mapToScene(QPointF(0, 0)).y());
+    EXPECT_TRUE(below(row(QStringLiteral("p1")), QStringLiteral("transferPauseButton")));
+    EXPECT_TRUE(below(row(QStringLiteral("p2")), QStringLiteral("transferResumeButton")));
+    press(below(group, QStringLiteral("transferExpandButton")));
+    ASSERT_TRUE(waitUntil([&] { return !row(QStringLiteral("p1")); }));
 
     press(below(row(QStringLiteral("running")), QStringLiteral("transferPauseButton")));
     press(below(row(QStringLiteral("held")), QStringLiteral("transferResumeButton")));

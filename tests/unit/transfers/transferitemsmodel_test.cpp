@@ -184,3 +184,32 @@ TEST(TransferItemsModel, FolderGroupIsOneSummedRow)
     EXPECT_EQ(spies.reset.count() + spies.inserted.count() + spies.removed.count(), 0);
     EXPECT_EQ(spies.changed.count(), 1);
 }
+
+TEST(TransferItemsModel, ExpandedGroupListsItsFilesBelowIt)
+{
+    TransferItemsModel model;
+    model.setGroups({TransferItemGroup{"g1", "photos", TransferDirection::download, {"p1", "p2"}}});
+    model.setItems({item("p1", TransferItemStatus::active, 10), item("x", TransferItemStatus::pending),
+                    item("p2", TransferItemStatus::pending)});
+    EXPECT_EQ(ids(model), (QStringList{"g1", "x"}));
+
+    Spies spies(&model);
+    model.setGroupExpanded("g1", true);
+    EXPECT_EQ(ids(model), (QStringList{"g1", "p1", "p2", "x"}));
+    EXPECT_TRUE(model.row(0).value(QStringLiteral("isExpanded")).toBool());
+    EXPECT_EQ(model.row(1).value(QStringLiteral("depth")).toInt(), 1);
+    EXPECT_EQ(model.row(3).value(QStringLiteral("depth")).toInt(), 0);
+    EXPECT_EQ(model.memberIds(QStringLiteral("p2")), QStringList{"p2"});
+    EXPECT_EQ(spies.reset.count(), 0); // the files come in as rows, the group row changes in place
+
+    // Progress of one file changes its row and the group's, nothing else.
+    spies.changed.clear();
+    model.setItems({item("p1", TransferItemStatus::active, 20), item("x", TransferItemStatus::pending),
+                    item("p2", TransferItemStatus::pending)});
+    EXPECT_EQ(spies.changed.count(), 2);
+    EXPECT_EQ(model.rowCount(), 4);
+
+    model.setGroupExpanded("g1", false);
+    EXPECT_EQ(ids(model), (QStringList{"g1", "x"}));
+    EXPECT_EQ(spies.reset.count(), 0);
+}
