@@ -309,11 +309,12 @@ TEST_F(ServerScreensTest, AddTestTrustSaveEditAndDeleteSftpAndFtpsServers)
     registry.get(boxStoreProvider)->flush().waitForFinished();
     EXPECT_FALSE(registry.get(boxStoreProvider)->openBox("servers")->get("servers_list").toString().contains(password));
 
-    // Until the browser exists, come back to the list by its location.
+    // The saved server opens in its browser, which connects to it; back to
+    // the list by its location (the browser has no way there of its own).
+    ASSERT_TRUE(showScreen(QStringLiteral("fileBrowserScreen")));
     router->go(QStringLiteral("/servers"));
     ASSERT_TRUE(showScreen(QStringLiteral("serversListScreen")));
     ASSERT_TRUE(waitUntil([&] { return card(QStringLiteral("Peer SSH")) != nullptr; }));
-    EXPECT_EQ(cardState(QStringLiteral("Peer SSH")), 0);
     testCard(QStringLiteral("Peer SSH"));
     // Accepted already: no second prompt, and the card turns to connected.
     ASSERT_TRUE(waitUntil([&] { return cardState(QStringLiteral("Peer SSH")) == 2; }, std::chrono::seconds(30)))
