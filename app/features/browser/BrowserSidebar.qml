@@ -110,7 +110,7 @@ VXSidebar {
         VXFolderTree {
             objectName: "folderTree"
             width: parent.width
-            model: entry.showsTree && entry.viewState.serverTreeExpanded ? entry.wrapper.folderTree : null
+            model: entry.wrapper && entry.showsTree && entry.viewState.serverTreeExpanded ? entry.wrapper.folderTree : null
             collapsed: entry.sidebarCollapsed
             onNavigate: (path) => entry.wrapper.navigate(path)
             onExpand: (path) => entry.wrapper.folderExpand(path)

@@ -105,9 +105,14 @@ protected:
     // The row's context menu, then one of its items.
     void menu(const QString &name, const QString &entry)
     {
-        ASSERT_TRUE(rowShown(name)) << name.toStdString();
-        QTest::mouseClick(window, Qt::RightButton, Qt::NoModifier, centre(row(name)));
-        ASSERT_TRUE(waitUntil([&] { return item(entry) != nullptr; })) << entry.toStdString();
+        // Again when a listing's refresh rebuilt the row under the pointer.
+        bool shown = false;
+        for (int attempt = 0; attempt < 3 && !shown; ++attempt) {
+            ASSERT_TRUE(rowShown(name)) << name.toStdString();
+            QTest::mouseClick(window, Qt::RightButton, Qt::NoModifier, centre(row(name)));
+            shown = waitUntil([&] { return item(entry) != nullptr; }, std::chrono::seconds(5));
+        }
+        ASSERT_TRUE(shown) << entry.toStdString();
         testing_support::spin(std::chrono::milliseconds(300)); // the menu's entry animation
         click(entry);
     }
@@ -230,6 +235,8 @@ TEST_F(BrowserJourney, OneServerFromOpeningToEditingAndTransfers)
     bothThemes(QStringLiteral("overwrite_prompt"));
     click(QStringLiteral("choiceButton3")); // Replace
     EXPECT_TRUE(remoteIs(work / "notes.txt", "second notes, from the desktop\n")) << readRemote(work / "notes.txt");
+    ASSERT_TRUE(waitUntil([&] { return item(QStringLiteral("choiceButton3")) == nullptr && idle(); }));
+    testing_support::spin(std::chrono::milliseconds(500)); // the listing the finished upload asked for
 
     // Rename, then delete after the confirmation.
     ASSERT_NO_FATAL_FAILURE(menu(QStringLiteral("notes.txt"), QStringLiteral("menuRename")));
