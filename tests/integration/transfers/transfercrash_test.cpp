@@ -148,6 +148,7 @@ TEST(TransferCrash, KilledAgainAndAgainLosesNothing)
     // needs many runs; a run that finishes the batch by itself ends the loop.
     int killed = 0;
     bool finishedEarly = false;
+    std::chrono::milliseconds longestKilledRun{0};
     for (int k = 0; k < kills * 3 && killed < kills; ++k) {
         const long long before = present();
         const long long step = (128LL << 10) + (long long)(gen() % (1u << 20));
@@ -155,7 +156,8 @@ TEST(TransferCrash, KilledAgainAndAgainLosesNothing)
         ASSERT_GT(pid, 0);
         int status = 0;
         bool exited = false;
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        const auto started = std::chrono::steady_clock::now();
+        const auto deadline = started + std::chrono::seconds(20);
         while (std::chrono::steady_clock::now() < deadline) {
             if (::waitpid(pid, &status, WNOHANG) == pid) {
                 exited = true;
@@ -172,6 +174,8 @@ TEST(TransferCrash, KilledAgainAndAgainLosesNothing)
         ::kill(pid, SIGKILL);
         ::waitpid(pid, &status, 0);
         ++killed;
+        longestKilledRun = std::max(longestKilledRun, std::chrono::duration_cast<std::chrono::milliseconds>(
+                                                          std::chrono::steady_clock::now() - started));
     }
     EXPECT_GE(killed, kills) << "the batch finished after " << killed << " kills; make it bigger";
 
@@ -220,7 +224,14 @@ TEST(TransferCrash, KilledAgainAndAgainLosesNothing)
     const int resumed = int(text.count("Resuming download ") + text.count("Resuming upload "));
     std::cout << "[crash] " << killed << " kills, " << resumed << " resumed attempts, " << files << " files up to "
               << maxMib << " MiB" << std::endl;
-    EXPECT_GT(resumed, 0);
+    // The queue writes its state at most 2 s after a change: only a run that
+    // lived past that leaves a stored transfer to resume. On a fast machine
+    // every run is killed sooner, and each restart begins its files at byte
+    // 0 (nothing is lost either way: the checks above hold).
+    if (longestKilledRun >= std::chrono::milliseconds(2500)) {
+        EXPECT_GT(resumed, 0);
+    }
+    std::cout << "[crash] longest killed run " << longestKilledRun.count() << " ms" << std::endl;
     EXPECT_FALSE(text.contains(QByteArray::fromStdString(testAccount().password))) << "the password was logged";
 }
 
