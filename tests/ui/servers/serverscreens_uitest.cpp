@@ -403,6 +403,15 @@ TEST_F(ServerScreensTest, AddTestTrustSaveEditAndDeleteSftpAndFtpsServers)
     testing_support::spin(std::chrono::milliseconds(400));
     click(card(QStringLiteral("Renamed SSH")));
     EXPECT_TRUE(waitUntil([&] { return router->location() == QStringLiteral("/browser/") + sshId; }));
+    // The browser connects and lists; the test ends once it has, so that its
+    // work never outlives the test's services.
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            QQuickItem *screen = item(QStringLiteral("fileBrowserScreen"));
+            QObject *w = screen ? qvariant_cast<QObject *>(screen->property("wrapper")) : nullptr;
+            return w && w->property("isConnected").toBool() && !w->property("isLoading").toBool();
+        },
+        std::chrono::seconds(30)));
 }
 
 TEST_F(ServerScreensTest, DecliningTheHostKeySendsNoPasswordAndSaysWhy)
