@@ -1,7 +1,7 @@
 #include "filerowsmodel.h"
 
 #include "base/utils/byteformat.h"
-#include "displayname.h"
+#include "base/utils/remotename.h"
 #include "formatmodifieddate.h"
 #include "vxfileitemdata.h"
 
@@ -58,7 +58,7 @@ QVariant FileRowsModel::data(const QModelIndex &index, int role) const
     const FileItemModel &item = entryAt(index.row());
     switch (role) {
     case NameRole: return item.name;
-    case DisplayNameRole: return displayName(item.name);
+    case DisplayNameRole: return remotename::forDisplay(item.name);
     case CategoryRole: return int(_mapFileType(item));
     case IconRole: return vxFileTypeIcon(_mapFileType(item));
     case SizeRole: return item.size.value_or(-1);

@@ -1,6 +1,6 @@
 #include "foldertreemodel.h"
 
-#include "displayname.h"
+#include "base/utils/remotename.h"
 
 #include <utility>
 
@@ -57,7 +57,7 @@ QVariant FolderTreeModel::data(const QModelIndex &index, int role) const
     const Row &row = m_rows.at(index.row());
     switch (role) {
     case NameRole: return row.node.name;
-    case DisplayNameRole: return displayName(row.node.name);
+    case DisplayNameRole: return remotename::forDisplay(row.node.name);
     case PathRole: return row.node.path;
     case DepthRole: return row.depth;
     case HasToggleRole: return row.hasChildren || !row.node.isExpanded;
