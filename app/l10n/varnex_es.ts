@@ -1896,10 +1896,20 @@ Instala Node.js para gestionar aquí tus procesos.</translation>
         <extracomment>Settings: sign-out button; also the confirm button of the sign-out dialog.</extracomment>
         <translation>Cerrar sesión</translation>
     </message>
+    <message id="settings_account_signInDesc">
+        <source>Keep your servers on all your devices, end-to-end encrypted</source>
+        <extracomment>Settings: account section, the line below "Sign in to sync your servers" when signed out.</extracomment>
+        <translation>Tus servidores en todos tus dispositivos, con cifrado de extremo a extremo</translation>
+    </message>
     <message id="settings_account_signInToSync">
         <source>Sign in to sync your servers</source>
         <extracomment>Settings: account section title when signed out.</extracomment>
         <translation>Inicia sesión para sincronizar tus servidores</translation>
+    </message>
+    <message id="settings_account_user">
+        <source>User</source>
+        <extracomment>Settings: account section, shown instead of the e-mail when it is unknown.</extracomment>
+        <translation>Usuario</translation>
     </message>
     <message id="settings_advanced">
         <source>Advanced</source>

@@ -1896,10 +1896,20 @@ Installez Node.js pour gérer vos processus ici.</translation>
         <extracomment>Settings: sign-out button; also the confirm button of the sign-out dialog.</extracomment>
         <translation>Se déconnecter</translation>
     </message>
+    <message id="settings_account_signInDesc">
+        <source>Keep your servers on all your devices, end-to-end encrypted</source>
+        <extracomment>Settings: account section, the line below "Sign in to sync your servers" when signed out.</extracomment>
+        <translation>Vos serveurs sur tous vos appareils, chiffrés de bout en bout</translation>
+    </message>
     <message id="settings_account_signInToSync">
         <source>Sign in to sync your servers</source>
         <extracomment>Settings: account section title when signed out.</extracomment>
         <translation>Connectez-vous pour synchroniser vos serveurs</translation>
+    </message>
+    <message id="settings_account_user">
+        <source>User</source>
+        <extracomment>Settings: account section, shown instead of the e-mail when it is unknown.</extracomment>
+        <translation>Utilisateur</translation>
     </message>
     <message id="settings_advanced">
         <source>Advanced</source>

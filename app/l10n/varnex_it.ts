@@ -1896,10 +1896,20 @@ Installa Node.js per gestire qui i tuoi processi.</translation>
         <extracomment>Settings: sign-out button; also the confirm button of the sign-out dialog.</extracomment>
         <translation>Esci</translation>
     </message>
+    <message id="settings_account_signInDesc">
+        <source>Keep your servers on all your devices, end-to-end encrypted</source>
+        <extracomment>Settings: account section, the line below "Sign in to sync your servers" when signed out.</extracomment>
+        <translation>I tuoi server su tutti i dispositivi, con crittografia end-to-end</translation>
+    </message>
     <message id="settings_account_signInToSync">
         <source>Sign in to sync your servers</source>
         <extracomment>Settings: account section title when signed out.</extracomment>
         <translation>Accedi per sincronizzare i tuoi server</translation>
+    </message>
+    <message id="settings_account_user">
+        <source>User</source>
+        <extracomment>Settings: account section, shown instead of the e-mail when it is unknown.</extracomment>
+        <translation>Utente</translation>
     </message>
     <message id="settings_advanced">
         <source>Advanced</source>

@@ -1895,10 +1895,20 @@ Node.jsをインストールすると、ここでプロセスを管理できま�
         <extracomment>Settings: sign-out button; also the confirm button of the sign-out dialog.</extracomment>
         <translation>サインアウト</translation>
     </message>
+    <message id="settings_account_signInDesc">
+        <source>Keep your servers on all your devices, end-to-end encrypted</source>
+        <extracomment>Settings: account section, the line below "Sign in to sync your servers" when signed out.</extracomment>
+        <translation>エンドツーエンド暗号化で、すべてのデバイスでサーバーを利用</translation>
+    </message>
     <message id="settings_account_signInToSync">
         <source>Sign in to sync your servers</source>
         <extracomment>Settings: account section title when signed out.</extracomment>
         <translation>サインインしてサーバーを同期</translation>
+    </message>
+    <message id="settings_account_user">
+        <source>User</source>
+        <extracomment>Settings: account section, shown instead of the e-mail when it is unknown.</extracomment>
+        <translation>ユーザー</translation>
     </message>
     <message id="settings_advanced">
         <source>Advanced</source>

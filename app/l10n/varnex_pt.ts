@@ -1896,10 +1896,20 @@ Instale o Node.js para gerenciar seus processos aqui.</translation>
         <extracomment>Settings: sign-out button; also the confirm button of the sign-out dialog.</extracomment>
         <translation>Sair</translation>
     </message>
+    <message id="settings_account_signInDesc">
+        <source>Keep your servers on all your devices, end-to-end encrypted</source>
+        <extracomment>Settings: account section, the line below "Sign in to sync your servers" when signed out.</extracomment>
+        <translation>Seus servidores em todos os seus dispositivos, com criptografia de ponta a ponta</translation>
+    </message>
     <message id="settings_account_signInToSync">
         <source>Sign in to sync your servers</source>
         <extracomment>Settings: account section title when signed out.</extracomment>
         <translation>Entre para sincronizar seus servidores</translation>
+    </message>
+    <message id="settings_account_user">
+        <source>User</source>
+        <extracomment>Settings: account section, shown instead of the e-mail when it is unknown.</extracomment>
+        <translation>Usuário</translation>
     </message>
     <message id="settings_advanced">
         <source>Advanced</source>
