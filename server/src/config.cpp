@@ -1,5 +1,7 @@
 #include "config.h"
 
+#include "releases/releasecommand.h"
+
 #include <arpa/inet.h>
 #include <unistd.h>
 
@@ -75,8 +77,6 @@ const std::vector<Option> &options()
          [](Config &c, const std::string &v) { c.smtpPassword = v; }},
         {"mail-from", "ADDRESS", "sender of mails (default \"Varnex Accounts <no-reply@localhost>\")",
          [](Config &c, const std::string &v) { c.mailFrom = v; }},
-        {"updates-file", "FILE", "JSON answer for GET /api/updates/latest (default: no update)",
-         [](Config &c, const std::string &v) { c.updatesFile = v; }},
         {"access-token-ttl", "DURATION", "lifetime of access tokens (default 15m)",
          [](Config &c, const std::string &v) { c.accessTokenTtl = parseDurationOption("access-token-ttl", v); }},
         {"refresh-token-ttl", "DURATION", "lifetime of refresh tokens (default 30d)",
@@ -206,8 +206,6 @@ void validate(Config &c, const EnvironmentLookup &env)
     if (!c.smtpUrl.empty() && c.smtpUrl.rfind("smtp://", 0) != 0 && c.smtpUrl.rfind("smtps://", 0) != 0)
         throw ConfigError("--smtp-url must start with smtp:// or smtps://");
     if (c.hash.memoryKiB < 8 * c.hash.parallelism) throw ConfigError("--hash-memory-kib must be at least 8");
-    if (!c.updatesFile.empty() && ::access(c.updatesFile.c_str(), R_OK) != 0)
-        throw ConfigError("cannot read " + c.updatesFile);
 }
 
 } // namespace
@@ -288,6 +286,7 @@ LoadedConfig loadConfig(const std::vector<std::string> &args, const EnvironmentL
 std::string usageText()
 {
     std::string text = "Usage: varnex-accountd [--config FILE] [--name value]...\n"
+                       "       varnex-accountd release add|list|remove [--name value]...\n"
                        "\n"
                        "Zero-knowledge account and sync service for Varnex. The API is served under /api,\n"
                        "the password-reset page at /reset-password.\n"
@@ -303,7 +302,10 @@ std::string usageText()
         text += left + o.help + "\n";
     }
     text += "  --help                        show this text\n"
-            "  --version                     show the version\n";
+            "  --version                     show the version\n"
+            "\n"
+            "Releases offered by the update feed (GET /api/updates/latest):\n";
+    text += releaseUsageText();
     return text;
 }
 

@@ -34,7 +34,6 @@ struct Config
     std::string smtpUser;
     std::string smtpPassword;
     std::string mailFrom = "Varnex Accounts <no-reply@localhost>";
-    std::string updatesFile;
     Micros accessTokenTtl = 15 * 60 * kMicrosPerSecond;
     Micros refreshTokenTtl = 30LL * 86400 * kMicrosPerSecond;
     Micros resetTokenTtl = 3600 * kMicrosPerSecond;

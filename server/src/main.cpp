@@ -10,6 +10,7 @@
 #include "http/httpsupport.h"
 #include "log.h"
 #include "mail/mailer.h"
+#include "releases/releasecommand.h"
 #include "storage/sqlitestorage.h"
 
 #include <curl/curl.h>
@@ -85,6 +86,11 @@ bool writePortFile(const std::string &path, int port)
 
 int main(int argc, char **argv)
 {
+    if (argc > 1 && std::string(argv[1]) == "release") {
+        SystemClock clock;
+        return runReleaseCommand(std::vector<std::string>(argv + 2, argv + argc),
+                                 [](const char *name) { return std::getenv(name); }, clock, std::cout, std::cerr);
+    }
     LoadedConfig loaded;
     try {
         loaded = loadConfig(std::vector<std::string>(argv + 1, argv + argc),
@@ -179,7 +185,7 @@ int main(int argc, char **argv)
     resetSettings.tokenLifetime = config.resetTokenTtl;
     PasswordResetService reset(*storage, slowHash, sessions, *mail, clock, resetSettings);
 
-    http::AppContext app{auth, sync, reset, config.updatesFile, config.trustProxy};
+    http::AppContext app{auth, sync, reset, *storage, config.trustProxy};
     http::configureServer(*server, app);
 
     if (!config.portFile.empty() && !writePortFile(config.portFile, port)) {

@@ -5,6 +5,7 @@
 #include "accounts/passwordreset.h"
 #include "accounts/sessionservice.h"
 #include "accounts/syncservice.h"
+#include "storage/releasestore.h"
 #include "trustedproxies.h"
 
 #include <httplib.h>
@@ -22,7 +23,7 @@ struct AppContext
     AuthService &auth;
     SyncService &sync;
     PasswordResetService &reset;
-    std::string updatesFile;
+    ReleaseStore &releases;
     TrustedProxies trustProxy;
 };
 

@@ -68,6 +68,23 @@ CREATE TABLE sync_cursors (
     PRIMARY KEY (user_id, device_id)
 );
 )sql",
+        // 2: releases offered by the update feed
+        R"sql(
+CREATE TABLE releases (
+    version TEXT NOT NULL,
+    platform TEXT NOT NULL,
+    channel TEXT NOT NULL,
+    url TEXT NOT NULL,
+    size INTEGER,
+    sha256 TEXT NOT NULL,
+    notes TEXT,
+    min_os_version TEXT,
+    mandatory INTEGER NOT NULL DEFAULT 0,
+    release_date INTEGER NOT NULL,
+    PRIMARY KEY (version, platform, channel)
+);
+CREATE INDEX releases_platform ON releases(platform, channel);
+)sql",
     };
     return steps;
 }

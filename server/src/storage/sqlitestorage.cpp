@@ -390,4 +390,49 @@ std::optional<Micros> SqliteStorage::fetchCursor(const std::string &userId, cons
     return s.integer(0);
 }
 
+// ---- releases ------------------------------------------------------------
+
+bool SqliteStorage::insertRelease(const ReleaseRecord &r)
+{
+    std::lock_guard lock(_mutex);
+    SqliteStatement s(_db, "INSERT INTO releases (version, platform, channel, url, size, sha256, notes, "
+                           "min_os_version, mandatory, release_date) VALUES (?,?,?,?,?,?,?,?,?,?)");
+    s.bind(1, r.version).bind(2, r.platform).bind(3, r.channel).bind(4, r.url).bind(5, r.size).bind(6, r.sha256);
+    s.bind(7, r.notes).bind(8, r.minOsVersion).bind(9, std::int64_t{r.mandatory ? 1 : 0}).bind(10, r.releaseDate);
+    return s.run() == SQLITE_OK;
+}
+
+std::vector<ReleaseRecord> SqliteStorage::listReleases(const std::string &platform)
+{
+    std::lock_guard lock(_mutex);
+    SqliteStatement s(_db, "SELECT version, platform, channel, url, size, sha256, notes, min_os_version, mandatory, "
+                           "release_date FROM releases WHERE ? = '' OR platform = ? "
+                           "ORDER BY release_date DESC, version, platform, channel");
+    s.bind(1, platform).bind(2, platform);
+    std::vector<ReleaseRecord> out;
+    while (s.step()) {
+        ReleaseRecord r;
+        r.version = s.text(0);
+        r.platform = s.text(1);
+        r.channel = s.text(2);
+        r.url = s.text(3);
+        r.size = s.optionalInteger(4);
+        r.sha256 = s.text(5);
+        r.notes = s.optionalText(6);
+        r.minOsVersion = s.optionalText(7);
+        r.mandatory = s.integer(8) != 0;
+        r.releaseDate = s.integer(9);
+        out.push_back(std::move(r));
+    }
+    return out;
+}
+
+bool SqliteStorage::deleteRelease(const std::string &version, const std::string &platform, const std::string &channel)
+{
+    std::lock_guard lock(_mutex);
+    SqliteStatement s(_db, "DELETE FROM releases WHERE version = ? AND platform = ? AND channel = ?");
+    s.bind(1, version).bind(2, platform).bind(3, channel).run();
+    return sqlite3_changes(_db) > 0;
+}
+
 } // namespace accountd

@@ -2,6 +2,7 @@
 // The embedded store: one SQLite file in WAL mode, schema versioned in the
 // table schema_version. One connection serialised by a mutex; the work done
 // under it is short (the slow hashing happens outside).
+#include "storage/releasestore.h"
 #include "storage/storage.h"
 
 #include <mutex>
@@ -10,7 +11,7 @@ struct sqlite3;
 
 namespace accountd {
 
-class SqliteStorage final : public Storage
+class SqliteStorage final : public Storage, public ReleaseStore
 {
 public:
     // Opens or creates the file (mode 0600) and brings its schema up to date.
@@ -53,6 +54,10 @@ public:
 
     void setFetchCursor(const std::string &userId, const std::string &deviceId, Micros at) override;
     std::optional<Micros> fetchCursor(const std::string &userId, const std::string &deviceId) override;
+
+    bool insertRelease(const ReleaseRecord &release) override;
+    std::vector<ReleaseRecord> listReleases(const std::string &platform) override;
+    bool deleteRelease(const std::string &version, const std::string &platform, const std::string &channel) override;
 
 private:
     void _exec(const char *sql);

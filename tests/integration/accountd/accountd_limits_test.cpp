@@ -127,7 +127,7 @@ std::vector<std::unique_ptr<RawConnection>> openIdleConnections(int port, int co
     for (int i = 0; i < count; ++i) {
         auto c = std::make_unique<RawConnection>(port);
         EXPECT_TRUE(c->connected());
-        c->send("GET /api/updates/latest HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+        c->send("GET /api/updates/latest?platform=linux&current=0.1.0 HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
         EXPECT_NE(c->receive().find("200"), std::string::npos);
         idle.push_back(std::move(c));
     }
@@ -174,7 +174,7 @@ std::pair<int, double> timedRequest(const AccountdProcess &service)
     auto client = service.client();
     client.set_read_timeout(20);
     const auto start = SteadyClock::now();
-    const auto r = client.Get("/api/updates/latest");
+    const auto r = client.Get("/api/updates/latest?platform=linux&current=0.1.0");
     return {r ? r->status : -1, secondsSince(start)};
 }
 

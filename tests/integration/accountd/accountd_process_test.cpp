@@ -42,7 +42,7 @@ TEST(AccountdProcess, ServesHttpsWithTheConfiguredCertificate)
     httplib::SSLClient client("127.0.0.1", service.port());
     client.set_ca_cert_path(service.certificate().c_str());
     client.enable_server_certificate_verification(true);
-    const auto result = client.Get("/api/updates/latest");
+    const auto result = client.Get("/api/updates/latest?platform=linux&current=0.1.0");
     ASSERT_TRUE(result) << httplib::to_string(result.error());
     EXPECT_EQ(result->status, 200);
     // Plain HTTP to the TLS port gets nowhere.
@@ -169,19 +169,46 @@ TEST(AccountdProcess, DatabaseHoldsNoSecretSentInTheClear)
     for (const auto &secret : secrets) EXPECT_EQ(log.find(secret), std::string::npos) << "a secret is in the log";
 }
 
-TEST(AccountdProcess, UpdateFeedServesTheConfiguredAnswer)
+TEST(AccountdProcess, UpdateFeedOffersReleasesPublishedWithTheReleaseCommand)
 {
-    const fs::path folder = AccountdProcess::makeTempFolder("accountd-feed-");
-    std::ofstream(folder / "latest.json") << R"({"update_available": true, "version": "0.2.0",
-        "download_url": "https://example.com/Varnex-0.2.0.exe", "release_date": "2024-06-01T00:00:00Z"})";
-    AccountdProcess service({"--updates-file", (folder / "latest.json").string()});
+    AccountdProcess service;
+    const std::string digest(64, 'c');
+    // Published while the service runs, into its database.
+    const ExitResult added = AccountdProcess::runToExit(
+        {"release", "add", "--database", service.database().string(), "--version", "0.2.0", "--platform", "linux",
+         "--url", "https://example.com/Varnex-0.2.0.AppImage", "--size", "2048", "--sha256", digest, "--notes",
+         "Faster listings", "--date", "2024-06-01T00:00:00Z"});
+    ASSERT_EQ(added.code, 0) << added.output;
     auto client = service.client();
-    Reply r = getJson(client, "/api/updates/latest?platform=linux&current=0.1.0");
-    EXPECT_EQ(r.body["update_available"], true);
-    EXPECT_EQ(r.body["version"], "0.2.0");
-    r = getJson(client, "/api/updates/latest?platform=linux&current=0.2.0");
-    EXPECT_EQ(r.body["update_available"], false);
-    fs::remove_all(folder);
+    Reply r = getJson(client, "/api/updates/latest?platform=linux&current=0.1.0&channel=stable&build=7");
+    ASSERT_EQ(r.status, 200) << r.raw;
+    EXPECT_EQ(r.body, json({{"update_available", true},
+                            {"version", "0.2.0"},
+                            {"download_url", "https://example.com/Varnex-0.2.0.AppImage"},
+                            {"release_date", "2024-06-01T00:00:00.000Z"},
+                            {"mandatory", false},
+                            {"sha256", digest},
+                            {"channel", "stable"},
+                            {"file_size", 2048},
+                            {"release_notes", "Faster listings"}}));
+    for (const char *query : {"platform=linux&current=0.2.0", "platform=windows&current=0.1.0"})
+        EXPECT_EQ(getJson(client, std::string("/api/updates/latest?") + query).body,
+                  json({{"update_available", false}}))
+            << query;
+    struct Case
+    {
+        const char *query;
+        const char *expected;
+    } bad[] = {
+        {"current=0.1.0", "platform must be one of linux, windows, macos"},
+        {"platform=linux", "current must be a version such as 1.4.0"},
+        {"platform=linux&current=0.1.0&channel=nightly", "channel must be one of stable, beta, dev"},
+    };
+    for (const auto &c : bad) {
+        r = getJson(client, std::string("/api/updates/latest?") + c.query);
+        EXPECT_EQ(r.status, 400) << c.query;
+        EXPECT_EQ(r.body["error"], c.expected) << r.raw;
+    }
 }
 
 TEST(AccountdProcess, KeepsItsDataAcrossRestarts)
