@@ -1766,6 +1766,11 @@ Install Node.js to manage your processes here.</translation>
         <extracomment>File browser: transient message after queueing a folder download. {name} is a folder name, {count} the whole number of files queued.</extracomment>
         <translation>Download started: {name} (files: {count})</translation>
     </message>
+    <message id="router_folderDownloadPartial">
+        <source>Download started: {name} (files: {count}); {left} entries left out: their names cannot be saved on this computer</source>
+        <extracomment>File browser: transient message after queueing a folder download when some remote names could not be saved locally (they would leave the chosen folder or are not valid here). {name} is a folder name, {count} the number of files queued, {left} the number of entries left out.</extracomment>
+        <translation>Download started: {name} (files: {count}); {left} entries left out: their names cannot be saved on this computer</translation>
+    </message>
     <message id="router_folderUploadStarted">
         <source>Upload started: {name} (files: {count})</source>
         <extracomment>File browser: transient message after queueing a folder upload. {name} is a folder name, {count} the whole number of files queued.</extracomment>
@@ -2803,6 +2808,11 @@ Use the bookmark icon to save commands.</translation>
         <extracomment>Update dialog: title.</extracomment>
         <translation>Update Available</translation>
     </message>
+    <message id="updater_checksumFailed">
+        <source>Checksum verification failed</source>
+        <extracomment>Update dialog: error when the downloaded file does not match its SHA-256 checksum.</extracomment>
+        <translation>Checksum verification failed</translation>
+    </message>
     <message id="updater_currentVersion">
         <source>Current Version</source>
         <extracomment>Update dialog: caption followed by &quot;: &quot; and the installed version.</extracomment>
@@ -2817,6 +2827,11 @@ Use the bookmark icon to save commands.</translation>
         <source>Download complete! Click &quot;Install &amp; Restart&quot; to apply the update.</source>
         <extracomment>Update dialog: text. &quot;Install &amp; Restart&quot; is the button updater_install: use the same words.</extracomment>
         <translation>Download complete! Click &quot;Install &amp; Restart&quot; to apply the update.</translation>
+    </message>
+    <message id="updater_downloadFailed">
+        <source>Download failed: {reason}</source>
+        <extracomment>Update dialog: error. {reason} is an HTTP status number or a system message.</extracomment>
+        <translation>Download failed: {reason}</translation>
     </message>
     <message id="updater_downloadSize">
         <source>Download Size</source>
@@ -2833,10 +2848,30 @@ Use the bookmark icon to save commands.</translation>
         <extracomment>Update dialog: title.</extracomment>
         <translation>Update Error</translation>
     </message>
+    <message id="updater_feedInvalid">
+        <source>The update server sent an answer that could not be read.</source>
+        <extracomment>Update dialog: error when the update server&apos;s answer cannot be read.</extracomment>
+        <translation>The update server sent an answer that could not be read.</translation>
+    </message>
+    <message id="updater_fileNotFound">
+        <source>Update file not found</source>
+        <extracomment>Update dialog: error when the downloaded file is gone.</extracomment>
+        <translation>Update file not found</translation>
+    </message>
+    <message id="updater_insecureAddress">
+        <source>Updates are only fetched over HTTPS; this address was refused.</source>
+        <extracomment>Update dialog: error when an update address is not HTTPS.</extracomment>
+        <translation>Updates are only fetched over HTTPS; this address was refused.</translation>
+    </message>
     <message id="updater_install">
         <source>Install &amp; Restart</source>
         <extracomment>Update dialog: button.</extracomment>
         <translation>Install &amp; Restart</translation>
+    </message>
+    <message id="updater_installFailed">
+        <source>The update could not be installed: {reason}</source>
+        <extracomment>Update dialog: error. {reason} is a system message.</extracomment>
+        <translation>The update could not be installed: {reason}</translation>
     </message>
     <message id="updater_installing">
         <source>Installing...</source>
@@ -2863,15 +2898,40 @@ Use the bookmark icon to save commands.</translation>
         <extracomment>Update dialog: title when the update has to be installed by hand.</extracomment>
         <translation>Install Manually</translation>
     </message>
+    <message id="updater_networkError">
+        <source>Could not reach the update server: {reason}</source>
+        <extracomment>Update dialog: error. {reason} is a system message.</extracomment>
+        <translation>Could not reach the update server: {reason}</translation>
+    </message>
     <message id="updater_newVersion">
         <source>New Version</source>
         <extracomment>Update dialog: caption followed by &quot;: &quot; and the offered version.</extracomment>
         <translation>New Version</translation>
     </message>
+    <message id="updater_noAnswer">
+        <source>The update server did not answer within {seconds} seconds.</source>
+        <extracomment>Update dialog: error. {seconds} is a whole number.</extracomment>
+        <translation>The update server did not answer within {seconds} seconds.</translation>
+    </message>
+    <message id="updater_noChecksum">
+        <source>This update comes without a SHA-256 checksum, so it was not downloaded.</source>
+        <extracomment>Update dialog: error when the update server gave no SHA-256 checksum.</extracomment>
+        <translation>This update comes without a SHA-256 checksum, so it was not downloaded.</translation>
+    </message>
+    <message id="updater_packageManaged">
+        <source>Version {version} is available. Update Varnex with your system&apos;s package manager.</source>
+        <extracomment>Update dialog: text when the system&apos;s package manager updates the program. {version} is a version number such as 1.4.0.</extracomment>
+        <translation>Version {version} is available. Update Varnex with your system&apos;s package manager.</translation>
+    </message>
     <message id="updater_ready">
         <source>Ready to Install</source>
         <extracomment>Update dialog: title.</extracomment>
         <translation>Ready to Install</translation>
+    </message>
+    <message id="updater_serverResponded">
+        <source>Update server responded with {status}</source>
+        <extracomment>Update dialog: error. {status} is an HTTP status number.</extracomment>
+        <translation>Update server responded with {status}</translation>
     </message>
     <message id="updater_unknownError">
         <source>An unknown error occurred</source>

@@ -1766,6 +1766,11 @@ Instala Node.js para gestionar aquí tus procesos.</translation>
         <extracomment>File browser: transient message after queueing a folder download. {name} is a folder name, {count} the whole number of files queued.</extracomment>
         <translation>Descarga iniciada: {name} (archivos: {count})</translation>
     </message>
+    <message id="router_folderDownloadPartial">
+        <source>Download started: {name} (files: {count}); {left} entries left out: their names cannot be saved on this computer</source>
+        <extracomment>File browser: transient message after queueing a folder download when some remote names could not be saved locally (they would leave the chosen folder or are not valid here). {name} is a folder name, {count} the number of files queued, {left} the number of entries left out.</extracomment>
+        <translation>Descarga iniciada: {name} (archivos: {count}); {left} elementos omitidos: sus nombres no se pueden guardar en este equipo</translation>
+    </message>
     <message id="router_folderUploadStarted">
         <source>Upload started: {name} (files: {count})</source>
         <extracomment>File browser: transient message after queueing a folder upload. {name} is a folder name, {count} the whole number of files queued.</extracomment>
@@ -2803,6 +2808,11 @@ Usa el icono de marcador para guardar comandos.</translation>
         <extracomment>Update dialog: title.</extracomment>
         <translation>Actualización disponible</translation>
     </message>
+    <message id="updater_checksumFailed">
+        <source>Checksum verification failed</source>
+        <extracomment>Update dialog: error when the downloaded file does not match its SHA-256 checksum.</extracomment>
+        <translation>La verificación de la suma de comprobación ha fallado</translation>
+    </message>
     <message id="updater_currentVersion">
         <source>Current Version</source>
         <extracomment>Update dialog: caption followed by &quot;: &quot; and the installed version.</extracomment>
@@ -2817,6 +2827,11 @@ Usa el icono de marcador para guardar comandos.</translation>
         <source>Download complete! Click &quot;Install &amp; Restart&quot; to apply the update.</source>
         <extracomment>Update dialog: text. &quot;Install &amp; Restart&quot; is the button updater_install: use the same words.</extracomment>
         <translation>¡Descarga completada! Haz clic en &quot;Instalar y reiniciar&quot; para aplicar la actualización.</translation>
+    </message>
+    <message id="updater_downloadFailed">
+        <source>Download failed: {reason}</source>
+        <extracomment>Update dialog: error. {reason} is an HTTP status number or a system message.</extracomment>
+        <translation>Error en la descarga: {reason}</translation>
     </message>
     <message id="updater_downloadSize">
         <source>Download Size</source>
@@ -2833,10 +2848,30 @@ Usa el icono de marcador para guardar comandos.</translation>
         <extracomment>Update dialog: title.</extracomment>
         <translation>Error de actualización</translation>
     </message>
+    <message id="updater_feedInvalid">
+        <source>The update server sent an answer that could not be read.</source>
+        <extracomment>Update dialog: error when the update server&apos;s answer cannot be read.</extracomment>
+        <translation>El servidor de actualizaciones envió una respuesta que no se pudo leer.</translation>
+    </message>
+    <message id="updater_fileNotFound">
+        <source>Update file not found</source>
+        <extracomment>Update dialog: error when the downloaded file is gone.</extracomment>
+        <translation>No se encontró el archivo de actualización</translation>
+    </message>
+    <message id="updater_insecureAddress">
+        <source>Updates are only fetched over HTTPS; this address was refused.</source>
+        <extracomment>Update dialog: error when an update address is not HTTPS.</extracomment>
+        <translation>Las actualizaciones solo se obtienen mediante HTTPS; se rechazó esta dirección.</translation>
+    </message>
     <message id="updater_install">
         <source>Install &amp; Restart</source>
         <extracomment>Update dialog: button.</extracomment>
         <translation>Instalar y reiniciar</translation>
+    </message>
+    <message id="updater_installFailed">
+        <source>The update could not be installed: {reason}</source>
+        <extracomment>Update dialog: error. {reason} is a system message.</extracomment>
+        <translation>No se pudo instalar la actualización: {reason}</translation>
     </message>
     <message id="updater_installing">
         <source>Installing...</source>
@@ -2863,15 +2898,40 @@ Usa el icono de marcador para guardar comandos.</translation>
         <extracomment>Update dialog: title when the update has to be installed by hand.</extracomment>
         <translation>Instalar manualmente</translation>
     </message>
+    <message id="updater_networkError">
+        <source>Could not reach the update server: {reason}</source>
+        <extracomment>Update dialog: error. {reason} is a system message.</extracomment>
+        <translation>No se pudo contactar con el servidor de actualizaciones: {reason}</translation>
+    </message>
     <message id="updater_newVersion">
         <source>New Version</source>
         <extracomment>Update dialog: caption followed by &quot;: &quot; and the offered version.</extracomment>
         <translation>Nueva versión</translation>
     </message>
+    <message id="updater_noAnswer">
+        <source>The update server did not answer within {seconds} seconds.</source>
+        <extracomment>Update dialog: error. {seconds} is a whole number.</extracomment>
+        <translation>El servidor de actualizaciones no respondió en {seconds} segundos.</translation>
+    </message>
+    <message id="updater_noChecksum">
+        <source>This update comes without a SHA-256 checksum, so it was not downloaded.</source>
+        <extracomment>Update dialog: error when the update server gave no SHA-256 checksum.</extracomment>
+        <translation>Esta actualización no tiene suma de comprobación SHA-256, así que no se descargó.</translation>
+    </message>
+    <message id="updater_packageManaged">
+        <source>Version {version} is available. Update Varnex with your system&apos;s package manager.</source>
+        <extracomment>Update dialog: text when the system&apos;s package manager updates the program. {version} is a version number such as 1.4.0.</extracomment>
+        <translation>La versión {version} está disponible. Actualiza Varnex con el gestor de paquetes de tu sistema.</translation>
+    </message>
     <message id="updater_ready">
         <source>Ready to Install</source>
         <extracomment>Update dialog: title.</extracomment>
         <translation>Lista para instalar</translation>
+    </message>
+    <message id="updater_serverResponded">
+        <source>Update server responded with {status}</source>
+        <extracomment>Update dialog: error. {status} is an HTTP status number.</extracomment>
+        <translation>El servidor de actualizaciones respondió con {status}</translation>
     </message>
     <message id="updater_unknownError">
         <source>An unknown error occurred</source>

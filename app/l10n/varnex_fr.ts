@@ -1766,6 +1766,11 @@ Installez Node.js pour gérer vos processus ici.</translation>
         <extracomment>File browser: transient message after queueing a folder download. {name} is a folder name, {count} the whole number of files queued.</extracomment>
         <translation>Téléchargement démarré : {name} (fichiers : {count})</translation>
     </message>
+    <message id="router_folderDownloadPartial">
+        <source>Download started: {name} (files: {count}); {left} entries left out: their names cannot be saved on this computer</source>
+        <extracomment>File browser: transient message after queueing a folder download when some remote names could not be saved locally (they would leave the chosen folder or are not valid here). {name} is a folder name, {count} the number of files queued, {left} the number of entries left out.</extracomment>
+        <translation>Téléchargement démarré : {name} (fichiers : {count}) ; {left} éléments ignorés : leurs noms ne peuvent pas être enregistrés sur cet ordinateur</translation>
+    </message>
     <message id="router_folderUploadStarted">
         <source>Upload started: {name} (files: {count})</source>
         <extracomment>File browser: transient message after queueing a folder upload. {name} is a folder name, {count} the whole number of files queued.</extracomment>
@@ -2803,6 +2808,11 @@ Utilisez l’icône de signet pour enregistrer des commandes.</translation>
         <extracomment>Update dialog: title.</extracomment>
         <translation>Mise à jour disponible</translation>
     </message>
+    <message id="updater_checksumFailed">
+        <source>Checksum verification failed</source>
+        <extracomment>Update dialog: error when the downloaded file does not match its SHA-256 checksum.</extracomment>
+        <translation>La vérification de la somme de contrôle a échoué</translation>
+    </message>
     <message id="updater_currentVersion">
         <source>Current Version</source>
         <extracomment>Update dialog: caption followed by &quot;: &quot; and the installed version.</extracomment>
@@ -2817,6 +2827,11 @@ Utilisez l’icône de signet pour enregistrer des commandes.</translation>
         <source>Download complete! Click &quot;Install &amp; Restart&quot; to apply the update.</source>
         <extracomment>Update dialog: text. &quot;Install &amp; Restart&quot; is the button updater_install: use the same words.</extracomment>
         <translation>Téléchargement terminé ! Cliquez sur « Installer et redémarrer » pour appliquer la mise à jour.</translation>
+    </message>
+    <message id="updater_downloadFailed">
+        <source>Download failed: {reason}</source>
+        <extracomment>Update dialog: error. {reason} is an HTTP status number or a system message.</extracomment>
+        <translation>Échec du téléchargement : {reason}</translation>
     </message>
     <message id="updater_downloadSize">
         <source>Download Size</source>
@@ -2833,10 +2848,30 @@ Utilisez l’icône de signet pour enregistrer des commandes.</translation>
         <extracomment>Update dialog: title.</extracomment>
         <translation>Erreur de mise à jour</translation>
     </message>
+    <message id="updater_feedInvalid">
+        <source>The update server sent an answer that could not be read.</source>
+        <extracomment>Update dialog: error when the update server&apos;s answer cannot be read.</extracomment>
+        <translation>Le serveur de mises à jour a envoyé une réponse illisible.</translation>
+    </message>
+    <message id="updater_fileNotFound">
+        <source>Update file not found</source>
+        <extracomment>Update dialog: error when the downloaded file is gone.</extracomment>
+        <translation>Fichier de mise à jour introuvable</translation>
+    </message>
+    <message id="updater_insecureAddress">
+        <source>Updates are only fetched over HTTPS; this address was refused.</source>
+        <extracomment>Update dialog: error when an update address is not HTTPS.</extracomment>
+        <translation>Les mises à jour ne sont récupérées qu&apos;en HTTPS ; cette adresse a été refusée.</translation>
+    </message>
     <message id="updater_install">
         <source>Install &amp; Restart</source>
         <extracomment>Update dialog: button.</extracomment>
         <translation>Installer et redémarrer</translation>
+    </message>
+    <message id="updater_installFailed">
+        <source>The update could not be installed: {reason}</source>
+        <extracomment>Update dialog: error. {reason} is a system message.</extracomment>
+        <translation>La mise à jour n&apos;a pas pu être installée : {reason}</translation>
     </message>
     <message id="updater_installing">
         <source>Installing...</source>
@@ -2863,15 +2898,40 @@ Utilisez l’icône de signet pour enregistrer des commandes.</translation>
         <extracomment>Update dialog: title when the update has to be installed by hand.</extracomment>
         <translation>Installation manuelle</translation>
     </message>
+    <message id="updater_networkError">
+        <source>Could not reach the update server: {reason}</source>
+        <extracomment>Update dialog: error. {reason} is a system message.</extracomment>
+        <translation>Impossible de joindre le serveur de mises à jour : {reason}</translation>
+    </message>
     <message id="updater_newVersion">
         <source>New Version</source>
         <extracomment>Update dialog: caption followed by &quot;: &quot; and the offered version.</extracomment>
         <translation>Nouvelle version</translation>
     </message>
+    <message id="updater_noAnswer">
+        <source>The update server did not answer within {seconds} seconds.</source>
+        <extracomment>Update dialog: error. {seconds} is a whole number.</extracomment>
+        <translation>Le serveur de mises à jour n&apos;a pas répondu dans les {seconds} secondes.</translation>
+    </message>
+    <message id="updater_noChecksum">
+        <source>This update comes without a SHA-256 checksum, so it was not downloaded.</source>
+        <extracomment>Update dialog: error when the update server gave no SHA-256 checksum.</extracomment>
+        <translation>Cette mise à jour n&apos;a pas de somme de contrôle SHA-256 ; elle n&apos;a donc pas été téléchargée.</translation>
+    </message>
+    <message id="updater_packageManaged">
+        <source>Version {version} is available. Update Varnex with your system&apos;s package manager.</source>
+        <extracomment>Update dialog: text when the system&apos;s package manager updates the program. {version} is a version number such as 1.4.0.</extracomment>
+        <translation>La version {version} est disponible. Mettez Varnex à jour avec le gestionnaire de paquets de votre système.</translation>
+    </message>
     <message id="updater_ready">
         <source>Ready to Install</source>
         <extracomment>Update dialog: title.</extracomment>
         <translation>Prête à être installée</translation>
+    </message>
+    <message id="updater_serverResponded">
+        <source>Update server responded with {status}</source>
+        <extracomment>Update dialog: error. {status} is an HTTP status number.</extracomment>
+        <translation>Le serveur de mises à jour a répondu {status}</translation>
     </message>
     <message id="updater_unknownError">
         <source>An unknown error occurred</source>

@@ -1765,6 +1765,11 @@ Node.jsをインストールすると、ここでプロセスを管理できま�
         <extracomment>File browser: transient message after queueing a folder download. {name} is a folder name, {count} the whole number of files queued.</extracomment>
         <translation>ダウンロードを開始しました: {name}（ファイル数: {count}）</translation>
     </message>
+    <message id="router_folderDownloadPartial">
+        <source>Download started: {name} (files: {count}); {left} entries left out: their names cannot be saved on this computer</source>
+        <extracomment>File browser: transient message after queueing a folder download when some remote names could not be saved locally (they would leave the chosen folder or are not valid here). {name} is a folder name, {count} the number of files queued, {left} the number of entries left out.</extracomment>
+        <translation>ダウンロードを開始しました: {name}（ファイル数: {count}）。{left} 件は名前をこのコンピューターに保存できないため除外されました</translation>
+    </message>
     <message id="router_folderUploadStarted">
         <source>Upload started: {name} (files: {count})</source>
         <extracomment>File browser: transient message after queueing a folder upload. {name} is a folder name, {count} the whole number of files queued.</extracomment>
@@ -2802,6 +2807,11 @@ Use the bookmark icon to save commands.</source>
         <extracomment>Update dialog: title.</extracomment>
         <translation>アップデートがあります</translation>
     </message>
+    <message id="updater_checksumFailed">
+        <source>Checksum verification failed</source>
+        <extracomment>Update dialog: error when the downloaded file does not match its SHA-256 checksum.</extracomment>
+        <translation>チェックサムの検証に失敗しました</translation>
+    </message>
     <message id="updater_currentVersion">
         <source>Current Version</source>
         <extracomment>Update dialog: caption followed by &quot;: &quot; and the installed version.</extracomment>
@@ -2816,6 +2826,11 @@ Use the bookmark icon to save commands.</source>
         <source>Download complete! Click &quot;Install &amp; Restart&quot; to apply the update.</source>
         <extracomment>Update dialog: text. &quot;Install &amp; Restart&quot; is the button updater_install: use the same words.</extracomment>
         <translation>ダウンロードが完了しました。「インストールして再起動」をクリックして、アップデートを適用してください。</translation>
+    </message>
+    <message id="updater_downloadFailed">
+        <source>Download failed: {reason}</source>
+        <extracomment>Update dialog: error. {reason} is an HTTP status number or a system message.</extracomment>
+        <translation>ダウンロードに失敗しました: {reason}</translation>
     </message>
     <message id="updater_downloadSize">
         <source>Download Size</source>
@@ -2832,10 +2847,30 @@ Use the bookmark icon to save commands.</source>
         <extracomment>Update dialog: title.</extracomment>
         <translation>アップデートエラー</translation>
     </message>
+    <message id="updater_feedInvalid">
+        <source>The update server sent an answer that could not be read.</source>
+        <extracomment>Update dialog: error when the update server&apos;s answer cannot be read.</extracomment>
+        <translation>アップデートサーバーの応答を読み取れませんでした。</translation>
+    </message>
+    <message id="updater_fileNotFound">
+        <source>Update file not found</source>
+        <extracomment>Update dialog: error when the downloaded file is gone.</extracomment>
+        <translation>アップデートファイルが見つかりません</translation>
+    </message>
+    <message id="updater_insecureAddress">
+        <source>Updates are only fetched over HTTPS; this address was refused.</source>
+        <extracomment>Update dialog: error when an update address is not HTTPS.</extracomment>
+        <translation>アップデートは HTTPS でのみ取得します。このアドレスは拒否されました。</translation>
+    </message>
     <message id="updater_install">
         <source>Install &amp; Restart</source>
         <extracomment>Update dialog: button.</extracomment>
         <translation>インストールして再起動</translation>
+    </message>
+    <message id="updater_installFailed">
+        <source>The update could not be installed: {reason}</source>
+        <extracomment>Update dialog: error. {reason} is a system message.</extracomment>
+        <translation>アップデートをインストールできませんでした: {reason}</translation>
     </message>
     <message id="updater_installing">
         <source>Installing...</source>
@@ -2862,15 +2897,40 @@ Use the bookmark icon to save commands.</source>
         <extracomment>Update dialog: title when the update has to be installed by hand.</extracomment>
         <translation>手動でインストール</translation>
     </message>
+    <message id="updater_networkError">
+        <source>Could not reach the update server: {reason}</source>
+        <extracomment>Update dialog: error. {reason} is a system message.</extracomment>
+        <translation>アップデートサーバーに接続できませんでした: {reason}</translation>
+    </message>
     <message id="updater_newVersion">
         <source>New Version</source>
         <extracomment>Update dialog: caption followed by &quot;: &quot; and the offered version.</extracomment>
         <translation>新しいバージョン</translation>
     </message>
+    <message id="updater_noAnswer">
+        <source>The update server did not answer within {seconds} seconds.</source>
+        <extracomment>Update dialog: error. {seconds} is a whole number.</extracomment>
+        <translation>アップデートサーバーが {seconds} 秒以内に応答しませんでした。</translation>
+    </message>
+    <message id="updater_noChecksum">
+        <source>This update comes without a SHA-256 checksum, so it was not downloaded.</source>
+        <extracomment>Update dialog: error when the update server gave no SHA-256 checksum.</extracomment>
+        <translation>このアップデートには SHA-256 チェックサムがないため、ダウンロードしませんでした。</translation>
+    </message>
+    <message id="updater_packageManaged">
+        <source>Version {version} is available. Update Varnex with your system&apos;s package manager.</source>
+        <extracomment>Update dialog: text when the system&apos;s package manager updates the program. {version} is a version number such as 1.4.0.</extracomment>
+        <translation>バージョン {version} が利用可能です。システムのパッケージマネージャーで Varnex を更新してください。</translation>
+    </message>
     <message id="updater_ready">
         <source>Ready to Install</source>
         <extracomment>Update dialog: title.</extracomment>
         <translation>インストールの準備ができました</translation>
+    </message>
+    <message id="updater_serverResponded">
+        <source>Update server responded with {status}</source>
+        <extracomment>Update dialog: error. {status} is an HTTP status number.</extracomment>
+        <translation>アップデートサーバーの応答: {status}</translation>
     </message>
     <message id="updater_unknownError">
         <source>An unknown error occurred</source>
