@@ -2,10 +2,11 @@ import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import Varnex
+import Varnex.Updater
 
 // The root: the main window, its theme and language from the settings, and
 // the frame around every screen: the engine banner (only when the engine did
-// not load), the update banner's place, then the router's page.
+// not load), the update banner, then the router's page; the update dialog.
 ApplicationWindow {
     id: window
 
@@ -38,18 +39,23 @@ ApplicationWindow {
             visible: !AppShell.engineAvailable
         }
 
-        // The update banner's place: filled by the updater once it exists.
-        Loader {
-            id: updateBanner
-            objectName: "updateBannerSlot"
+        UpdateBanner {
             Layout.fillWidth: true
-            active: false
         }
 
         RouterView {
             Layout.fillWidth: true
             Layout.fillHeight: true
         }
+    }
+
+    UpdateDialog {
+        id: updateDialog
+    }
+
+    Connections {
+        target: Updater
+        function onDialogRequested() { updateDialog.open() }
     }
 
     VXSnackbarHost {

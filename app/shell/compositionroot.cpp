@@ -36,6 +36,8 @@
 #include "features/servers/serversnotifier.h"
 #include "features/transfers/loginmanagerkeepalive.h"
 #include "features/transfers/transferqueueservice.h"
+#include "features/updater/updatenotifier.h"
+#include "features/updater/updateservice.h"
 #include "core/transfers/transfergroups.h"
 #include "l10n/l10n.h"
 #include "shared/controls/vxsnackbar.h"
@@ -331,6 +333,30 @@ const Provider<ProcessActions> processActionsProvider{
             });
     }};
 
+const Provider<UpdateNotifier> updateProvider{
+    QStringLiteral("updateProvider"), Lifetime::run, [](ServiceRegistry &registry) {
+        // The feed lives under the account service's address.
+        const AccountServiceConfig &account = *registry.get(accountServiceConfigProvider);
+        UpdateServiceConfig config;
+        config.feedBase = account.baseUrl;
+        config.feedBaseError = account.error;
+        config.version = UpdateServiceConfig::runningVersion();
+        config.buildNumber = UpdateServiceConfig::runningBuild();
+        config.platform = UpdateServiceConfig::runningPlatform();
+        config.userAgent = UpdateServiceConfig::userAgentFor(config.version, config.platform);
+        config.updatesFolder = UpdateServiceConfig::defaultUpdatesFolder();
+        auto installer =
+            std::make_shared<UpdateInstaller>(InstallEnvironment::detect(), UpdateInstaller::systemActions());
+        auto notifier = std::make_shared<UpdateNotifier>(std::make_shared<UpdateService>(config, installer),
+                                                         registry.get(settingsProvider));
+        notifier->startAutomaticChecks();
+        return notifier;
+    }};
+
+const Provider<UpdateCheck> updateCheckProvider{
+    QStringLiteral("updateCheckProvider"), Lifetime::run,
+    [](ServiceRegistry &registry) -> std::shared_ptr<UpdateCheck> { return registry.get(updateProvider); }};
+
 // ---- the run's single instances ---------------------------------------------------
 
 void bindRunInstances()
@@ -338,4 +364,5 @@ void bindRunInstances()
     QmlSingleton<AuthNotifier>::provide([] { return ServiceRegistry::instance().get(authProvider).get(); });
     QmlSingleton<SettingsNotifier>::provide([] { return ServiceRegistry::instance().get(settingsProvider).get(); });
     QmlSingleton<AppRouter>::provide([] { return ServiceRegistry::instance().get(appRouterProvider).get(); });
+    QmlSingleton<UpdateNotifier>::provide([] { return ServiceRegistry::instance().get(updateProvider).get(); });
 }

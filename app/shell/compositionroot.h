@@ -44,6 +44,8 @@ class TransferQueueService;
 class TransferGroups;
 class TrustPromptPresenter;
 class TrustedHostsService;
+class UpdateCheck;
+class UpdateNotifier;
 struct EngineAvailability;
 struct ProcessLogsKey;
 
@@ -86,6 +88,8 @@ extern const ProviderFamily<RunningProcessesNotifier, QString> runningProcessesP
 extern const ProviderFamily<ProcessLogsNotifier, ProcessLogsKey> processLogsProvider;    // watched
 extern const Provider<ProcessActions> processActionsProvider;                            // run
 extern const Provider<TransferQueueService> transferQueueServiceProvider;    // run; restores the stored queue
+extern const Provider<UpdateNotifier> updateProvider;                         // run; starts the automatic checks
+extern const Provider<UpdateCheck> updateCheckProvider;                       // run; the same updater, for the settings screen
 extern const Provider<TransferGroups> transferGroupsProvider;               // run; folder transfers, beside the queue
 
 // Loads the engine for this run into `registry` (engine and availability).
