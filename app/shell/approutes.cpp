@@ -2,19 +2,8 @@
 
 #include "compositionroot.h"
 #include "core/router/approuter.h"
-#include "features/settings/trustedserverscontroller.h"
 #include "routes/featureroutes.h"
 #include "routes/routepage.h"
-#include "shared/controls/qmldialogpresenter.h"
-
-namespace {
-// Declared before their screens exist: they show the error screen until then.
-void addPendingRoutes(RouteTable &routes)
-{
-    const QUrl pending = routePage("ErrorScreen.qml");
-    routes.add({QStringLiteral("/settings"), QStringLiteral("settings"), pending, RouteTransition::fade, {}});
-}
-} // namespace
 
 void registerAppRoutes(AppRouter &router, ServiceRegistry &registry)
 {
@@ -30,7 +19,7 @@ void registerAppRoutes(AppRouter &router, ServiceRegistry &registry)
     addNodejsRoutes(routes, registry);
     addTransfersRoutes(routes, registry);
     addBrowserRoutes(routes, registry);
-    addPendingRoutes(routes);
+    addSettingsRoutes(routes, registry);
 #ifdef VARNEX_DEVELOPMENT_BUILD
     // Development-only pages, reached with --route.
     routes.add({QStringLiteral("/dev/gallery"),
@@ -38,11 +27,5 @@ void registerAppRoutes(AppRouter &router, ServiceRegistry &registry)
                 routePage("KitGallery.qml", "Shared"),
                 RouteTransition::fade,
                 {}});
-    routes.add({QStringLiteral("/dev/trusted-servers"), QStringLiteral("devTrustedServers"),
-                routePage("TrustedServersScreen.qml", "Settings"), RouteTransition::fade,
-                [&registry](const RouteMatch &) -> QObject * {
-                    return new TrustedServersController(registry.get(trustedHostsProvider),
-                                                        std::make_shared<QmlDialogPresenter>());
-                }});
 #endif
 }

@@ -34,7 +34,10 @@ Page {
                 objectName: "backButton"
                 iconName: "arrow_back"
                 toolTip: qsTrId("common_back")
-                onClicked: screen.backRequested()
+                onClicked: {
+                    screen.backRequested()
+                    if (screen.controller) screen.controller.back()
+                }
             }
             VXText {
                 text: qsTrId("trust_settingsTitle")

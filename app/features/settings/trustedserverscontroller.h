@@ -8,6 +8,7 @@
 #include <QCoroTask>
 #include <QObject>
 #include <QtQml/qqmlregistration.h>
+#include <functional>
 #include <memory>
 
 class DialogPresenter;
@@ -35,6 +36,13 @@ public:
     TrustedHostListModel *entries() const { return m_entries; }
     const std::optional<QList<TrustedHost>> &hosts() const { return m_hosts; }
 
+    // Leaving the screen: what the route gave (the router's back), else nothing.
+    void setBackAction(std::function<void()> back) { m_back = std::move(back); }
+    Q_INVOKABLE void back()
+    {
+        if (m_back) m_back();
+    }
+
     Q_INVOKABLE void reload();
     Q_INVOKABLE void forget(int index);
     Q_INVOKABLE void forgetAll();
@@ -55,4 +63,5 @@ private:
     TrustedHostListModel *m_entries;
     std::shared_ptr<TrustedHostsService> m_trustedHosts;
     std::shared_ptr<DialogPresenter> m_dialogs;
+    std::function<void()> m_back;
 };

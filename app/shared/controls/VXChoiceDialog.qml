@@ -8,7 +8,7 @@ import Varnex.Shared
 // Asks a question with several answers. Given by name when it is created:
 // title (required), buttons (texts, left to right), filledIndex (the one
 // filled button, -1 for none), danger (the filled one drawn red), iconName,
-// message. show() opens it and returns a Promise of the pressed button's
+// message, styledMessage. show() opens it and returns a Promise of the pressed button's
 // index, or of null when dismissed; answered(result) reports the same, once.
 VXDialog {
     id: dialog
@@ -18,6 +18,8 @@ VXDialog {
     property var buttons: []
     property int filledIndex: -1
     property bool danger: false
+    // The message is styled text (bold, italics, line breaks) instead of plain text.
+    property bool styledMessage: false
 
     property bool _pending: false
     property var _resolve: null
@@ -54,6 +56,7 @@ VXDialog {
     VXText {
         width: parent ? parent.width : implicitWidth
         text: dialog.message
+        textFormat: dialog.styledMessage ? Text.StyledText : Text.PlainText
         textStyle: "bodyMedium"
         color: VXTheme.textSecondaryColor
         wrapMode: Text.Wrap

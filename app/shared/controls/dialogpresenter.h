@@ -44,6 +44,8 @@ struct ChoiceDialogRequest
     QStringList buttons;
     int filledIndex = -1; // -1: none filled
     bool danger = false;
+    // The message is Qt's styled text (<b>, <i>, <br>); its parts must be escaped.
+    bool styledMessage = false;
 };
 
 class DialogPresenter

@@ -68,7 +68,8 @@ QCoro::Task<std::optional<int>> QmlDialogPresenter::choose(ChoiceDialogRequest r
                            {QStringLiteral("message"), request.message},
                            {QStringLiteral("buttons"), request.buttons},
                            {QStringLiteral("filledIndex"), request.filledIndex},
-                           {QStringLiteral("danger"), request.danger}};
+                           {QStringLiteral("danger"), request.danger},
+                           {QStringLiteral("styledMessage"), request.styledMessage}};
     const auto answer = co_await m_host.run(file, properties);
     if (!answer || answer->isNull() || !answer->isValid()) co_return std::nullopt;
     bool ok = false;

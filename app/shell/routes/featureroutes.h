@@ -15,3 +15,5 @@ void addNodejsRoutes(RouteTable &routes, ServiceRegistry &registry);
 void addBrowserRoutes(RouteTable &routes, ServiceRegistry &registry);
 // "/transfers" (every transfer of every server).
 void addTransfersRoutes(RouteTable &routes, ServiceRegistry &registry);
+// "/settings" (preferences and account controls) and "/settings/trusted-servers".
+void addSettingsRoutes(RouteTable &routes, ServiceRegistry &registry);
