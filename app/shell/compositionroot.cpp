@@ -43,6 +43,7 @@
 #include "shared/controls/vxsnackbar.h"
 #include "shared/encryption/encryptionservice.h"
 #include "shared/preview/qmlpreviewpresenter.h"
+#include "shared/properties/qmlfilepropertiespresenter.h"
 #include "shared/trust/qmltrustpromptpresenter.h"
 
 namespace {
@@ -188,6 +189,12 @@ const Provider<EncryptionService> encryptionServiceProvider{
 const Provider<PreviewPresenter> previewPresenterProvider{
     QStringLiteral("previewPresenterProvider"), Lifetime::run,
     [](ServiceRegistry &) -> std::shared_ptr<PreviewPresenter> { return std::make_shared<QmlPreviewPresenter>(); }};
+
+const Provider<FilePropertiesPresenter> filePropertiesPresenterProvider{
+    QStringLiteral("filePropertiesPresenterProvider"), Lifetime::run,
+    [](ServiceRegistry &) -> std::shared_ptr<FilePropertiesPresenter> {
+        return std::make_shared<QmlFilePropertiesPresenter>();
+    }};
 
 // ---- features -----------------------------------------------------------------
 

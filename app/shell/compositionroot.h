@@ -27,6 +27,7 @@ class NodeJsService;
 class LoggedInState;
 class Logger;
 class PreviewPresenter;
+class FilePropertiesPresenter;
 class ProcessActions;
 class ProcessLogsNotifier;
 class RunningProcessesNotifier;
@@ -70,6 +71,7 @@ extern const Provider<AccountSessionEvents> accountSessionEventsProvider;     //
 // shared
 extern const Provider<EncryptionService> encryptionServiceProvider; // run
 extern const Provider<PreviewPresenter> previewPresenterProvider;   // run; the QML windows (tests set a scripted one)
+extern const Provider<FilePropertiesPresenter> filePropertiesPresenterProvider; // run; the QML dialog (tests set a scripted one)
 // features
 extern const Provider<AccountServiceConfig> accountServiceConfigProvider;    // run; tests set it
 extern const Provider<ApiService> apiServiceProvider;                        // run

@@ -17,6 +17,7 @@
 #include "shared/controls/filepicker.h"
 #include "shared/controls/vxsnackbar.h"
 #include "shared/preview/previewpresenter.h"
+#include "shared/properties/filepropertiespresenter.h"
 
 #include <QCoroFuture>
 #include <QCryptographicHash>
@@ -847,9 +848,70 @@ QCoro::Task<void> BrowserFileActions::extract(QString name)
     if (d->context.isShown()) d->context.setLoading(false);
 }
 
+namespace {
+
+PropertiesEntry propertiesEntryOf(const FileItemModel &item)
+{
+    PropertiesEntry entry;
+    entry.name = item.name;
+    entry.path = item.path;
+    entry.parentPath = item.parentPath();
+    switch (item.type) {
+    case FileItemType::file: entry.kind = PropertiesEntry::Kind::file; break;
+    case FileItemType::directory: entry.kind = PropertiesEntry::Kind::directory; break;
+    case FileItemType::symlink: entry.kind = PropertiesEntry::Kind::symlink; break;
+    case FileItemType::unknown: entry.kind = PropertiesEntry::Kind::unknown; break;
+    }
+    entry.extension = item.extension();
+    entry.size = item.size;
+    entry.modifiedAt = item.modifiedAt;
+    if (item.permissions) entry.permissions = item.permissions->toOctal();
+    entry.mimeType = item.mimeType;
+    return entry;
+}
+
+// The dialog's permission action: the change on the server, then (while the
+// screen is shown) the listing again, before it answers.
+QCoro::Task<bool> changePermissions(std::shared_ptr<FileOperationsService> files, QString path, int mode,
+                                    QPointer<BrowserFileActions> self, BrowserActionContext *context)
+{
+    auto change = files->chmod(path, mode);
+    const bool changed = co_await std::move(change);
+    if (changed && self && context->isShown()) {
+        auto reload = context->reload();
+        co_await std::move(reload);
+    }
+    co_return changed;
+}
+
+} // namespace
+
 QCoro::Task<void> BrowserFileActions::properties(QString name)
 {
-    // The properties dialog is not there yet.
-    Q_UNUSED(name);
-    co_return;
+    QPointer<BrowserFileActions> self(this);
+    if (!d->uses.properties) co_return;
+    const FileItemModel item = d->entryFor(name);
+    std::optional<qint64> itemCount;
+    if (item.type == FileItemType::directory) {
+        try {
+            auto listing = d->uses.files->listDirectory(item.path);
+            const QList<FileItemModel> inside = co_await std::move(listing);
+            itemCount = inside.size();
+        } catch (const std::exception &e) {
+            // The dialog opens without a count.
+            qCInfo(lcActions) << "cannot count the entries of" << item.path << e.what();
+        }
+        if (!self) co_return;
+    }
+    if (!d->context.isShown()) co_return;
+
+    FilePropertiesPresenter::PermissionAction action;
+    if (d->uses.files->isChmodSupported()) {
+        action = [files = d->uses.files, path = item.path, self, context = &d->context](int mode) {
+            return changePermissions(files, path, mode, self, context);
+        };
+    }
+    const std::shared_ptr<FilePropertiesPresenter> presenter = d->uses.properties;
+    auto shown = presenter->show(propertiesEntryOf(item), itemCount, std::move(action));
+    co_await std::move(shown);
 }

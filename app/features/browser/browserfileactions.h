@@ -30,6 +30,7 @@ class DialogPresenter;
 class FileOperationsService;
 class FilePicker;
 class FilePreviewService;
+class FilePropertiesPresenter;
 class PreviewPresenter;
 class SettingsNotifier;
 class TransferGroups;
@@ -50,6 +51,7 @@ public:
         std::shared_ptr<PreviewPresenter> previews;
         std::shared_ptr<FilePreviewService> previewService; // null: previews say "cannot be previewed"
         std::shared_ptr<TransferGroups> groups;             // null: folder transfers are not grouped
+        std::shared_ptr<FilePropertiesPresenter> properties; // null: properties show nothing
         VXSnackbar *snackbar = nullptr;                     // null: VXSnackbar::instance()
         // Where edit and new-file copies are written; empty: the user's
         // private temporary folder. Tests point it elsewhere.
@@ -78,7 +80,9 @@ public:
     QCoro::Task<void> remove(QString name);
     QCoro::Task<void> rename(QString name, QString newName);
     QCoro::Task<void> extract(QString name);
-    // The properties dialog comes later: does nothing for now.
+    // Shows the properties dialog (a folder with its item count); where the
+    // connection can change permissions (SFTP), with an action that changes
+    // them on the server and reloads the listing before it answers.
     QCoro::Task<void> properties(QString name);
 
 private:

@@ -37,6 +37,7 @@ QObject *browserWrapper(ServiceRegistry &registry, const RouteMatch &match)
     actions.picker = std::make_shared<QmlFilePicker>();
     actions.previews = registry.get(previewPresenterProvider);
     actions.previewService = registry.get(filePreviewServiceProvider);
+    actions.properties = registry.get(filePropertiesPresenterProvider);
     actions.groups = registry.get(transferGroupsProvider);
     const std::shared_ptr<TransferGroups> groups = actions.groups;
     return new FileBrowserScreenWrapper(std::move(inputs), std::move(uses), std::move(actions), groups);
