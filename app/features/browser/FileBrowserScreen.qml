@@ -20,6 +20,9 @@ Page {
     // Connected: the listing, navigation and the file actions are offered.
     readonly property bool connected: !!wrapper && wrapper.isConnected
     readonly property string pageState: wrapper ? wrapper.pageState : "loadingServers"
+    // A narrow window shows the single-column browser over the same wrapper
+    // and view state, so a switch keeps the connection, folder and selection.
+    readonly property bool compact: WindowSizeClasses.isCompact(width)
 
     background: Rectangle { color: VXTheme.canvasColor }
 
@@ -138,7 +141,7 @@ Page {
         id: keyArea
         objectName: "browserKeys"
         anchors.fill: parent
-        visible: screen.pageState === "browser"
+        visible: screen.pageState === "browser" && !screen.compact
         focus: true
         // The page sits in a plain host item of the router: take the keys
         // whenever the browser shows.
@@ -201,6 +204,20 @@ Page {
                 onPauseAll: { if (typeof screen.wrapper.transferPauseAll === "function") screen.wrapper.transferPauseAll() }
             }
         }
+    }
+
+    Loader {
+        id: compactLoader
+        objectName: "compactLoader"
+        anchors.fill: parent
+        active: screen.pageState === "browser" && screen.compact
+        focus: active
+        sourceComponent: CompactBrowserView {
+            wrapper: screen.wrapper
+            viewState: browserState
+            focus: true
+        }
+        onLoaded: item.forceActiveFocus()
     }
 
     // --- files from the system's file manager -------------------------------

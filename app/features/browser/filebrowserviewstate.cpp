@@ -276,6 +276,13 @@ void FileBrowserViewState::clearSelection()
     afterSelectionChange();
 }
 
+void FileBrowserViewState::addToSelection(const QStringList &names)
+{
+    const qsizetype before = m_selection.size();
+    for (const QString &name : names) m_selection.insert(name);
+    if (m_selection.size() != before) afterSelectionChange();
+}
+
 void FileBrowserViewState::afterSelectionChange()
 {
     m_rows->selectionChanged();

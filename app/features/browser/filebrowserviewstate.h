@@ -183,6 +183,8 @@ public:
 
     Q_INVOKABLE void toggleSelected(const QString &name);
     Q_INVOKABLE void clearSelection();
+    // Adds the names to the selection (one change, however many).
+    Q_INVOKABLE void addToSelection(const QStringList &names);
     Q_INVOKABLE bool isSelected(const QString &name) const { return m_selection.contains(name); }
     // {name, displayName, isFolder} of the single selected row, or an empty map.
     Q_INVOKABLE QVariantMap singleSelectedRow() const;
