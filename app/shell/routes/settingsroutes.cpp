@@ -5,6 +5,7 @@
 #include "core/platform/folderaccess.h"
 #include "core/router/approuter.h"
 #include "core/router/routetable.h"
+#include "core/updates/updatecheck.h"
 #include "features/auth/apiservice.h"
 #include "features/auth/authnotifier.h"
 #include "features/servers/connectionservice.h"
@@ -113,6 +114,8 @@ void addSettingsRoutes(RouteTable &routes, ServiceRegistry &registry)
                         return deleteAccount(services, std::move(password));
                     };
                     uses.account.syncNow = [services] { return syncNow(services->get(authProvider)); };
+                    // The updater lives for the run; the screen holds it weakly all the same.
+                    uses.updates = services->get(updateCheckProvider).get();
                     uses.termsPage = SettingsScreenWrapper::defaultTermsPage();
                     uses.privacyPage = SettingsScreenWrapper::defaultPrivacyPage();
                     uses.openUrl = [](const QUrl &url) { return QDesktopServices::openUrl(url); };

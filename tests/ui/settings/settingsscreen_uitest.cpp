@@ -340,6 +340,13 @@ TEST_F(SettingsScreenTest, SignedInShowsTheAccountAndOpensTrustedServers)
     EXPECT_TRUE(enabled(QStringLiteral("syncButton")));
     screenshots(QStringLiteral("settings_signedin"));
 
+    // "Check Now" runs the real updater's manual check; the stand-in has no
+    // update feed, so the check fails and the screen says so.
+    click(QStringLiteral("checkNowButton"));
+    EXPECT_TRUE(waitUntil([&] {
+        return text(QStringLiteral("snackbarText")) == QStringLiteral("Could not check for updates");
+    })) << text(QStringLiteral("snackbarText")).toStdString();
+
     // "Manage" opens the trusted servers as a page on top; its back returns here.
     click(QStringLiteral("manageTrustedButton"));
     EXPECT_TRUE(waitUntil([&] { return router->location() == QStringLiteral("/settings/trusted-servers"); }));
