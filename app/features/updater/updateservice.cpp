@@ -160,7 +160,7 @@ QCoro::Task<std::optional<UpdateInfo>> UpdateService::checkForUpdates(QString ch
         throw UpdateFailure(l10n::text("updater_noAnswer", {{"seconds", qint64(seconds)}}));
     }
     const QVariant status = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (!status.isValid()) {
+    if (!status.isValid() || raw->property(kRefusedRedirect).toBool()) {
         const UpdateFailure failure = transportFailure(raw);
         logFailure(QStringLiteral("feed request failed: ") + failure.text());
         throw failure;
@@ -244,9 +244,15 @@ QCoro::Task<bool> UpdateService::downloadUpdate(UpdateInfo info, std::function<b
                 discard();
                 co_return false;
             }
+            if (raw->property(kRefusedRedirect).toBool()) throw transportFailure(raw);
             if (!opened) {
                 const QVariant status = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-                if (status.isValid()) {
+                // A redirect being followed: the answer that counts comes later.
+                const bool redirecting =
+                    status.isValid() && status.toInt() >= 300 && status.toInt() < 400 && !raw->isFinished();
+                if (redirecting) {
+                    // nothing to read yet
+                } else if (status.isValid()) {
                     if (status.toInt() != 200)
                         throw UpdateFailure(l10n::text("updater_downloadFailed", {{"reason", status.toInt()}}));
                     const QVariant length = raw->header(QNetworkRequest::ContentLengthHeader);

@@ -55,6 +55,8 @@ protected:
                     held.append(responder);
                     return;
                 }
+                if (!fileLocation.isEmpty())
+                    return responder.respond(302, {}, "text/plain\r\nLocation: " + fileLocation);
                 return responder.respond(fileStatus, fileBytes, "application/octet-stream");
             }
             responder.respond(404, "{}");
@@ -76,6 +78,7 @@ protected:
     bool holdFile = false;
     QList<FakeResponder> held;
     int fileStatus = 200;
+    QByteArray fileLocation; // answers the file with a redirect there
     QByteArray fileBytes = QByteArray(300 * 1024, 'v');
 };
 
@@ -301,4 +304,52 @@ TEST_F(UpdateNotifierTest, AutomaticChecksRunSilentlyOnlyWhileTheSettingAllowsTh
     const int asked = server.count("/api/updates/latest");
     testing_support::spin(std::chrono::milliseconds(200));
     EXPECT_LE(server.count("/api/updates/latest"), asked + 1); // at most one already on its way
+}
+
+TEST_F(UpdateNotifierTest, ARedirectToPlainHttpElsewhereIsNotFollowed)
+{
+    build();
+    fileLocation = "http://downloads.example.com/Varnex-2.0.0.AppImage";
+    feed = offer("2.0.0", fileUrl(), UpdaterRig::sha256(fileBytes));
+    ASSERT_TRUE(await(rig.notifier->checkForUpdates(false)));
+    await(rig.notifier->downloadUpdate());
+    EXPECT_EQ(rig.status(), UpdateStatus::error);
+    EXPECT_EQ(rig.notifier->errorText(), u"Updates are only fetched over HTTPS; this address was refused.");
+    EXPECT_TRUE(rig.updateFiles().isEmpty());
+
+    // A redirect that stays on this machine is followed.
+    rig.notifier->clearError();
+    fileLocation = server.baseUrl(QStringLiteral("/files/elsewhere.AppImage")).toUtf8();
+    ASSERT_TRUE(await(rig.notifier->checkForUpdates(false)));
+    fileLocation.clear();
+    await(rig.notifier->downloadUpdate());
+    EXPECT_EQ(rig.status(), UpdateStatus::readyToInstall) << rig.notifier->errorText().toStdString();
+}
+
+TEST_F(UpdateNotifierTest, AFileChangedAfterItsDownloadIsNotInstalled)
+{
+    build();
+    feed = offer("2.0.0", fileUrl(), UpdaterRig::sha256(fileBytes));
+    ASSERT_TRUE(await(rig.notifier->checkForUpdates(false)));
+    await(rig.notifier->downloadUpdate());
+    ASSERT_EQ(rig.status(), UpdateStatus::readyToInstall);
+    {
+        QFile downloaded(QDir(rig.updatesFolder()).filePath("Varnex-2.0.0.AppImage"));
+        ASSERT_TRUE(downloaded.open(QIODevice::Append));
+        downloaded.write("#!/bin/sh\nrm -rf ~\n");
+    }
+    await(rig.notifier->installUpdate());
+    EXPECT_EQ(rig.status(), UpdateStatus::error);
+    EXPECT_EQ(rig.notifier->errorText(), u"Checksum verification failed");
+    EXPECT_TRUE(rig.restarts.isEmpty());
+    EXPECT_TRUE(rig.updateFiles().isEmpty());
+    QFile standIn(rig.appImage());
+    ASSERT_TRUE(standIn.open(QIODevice::ReadOnly));
+    EXPECT_EQ(standIn.readAll(), "#!/bin/sh\necho old\n");
+
+    // And a file that is gone cannot be installed.
+    rig.notifier->clearError();
+    ASSERT_TRUE(await(rig.notifier->checkForUpdates(false)));
+    await(rig.notifier->installUpdate());
+    EXPECT_EQ(rig.notifier->errorText(), u"Update file not found");
 }
