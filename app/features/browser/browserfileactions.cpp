@@ -598,8 +598,14 @@ QCoro::Task<void> BrowserFileActions::download(QString name)
         if (refused > 0 || tree.skippedLinks > 0)
             qCInfo(lcActions) << "folder download of" << remoteRoot << "left out" << refused << "names and"
                               << tree.skippedLinks << "links";
-        d->message(l10n::text("router_folderDownloadStarted",
-                              {{QStringLiteral("name"), shownName}, {QStringLiteral("count"), queued}}));
+        // Names this computer cannot hold are left out; the user must hear about it.
+        if (refused > 0)
+            d->message(l10n::text("router_folderDownloadPartial", {{QStringLiteral("name"), shownName},
+                                                                   {QStringLiteral("count"), queued},
+                                                                   {QStringLiteral("left"), refused}}));
+        else
+            d->message(l10n::text("router_folderDownloadStarted",
+                                  {{QStringLiteral("name"), shownName}, {QStringLiteral("count"), queued}}));
     } catch (const std::exception &e) {
         if (self) d->message(l10n::text("router_errorDownloadingFolder", {{QStringLiteral("error"), plainText(e)}}));
     }

@@ -501,7 +501,9 @@ TEST_F(FileActionsTest, FolderDownloadMakesTheFoldersAndKeepsEveryPathInside)
     EXPECT_FALSE(callPaths("listDirectory").contains("/srv/site/up")) << "a link is not entered";
     ASSERT_EQ(groups->groups().size(), 1);
     EXPECT_EQ(groups->groups()[0].transferIds, (QStringList{"d1", "d2"}));
-    EXPECT_EQ(shown.last().text, l10n::text("router_folderDownloadStarted", {{"name", "site"}, {"count", 2}}));
+    // The unsafe name is left out, and the message says so.
+    EXPECT_EQ(shown.last().text,
+              l10n::text("router_folderDownloadPartial", {{"name", "site"}, {"count", 2}, {"left", 1}}));
 }
 
 TEST_F(FileActionsTest, LocalPathsFromRemoteNamesStayInsideTheFolder)
