@@ -7,13 +7,39 @@ CompactRowsModel::CompactRowsModel(QObject *parent) : QSortFilterProxyModel(pare
 
 void CompactRowsModel::setSourceModel(QAbstractItemModel *source)
 {
+    for (const auto &connection : std::as_const(m_sourceConnections)) disconnect(connection);
+    m_sourceConnections.clear();
+    forgetKeys();
     QSortFilterProxyModel::setSourceModel(source);
     readRoles();
     if (source) {
         // Roles may only be known once the source has its own source.
-        connect(source, &QAbstractItemModel::modelReset, this, &CompactRowsModel::readRoles, Qt::UniqueConnection);
+        m_sourceConnections << connect(source, &QAbstractItemModel::modelReset, this, &CompactRowsModel::readRoles);
+        // The keys go before the proxy sorts what changed.
+        const auto forget = [this] { forgetKeys(); };
+        m_sourceConnections << connect(source, &QAbstractItemModel::modelAboutToBeReset, this, forget);
+        m_sourceConnections << connect(source, &QAbstractItemModel::rowsAboutToBeInserted, this, forget);
+        m_sourceConnections << connect(source, &QAbstractItemModel::rowsAboutToBeRemoved, this, forget);
+        m_sourceConnections << connect(source, &QAbstractItemModel::rowsAboutToBeMoved, this, forget);
+        m_sourceConnections << connect(source, &QAbstractItemModel::layoutAboutToBeChanged, this, forget);
+        m_sourceConnections << connect(source, &QAbstractItemModel::dataChanged, this, forget);
     }
     sort(0);
+}
+
+const QList<CompactRowsModel::Key> &CompactRowsModel::keys() const
+{
+    const QAbstractItemModel *source = sourceModel();
+    const int count = source ? source->rowCount() : 0;
+    if (m_keys.size() == count) return m_keys;
+    m_keys.clear();
+    m_keys.reserve(count);
+    for (int row = 0; row < count; ++row) {
+        const QModelIndex index = source->index(row, 0);
+        m_keys.append({m_folderRole >= 0 && source->data(index, m_folderRole).toBool(),
+                       source->data(index, m_nameRole).toString().toLower()});
+    }
+    return m_keys;
 }
 
 void CompactRowsModel::readRoles()
@@ -29,6 +55,7 @@ void CompactRowsModel::readRoles()
     int highest = Qt::UserRole + 1000;
     for (auto it = names.cbegin(); it != names.cend(); ++it) highest = std::max(highest, it.key());
     m_detailRole = highest + 1;
+    forgetKeys();
     // The proxy sorted the reset rows before the roles were known here.
     if ((nameRole != m_nameRole || folderRole != m_folderRole) && source && source->rowCount() > 0) invalidate();
 }
@@ -52,12 +79,12 @@ QString CompactRowsModel::detailFor(bool isFolder, const QString &sizeText, cons
 
 bool CompactRowsModel::lessThan(const QModelIndex &left, const QModelIndex &right) const
 {
-    const QAbstractItemModel *source = sourceModel();
     if (m_nameRole < 0) return left.row() < right.row();
-    const bool leftFolder = m_folderRole >= 0 && source->data(left, m_folderRole).toBool();
-    const bool rightFolder = m_folderRole >= 0 && source->data(right, m_folderRole).toBool();
-    return sortsBefore(leftFolder, source->data(left, m_nameRole).toString(), rightFolder,
-                       source->data(right, m_nameRole).toString());
+    const QList<Key> &all = keys();
+    const Key &a = all.at(left.row());
+    const Key &b = all.at(right.row());
+    if (a.isFolder != b.isFolder) return a.isFolder;
+    return a.lowerName < b.lowerName;
 }
 
 QHash<int, QByteArray> CompactRowsModel::roleNames() const

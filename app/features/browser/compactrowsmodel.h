@@ -29,6 +29,18 @@ protected:
 
 private:
     void readRoles();
+    // Sort keys per source row, made on the first comparison after a change
+    // of the source, so a big folder is lower-cased once per listing.
+    struct Key
+    {
+        bool isFolder = false;
+        QString lowerName;
+    };
+    const QList<Key> &keys() const;
+    void forgetKeys() { m_keys.clear(); }
+
+    mutable QList<Key> m_keys;
+    QList<QMetaObject::Connection> m_sourceConnections;
 
     int m_nameRole = -1;
     int m_folderRole = -1;

@@ -209,6 +209,13 @@ TEST_F(CompactStateTest, RowsPutFoldersFirstAndFollowTheSearch)
     EXPECT_TRUE(compact.noMatches());
     EXPECT_EQ(compact.emptyText(), "No files match \"nothing\"");
 
+    // A new listing in the same model is sorted afresh.
+    view.hideSearch();
+    files.removeRows(0, files.rowCount());
+    Rows next({{"zeta", false}, {"Beta", true}, {"alpha", false}, {"gamma", true}});
+    while (next.rowCount() > 0) files.appendRow(next.takeRow(0));
+    EXPECT_EQ(namesOf(compact.rows()), QStringList({"Beta", "gamma", "alpha", "zeta"}));
+
     // An empty folder says so, whatever the query.
     Rows empty({});
     view.setFiles(&empty);
