@@ -2,8 +2,8 @@
 // the rows of a file, editing its bits (owner execute on 644 gives 744 and
 // rwxr--r--, Cancel returns to 644), Apply through the permission action and
 // its message, a folder with its item count and no action in a compact
-// window, an entry without permissions. Screenshots in both themes go to the
-// test artefacts.
+// window, an entry without permissions, closing by a click beside it.
+// Screenshots in both themes go to the test artefacts.
 #include "../look/quickscene.h"
 #include "l10n/applocalizations.h"
 #include "shared/properties/qmlfilepropertiespresenter.h"
@@ -265,6 +265,10 @@ TEST_F(PropertiesUiTest, AFolderInACompactWindowAndAnEntryWithoutPermissions)
     EXPECT_EQ(textOf("propsModifiedValue"), "-");
     EXPECT_EQ(item("propsPermissions"), nullptr) << "no permissions: no section";
     EXPECT_EQ(item("propsMimeType"), nullptr);
+
+    // A click beside the dialog closes it.
+    QTest::mouseClick(scene.window(), Qt::LeftButton, Qt::NoModifier, QPoint(4, 4));
+    EXPECT_TRUE(waitUntil([&] { return item("filePropertiesDialog") == nullptr; }));
 }
 
 #include "properties_uitest.moc"
