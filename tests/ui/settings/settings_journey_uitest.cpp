@@ -45,12 +45,18 @@ protected:
         clickInSettings(QStringLiteral("deleteAccountButton"));
         ASSERT_TRUE(waitUntil([&] { return item(QStringLiteral("choiceButton1")) != nullptr; }));
         testing_support::spin(std::chrono::milliseconds(250));
+        if (!questionShot) {
+            shot(QStringLiteral("delete_question_dark.png"), true);
+            shot(QStringLiteral("delete_question_light.png"), false);
+            questionShot = true;
+        }
         click(QStringLiteral("choiceButton1"));
         ASSERT_TRUE(waitUntil([&] { return item(QStringLiteral("inputField")) != nullptr; }));
         testing_support::spin(std::chrono::milliseconds(250));
         type(QStringLiteral("inputField"), password);
         click(QStringLiteral("confirmButton"));
     }
+    bool questionShot = false;
 };
 
 } // namespace
