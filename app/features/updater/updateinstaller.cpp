@@ -58,7 +58,8 @@ InstallEnvironment InstallEnvironment::detect()
     const QString appImage = qEnvironmentVariable("APPIMAGE");
     if (!appImage.isEmpty() && QFileInfo(appImage).isFile()) {
         env.form = InstallForm::appImage;
-        env.appImagePath = QFileInfo(appImage).absoluteFilePath();
+        // The file itself, not a link to it, is what gets replaced.
+        env.appImagePath = QFileInfo(appImage).canonicalFilePath();
         return env;
     }
     if (dpkgOwns(QFileInfo(env.executablePath).canonicalFilePath())) env.form = InstallForm::packageManaged;

@@ -16,6 +16,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QSysInfo>
@@ -197,7 +198,7 @@ std::optional<QString> UpdateService::getDownloadedUpdate(const UpdateInfo &info
 void UpdateService::cancelDownload()
 {
     if (!m_activeDownload) return;
-    m_cancelRequested = true;
+    m_activeDownload->cancelled = true;
     Q_EMIT m_activeDownload->activity();
 }
 
@@ -218,29 +219,32 @@ QCoro::Task<bool> UpdateService::downloadUpdate(UpdateInfo info, std::function<b
         throw UpdateFailure(l10n::text("updater_downloadFailed", {{"reason", m_config.updatesFolder}}));
     const QString target = targetPath(info);
 
+    // Each download writes its own partial file and renames it when it is
+    // whole, so one that is still winding down never touches the next.
+    const QString partial =
+        target + QStringLiteral(".part-") + QString::number(QRandomGenerator::global()->generate64(), 16);
     std::unique_ptr<DownloadActivity> activity(new DownloadActivity);
     if (m_activeDownload) cancelDownload();
     m_activeDownload = activity.get();
-    m_cancelRequested = false;
     std::unique_ptr<QNetworkReply, ReplyDeleter> reply(get(url));
     QNetworkReply *raw = reply.get();
     connect(raw, &QNetworkReply::readyRead, activity.get(), &DownloadActivity::activity);
     connect(raw, &QNetworkReply::metaDataChanged, activity.get(), &DownloadActivity::activity);
     connect(raw, &QNetworkReply::finished, activity.get(), &DownloadActivity::activity);
 
-    QFile file(target);
+    QFile file(partial);
     bool opened = false;
     const auto discard = [&] {
         raw->abort();
         if (file.isOpen()) file.close();
-        if (opened) QFile::remove(target);
+        if (opened) QFile::remove(partial);
     };
     QCryptographicHash hash(QCryptographicHash::Sha256);
     qint64 received = 0;
     qint64 total = 0;
     try {
         while (true) {
-            if (m_cancelRequested) {
+            if (activity->cancelled) {
                 discard();
                 co_return false;
             }
@@ -258,7 +262,6 @@ QCoro::Task<bool> UpdateService::downloadUpdate(UpdateInfo info, std::function<b
                     const QVariant length = raw->header(QNetworkRequest::ContentLengthHeader);
                     total = length.isValid() && length.toLongLong() > 0 ? length.toLongLong()
                                                                         : info.fileSizeBytes.value_or(0);
-                    QFile::remove(target);
                     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
                         throw UpdateFailure(l10n::text("updater_downloadFailed", {{"reason", file.errorString()}}));
                     opened = true;
@@ -281,7 +284,7 @@ QCoro::Task<bool> UpdateService::downloadUpdate(UpdateInfo info, std::function<b
             if (raw->isFinished()) break;
             auto waiting = SignalWait::nextEmission(activity.get(), &DownloadActivity::activity, m_config.stallTimeout);
             const bool woke = (co_await std::move(waiting)).has_value();
-            if (!woke && !m_cancelRequested && !raw->isFinished() && raw->bytesAvailable() == 0) {
+            if (!woke && !activity->cancelled && !raw->isFinished() && raw->bytesAvailable() == 0) {
                 const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(m_config.stallTimeout).count();
                 throw UpdateFailure(l10n::text("updater_noAnswer", {{"seconds", qint64(seconds)}}));
             }
@@ -293,6 +296,10 @@ QCoro::Task<bool> UpdateService::downloadUpdate(UpdateInfo info, std::function<b
             logFailure(QStringLiteral("checksum verification failed for ") + target);
             throw UpdateFailure(l10n::text("updater_checksumFailed"));
         }
+        // An older file of that name gives way to the verified one.
+        QFile::remove(target);
+        if (!QFile::rename(partial, target))
+            throw UpdateFailure(l10n::text("updater_downloadFailed", {{"reason", target}}));
         if (total < 1) onProgress(UpdateProgress{received, received});
         co_return true;
     } catch (const UpdateFailure &failure) {

@@ -50,6 +50,8 @@ struct UpdateServiceConfig
 class DownloadActivity : public QObject
 {
     Q_OBJECT
+public:
+    bool cancelled = false;
 Q_SIGNALS:
     void activity();
 };
@@ -92,5 +94,4 @@ private:
     std::shared_ptr<UpdateInstaller> m_installer;
     QNetworkAccessManager *m_network;
     QPointer<DownloadActivity> m_activeDownload;
-    bool m_cancelRequested = false;
 };

@@ -353,3 +353,24 @@ TEST_F(UpdateNotifierTest, AFileChangedAfterItsDownloadIsNotInstalled)
     await(rig.notifier->installUpdate());
     EXPECT_EQ(rig.notifier->errorText(), u"Update file not found");
 }
+
+TEST_F(UpdateNotifierTest, ANewDownloadStopsTheOneBeforeWhichLeavesItsFileAlone)
+{
+    build();
+    feed = offer("2.0.0", fileUrl(), UpdaterRig::sha256(fileBytes));
+    const auto info = await(rig.notifier->checkForUpdates(false));
+    ASSERT_TRUE(info);
+    holdFile = true;
+    auto first = rig.service->downloadUpdate(*info, [](const UpdateProgress &) { return true; });
+    ASSERT_TRUE(testing_support::waitUntil([&] { return held.size() == 1; }));
+    holdFile = false;
+    auto second = rig.service->downloadUpdate(*info, [](const UpdateProgress &) { return true; });
+    EXPECT_TRUE(await(std::move(second)));
+    EXPECT_FALSE(await(std::move(first)));
+    held.takeFirst().respond(200, "late and wrong", "application/octet-stream");
+    testing_support::spin(std::chrono::milliseconds(100));
+    EXPECT_EQ(rig.updateFiles(), QStringList{"Varnex-2.0.0.AppImage"});
+    QFile downloaded(QDir(rig.updatesFolder()).filePath("Varnex-2.0.0.AppImage"));
+    ASSERT_TRUE(downloaded.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(downloaded.readAll() == fileBytes);
+}
