@@ -230,3 +230,28 @@ TEST_F(UpdaterEndToEnd, ADebianPackageIsHandedToTheDesktopsInstaller)
     EXPECT_EQ(rig.status(), UpdateStatus::readyToInstall);
     EXPECT_EQ(rig.notifier->manualInstallPath(), QDir(rig.updatesFolder()).filePath("varnex_9.3.0_amd64.deb"));
 }
+
+TEST_F(UpdaterEndToEnd, DismissingAfterPartOfTheFileArrivedRemovesThePartialFile)
+{
+    const QByteArray bytes = releaseBytes(4 * 1024 * 1024);
+    const QString url = serve("Varnex-9.4.0.AppImage", bytes);
+    ASSERT_EQ(publish({"--version", "9.4.0", "--platform", "linux", "--url", url, "--sha256", UpdaterRig::sha256(bytes)})
+                  .first,
+              0);
+    rig.build(daemon.url(), settings);
+    ASSERT_TRUE(await(rig.notifier->checkForUpdates(false)));
+    QStringList filesWhileDownloading;
+    QObject::connect(rig.notifier.get(), &UpdateNotifier::stateChanged, [&] {
+        const auto &state = rig.notifier->state();
+        if (state.status == UpdateStatus::downloading && state.progress && state.progress->bytesReceived > 0 &&
+            filesWhileDownloading.isEmpty()) {
+            filesWhileDownloading = rig.updateFiles();
+            rig.notifier->dismissUpdate();
+        }
+    });
+    await(rig.notifier->downloadUpdate());
+    EXPECT_EQ(rig.status(), UpdateStatus::idle);
+    EXPECT_EQ(filesWhileDownloading.size(), 1); // the partial file existed
+    EXPECT_TRUE(rig.updateFiles().isEmpty());
+    EXPECT_FALSE(rig.notifier->bannerVisible());
+}
