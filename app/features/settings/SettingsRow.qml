@@ -18,6 +18,8 @@ Item {
     property bool compact: false
     property bool first: false
     default property alias control: holder.data
+    // Small items shown under the description (the sync row's pending badge).
+    property alias detail: detailHolder.data
 
     readonly property bool stacked: compact && !inline
 
@@ -57,6 +59,12 @@ Item {
             textStyle: "bodySmall"
             color: VXTheme.textSecondaryColor
             wrapMode: Text.Wrap
+        }
+        Row {
+            id: detailHolder
+            visible: visibleChildren.length > 0
+            topPadding: 4
+            spacing: 8
         }
     }
 

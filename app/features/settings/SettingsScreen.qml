@@ -339,22 +339,23 @@ Page {
                     compact: screen.compact
                     title: qsTrId("settings_sync_syncNow")
                     description: screen.settings ? screen.settings.lastSyncText : ""
-                    Rectangle {
-                        objectName: "pendingBadge"
-                        visible: !!screen.settings && screen.settings.pendingText.length > 0
-                        anchors.verticalCenter: parent ? parent.verticalCenter : undefined
-                        width: pendingLabel.implicitWidth + 12
-                        height: 20
-                        radius: 10
-                        color: VXTheme.warningContainerColor
-                        VXText {
-                            id: pendingLabel
-                            anchors.centerIn: parent
-                            text: screen.settings ? screen.settings.pendingText : ""
-                            textStyle: "labelSmall"
-                            color: VXTheme.warningContainerTextColor
+                    detail: [
+                        Rectangle {
+                            objectName: "pendingBadge"
+                            visible: !!screen.settings && screen.settings.pendingText.length > 0
+                            width: pendingLabel.implicitWidth + 12
+                            height: 20
+                            radius: 10
+                            color: VXTheme.warningContainerColor
+                            VXText {
+                                id: pendingLabel
+                                anchors.centerIn: parent
+                                text: screen.settings ? screen.settings.pendingText : ""
+                                textStyle: "labelSmall"
+                                color: VXTheme.warningContainerTextColor
+                            }
                         }
-                    }
+                    ]
                     VXSpinner {
                         objectName: "syncSpinner"
                         visible: !!screen.settings && screen.settings.isSyncing
