@@ -57,6 +57,8 @@ Button {
     spacing: 8
     hoverEnabled: true
     focusPolicy: Qt.StrongFocus
+    // Screen readers name the button by its label.
+    Accessible.name: text
     font: size === VXButton.Small ? VXTypography.titleSmall : size === VXButton.Large ? VXTypography.titleLarge : VXTypography.labelLarge
 
     // Keyboard presses are swallowed while loading, as are mouse presses below.

@@ -71,6 +71,7 @@ TEST_F(SettingsJourney, SyncsThenDeletesTheAccountOnlyWithItsPassword)
     ASSERT_TRUE(showScreen(QStringLiteral("settingsScreen")));
     EXPECT_EQ(text(QStringLiteral("accountEmail")), email);
     EXPECT_TRUE(item(QStringLiteral("accountManagementSection")));
+    expectAccessibleNames(QStringLiteral("settingsScreen"));
 
     // Sync now: the service answers and the last sync time is set.
     const auto auth = registry.get(authProvider);
