@@ -10,9 +10,9 @@
 #include "core/router/approuter.h"
 #include "core/settings/settingsnotifier.h"
 #include "core/theme/vxfonts.h"
+#include "core/trust/trustedhostsservice.h"
 #include "desktopwindow.h"
 #include "engine/engineloader.h"
-#include "core/trust/trustedhostsservice.h"
 #include "knownhostshandover.h"
 #include "l10n/applocalizations.h"
 #include "screenshot.h"
@@ -106,7 +106,8 @@ QCoro::Task<std::optional<int>> Startup::run()
     // 7. The UI: the router shows the first screen.
     router->start(m_options.initialRoute);
 #ifdef VARNEX_DEVELOPMENT_BUILD
-    if (!m_options.screenshotPath.isEmpty()) saveScreenshotAndQuit(window, router.get(), m_options.screenshotPath);
+    if (!m_options.screenshotPath.isEmpty())
+        saveScreenshotAndQuit(window, router.get(), m_options.screenshotPath, m_options.holdSplash);
 #endif
     co_return std::nullopt;
 }

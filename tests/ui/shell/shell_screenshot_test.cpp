@@ -82,6 +82,15 @@ TEST(ShellScreenshot, TheFirstScreenFollowsTheSignInState)
     expectNotBlank(run.image);
 }
 
+TEST(ShellScreenshot, AHeldSplashIsTheFirstScreen)
+{
+    // The sign-in status never resolves: the switch takes the splash instead of waiting for a screen after it.
+    const AppRun run = runApp(varnex(), QStringLiteral("shell-held-splash"), {QStringLiteral("--hold-splash")});
+    ASSERT_EQ(run.exitCode, 0) << run.output.toStdString();
+    EXPECT_EQ(run.report.value(QStringLiteral("location")).toString(), QStringLiteral("/splash"));
+    expectNotBlank(run.image);
+}
+
 TEST(ShellScreenshot, WithoutTheEngineTheBannerShowsAboveTheScreen)
 {
     // A copy of the installation without the engine library.
