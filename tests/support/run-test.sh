@@ -29,6 +29,9 @@ chmod 700 "$root/run"
 export HOME="$root/home" XDG_RUNTIME_DIR="$root/run" XDG_DATA_HOME="$root/data" XDG_CONFIG_HOME="$root/config" \
        XDG_CACHE_HOME="$root/cache" XDG_DOCUMENTS_DIR="$root/documents" VARNEX_TEST_ROOT="$root" TMPDIR="$root/tmp"
 unset DBUS_SESSION_BUS_ADDRESS DISPLAY WAYLAND_DISPLAY
+# Tests talk only to loopback: unless a test starts its own account service,
+# the built-in address (and the update feed behind it) is a closed local port.
+export VARNEX_ACCOUNT_URL="http://127.0.0.1:9/api"
 # Sanitizer builds: stop at the first finding, with a stack. Leak checks are
 # off: the libraries below us (fontconfig, Mesa, D-Bus) keep memory to exit.
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0:abort_on_error=1}"

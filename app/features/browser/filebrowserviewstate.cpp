@@ -101,7 +101,8 @@ FileBrowserViewState::MenuItems FileBrowserViewState::menuItemsFor(const QString
 {
     MenuItems items;
     items.preview = !isFolder && browsernames::isPreviewableName(name);
-    items.download = !isFolder;
+    // A folder downloads whole, every file beneath it.
+    items.download = true;
     items.extract = canExtractArchives && browsernames::isArchiveName(name);
     items.edit = !isFolder && browsernames::isEditableName(name);
     return items;

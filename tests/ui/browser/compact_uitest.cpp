@@ -297,7 +297,7 @@ TEST_F(CompactBrowserTest, TapsOpenFoldersPreviewFilesAndShowTheSheet)
     const Case cases[] = {
         {"index.html", true,
          {"sheetPreview", "sheetDownload", "sheetEdit", "sheetRename", "sheetProperties", "sheetDelete"}},
-        {"backup.zip", true, {"sheetRename", "sheetProperties", "sheetDelete"}}, // a folder
+        {"backup.zip", true, {"sheetDownload", "sheetRename", "sheetProperties", "sheetDelete"}}, // a folder
         {"photo.png", true, {"sheetPreview", "sheetDownload", "sheetRename", "sheetProperties", "sheetDelete"}},
     };
     for (const Case &c : cases) {

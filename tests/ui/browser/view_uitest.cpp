@@ -251,8 +251,8 @@ TEST_F(BrowserViewTest, RowMenuOffersWhatTheRowAllows)
         QStringList entries;
     };
     const Case cases[] = {
-        {"backup.zip", true, {"menuExtract", "menuRename", "menuProperties", "menuDelete"}},
-        {"backup.zip", false, {"menuRename", "menuProperties", "menuDelete"}},
+        {"backup.zip", true, {"menuDownload", "menuExtract", "menuRename", "menuProperties", "menuDelete"}},
+        {"backup.zip", false, {"menuDownload", "menuRename", "menuProperties", "menuDelete"}},
         {"index.html", true, {"menuPreview", "menuDownload", "menuEdit", "menuRename", "menuProperties", "menuDelete"}},
         {"photo.png", true, {"menuPreview", "menuDownload", "menuRename", "menuProperties", "menuDelete"}},
         {"data.bin", true, {"menuDownload", "menuRename", "menuProperties", "menuDelete"}},

@@ -94,6 +94,18 @@ protected:
         };
         return visit(list);
     }
+    // A dialog opened as a popup: a QObject below the window's content, not an item.
+    QObject *popup(const QString &name) const
+    {
+        if (!window) return nullptr;
+        if (QObject *found = window->contentItem()->findChild<QObject *>(name)) return found;
+        return window->findChild<QObject *>(name);
+    }
+    bool popupOpen(const QString &name) const
+    {
+        QObject *p = popup(name);
+        return p && QQmlProperty::read(p, QStringLiteral("opened")).toBool();
+    }
     bool rowShown(const QString &name) { return waitUntil([&] { return row(name) != nullptr; }, std::chrono::seconds(30)); }
     bool rowGone(const QString &name) { return waitUntil([&] { return row(name) == nullptr; }, std::chrono::seconds(30)); }
     QPoint centre(QQuickItem *i) const { return i->mapToScene(QPointF(i->width() / 2, i->height() / 2)).toPoint(); }
@@ -248,8 +260,10 @@ TEST_F(BrowserJourney, OneServerFromOpeningToEditingAndTransfers)
     ASSERT_TRUE(waitUntil([&] { return item(QStringLiteral("confirmButton")) != nullptr; }));
     testing_support::spin(std::chrono::milliseconds(300));
     click(QStringLiteral("confirmButton"));
+    // A listing's refresh may drop the row for a moment before the delete has run: the file's absence decides.
+    ASSERT_TRUE(waitUntil([&] { return !existsOnDisk(work / "renamed.txt"); }, std::chrono::seconds(30)));
     ASSERT_TRUE(rowGone(QStringLiteral("renamed.txt")));
-    EXPECT_FALSE(existsOnDisk(work / "renamed.txt"));
+    ASSERT_TRUE(waitUntil([&] { return item(QStringLiteral("confirmButton")) == nullptr && idle(); }));
 
     // A new folder from the toolbar.
     click(QStringLiteral("newFolderButton"));
@@ -264,11 +278,11 @@ TEST_F(BrowserJourney, OneServerFromOpeningToEditingAndTransfers)
 
     // A preview of the script.
     ASSERT_NO_FATAL_FAILURE(menu(QStringLiteral("script.py"), QStringLiteral("menuPreview")));
-    ASSERT_TRUE(waitUntil([&] { return item(QStringLiteral("textPreviewDialog")) != nullptr; }, std::chrono::seconds(30)));
+    ASSERT_TRUE(waitUntil([&] { return popupOpen(QStringLiteral("textPreviewDialog")); }, std::chrono::seconds(30)));
     testing_support::spin(std::chrono::milliseconds(400));
     bothThemes(QStringLiteral("text_preview"));
     click(QStringLiteral("previewCloseButtonFooter"));
-    ASSERT_TRUE(waitUntil([&] { return item(QStringLiteral("textPreviewDialog")) == nullptr; }));
+    ASSERT_TRUE(waitUntil([&] { return !popupOpen(QStringLiteral("textPreviewDialog")); }));
 
     // Edit the script and save it back.
     ASSERT_NO_FATAL_FAILURE(menu(QStringLiteral("script.py"), QStringLiteral("menuEdit")));
@@ -292,8 +306,15 @@ TEST_F(BrowserJourney, OneServerFromOpeningToEditingAndTransfers)
     click(QStringLiteral("choiceButton2")); // Overwrite
     EXPECT_TRUE(remoteIs(work / "script.py", "print('hello')\nprint('saved')\nprint('mine')\n"))
         << readRemote(work / "script.py");
+    // The editor has taken the answer in once it is neither saving nor modified.
+    ASSERT_TRUE(waitUntil([&] {
+        QObject *editor = popup(QStringLiteral("codeEditorDialog"));
+        return editor && !editor->property("saving").toBool() && !editor->property("modified").toBool() &&
+               item(QStringLiteral("choiceButton2")) == nullptr;
+    }));
+    testing_support::spin(std::chrono::milliseconds(300));
     click(QStringLiteral("editorCloseButtonFooter"));
-    ASSERT_TRUE(waitUntil([&] { return item(QStringLiteral("codeEditorDialog")) == nullptr; }));
+    ASSERT_TRUE(waitUntil([&] { return !popupOpen(QStringLiteral("codeEditorDialog")); }));
 
     // A folder with nested subfolders, downloaded whole.
     ASSERT_NO_FATAL_FAILURE(menu(QStringLiteral("tree"), QStringLiteral("menuDownload")));

@@ -393,7 +393,7 @@ TEST_F(CompactStateTest, SheetItemsTitleAndPreviewTaps)
         {"data.bin", false, true, items(false, true, false, false)},
         {"site.tar.gz", false, true, items(false, true, false, true)},
         {"site.tar.gz", false, false, items(false, true, false, false)},
-        {"backup.zip", true, true, items(false, false, false, false)}, // a folder is never extracted here
+        {"backup.zip", true, true, items(false, true, false, false)}, // a folder is never extracted here
     };
     for (const Case &c : cases) {
         view.setCanExtractArchives(c.canExtract);

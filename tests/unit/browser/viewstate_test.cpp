@@ -114,8 +114,8 @@ TEST_F(ViewStateTest, ContextMenuItemsFollowTheNameRules)
         Items expected; // preview, download, extract, edit
     };
     const Case cases[] = {
-        {"backup.zip", true, true, {false, false, true, false}}, // a folder named like an archive
-        {"backup.zip", true, false, {false, false, false, false}},
+        {"backup.zip", true, true, {false, true, true, false}}, // a folder named like an archive
+        {"backup.zip", true, false, {false, true, false, false}},
         {"backup.tar.gz", false, true, {false, true, true, false}},
         {"site.TGZ", false, true, {false, true, true, false}},
         {"app.py", false, true, {true, true, false, true}},
@@ -126,7 +126,7 @@ TEST_F(ViewStateTest, ContextMenuItemsFollowTheNameRules)
         {"Dockerfile", false, false, {true, true, false, true}},
         {"MAKEFILE", false, false, {true, true, false, true}},
         {"notes", false, false, {false, true, false, false}},
-        {"src", true, true, {false, false, false, false}},
+        {"src", true, true, {false, true, false, false}},
     };
     for (const Case &c : cases) {
         const Items got = State::menuItemsFor(c.name, c.isFolder, c.canExtract);
