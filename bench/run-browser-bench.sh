@@ -68,8 +68,8 @@ compare() { # LABEL NETNS-PREFIX ADDRESS PORT FP DIR QUERY
     echo "$out" | field peak_rss_kib >> "$work/m"
     entries=$(echo "$out" | field entries)
     t0=$(now)
-    echo "ls -1 $dir" | $ns sshpass -e sftp -q -b - -o BatchMode=no -o StrictHostKeyChecking=no \
-      -o UserKnownHostsFile=/dev/null -o PubkeyAuthentication=no -P "$port" "$user@$addr" > "$work/sftp.out"
+    echo "ls -1 $dir" | $ns sshpass -e sftp -q -o BatchMode=no -o StrictHostKeyChecking=no \
+      -o UserKnownHostsFile=/dev/null -o PubkeyAuthentication=no -P "$port" -b - "$user@$addr" > "$work/sftp.out"
     t1=$(now); echo "$t1 - $t0" | bc >> "$work/o"
   done
   local l r s m o
