@@ -15,6 +15,7 @@ Page {
 
     property QtObject wrapper: null
     property SshConsoleController controller: wrapper as SshConsoleController
+    readonly property bool compact: WindowSizeClasses.isCompact(width)
 
     readonly property color consoleBackground: "#1E1E1E"
     readonly property color consoleText: "#D4D4D4"
@@ -30,12 +31,70 @@ Page {
         return [consoleBlue, consoleText, consoleYellow, consoleRed, consoleDim][type]
     }
 
+    // Enter, the send button and running a saved command: the field's text
+    // goes, the field empties.
+    function submitField() {
+        const t = commandField.text
+        commandField.text = ""
+        controller.submit(t)
+    }
+
+    function saveCurrent() { controller.saveCurrent(commandField.text) }
+
+    function useSaved(command) {
+        commandField.text = command
+        commandField.cursorPosition = commandField.text.length
+        commandField.forceActiveFocus()
+    }
+
+    function runSaved(command) {
+        commandField.text = command
+        submitField()
+    }
+
+    function showHistory(entry) {
+        if (entry === undefined) return
+        commandField.text = entry
+        commandField.cursorPosition = commandField.text.length
+    }
+
+    // The key toolbar's text keys replace the selection, or go at the end.
+    function insertText(t) {
+        if (commandField.selectedText.length > 0) {
+            const at = commandField.selectionStart
+            commandField.remove(at, commandField.selectionEnd)
+            commandField.insert(at, t)
+            commandField.cursorPosition = at + t.length
+        } else {
+            commandField.insert(commandField.length, t)
+            commandField.cursorPosition = commandField.length
+        }
+        commandField.forceActiveFocus()
+    }
+
+    function interrupt() {
+        if (controller.interrupt(commandField.text)) commandField.text = ""
+    }
+
+    function keyAction(action) {
+        switch (action) {
+        case "tab": insertText("\t"); break
+        case "esc": commandField.focus = false; break
+        case "interrupt": interrupt(); break
+        case "previous": showHistory(controller.historyPrevious()); commandField.forceActiveFocus(); break
+        case "next": showHistory(controller.historyNext()); commandField.forceActiveFocus(); break
+        case "clear": controller.clearOutput(); break
+        default: insertText(action)
+        }
+    }
+
     background: Rectangle { color: screen.consoleBackground }
 
     header: Rectangle {
-        implicitHeight: 52
+        implicitHeight: screen.compact ? 56 : 52
         color: "#252526"
         RowLayout {
+            visible: !screen.compact
             anchors.fill: parent
             anchors.leftMargin: 12
             anchors.rightMargin: 8
@@ -63,7 +122,7 @@ Page {
                 iconName: "bookmark_add"
                 iconColor: screen.consoleDim
                 toolTip: qsTrId("ssh_saveCurrentCommand")
-                onClicked: screen.controller.saveCurrent(commandField.text)
+                onClicked: screen.saveCurrent()
             }
             VXIconButton {
                 objectName: "copyOutputButton"
@@ -84,7 +143,7 @@ Page {
                 iconName: "cancel"
                 iconColor: screen.consoleDim
                 toolTip: qsTrId("ssh_interrupt")
-                onClicked: if (screen.controller.interrupt(commandField.text)) commandField.text = ""
+                onClicked: screen.interrupt()
             }
             VXIconButton {
                 objectName: "closeButton"
@@ -94,11 +153,84 @@ Page {
                 onClicked: screen.controller.close()
             }
         }
+
+        // Compact: an app bar with close, the server, the saved commands
+        // (a bottom sheet) and a menu.
+        RowLayout {
+            visible: screen.compact
+            anchors.fill: parent
+            anchors.leftMargin: 4
+            anchors.rightMargin: 4
+            spacing: 4
+            VXIconButton {
+                objectName: "closeButton"
+                iconName: "close"
+                iconColor: screen.consoleText
+                toolTip: qsTrId("common_close")
+                onClicked: screen.controller.close()
+            }
+            VXSymbol { name: "terminal"; color: screen.consoleBlue }
+            Text {
+                objectName: "consoleTitle"
+                text: screen.controller ? screen.controller.serverName : ""
+                color: screen.consoleText
+                font.family: VXTheme.fontFamily
+                font.pixelSize: 17
+                font.weight: Font.DemiBold
+                elide: Text.ElideRight
+                Layout.fillWidth: true
+                Layout.leftMargin: 4
+            }
+            VXIconButton {
+                objectName: "savedCommandsButton"
+                iconName: savedList.count > 0 ? "bookmarks" : "bookmark_border"
+                iconColor: savedList.count > 0 ? screen.consoleBlue : screen.consoleText
+                toolTip: qsTrId("ssh_savedCommands")
+                onClicked: savedSheet.open()
+            }
+            VXIconButton {
+                id: consoleMenuButton
+                objectName: "consoleMenuButton"
+                iconName: "more_vert"
+                iconColor: screen.consoleText
+                toolTip: qsTrId("browser_moreActions")
+                onClicked: consoleMenu.popup(consoleMenuButton, consoleMenuButton.width - consoleMenu.width, consoleMenuButton.height)
+                VXMenu {
+                    id: consoleMenu
+                    width: 260
+                    VXMenuItem {
+                        objectName: "saveCommandAction"
+                        text: qsTrId("ssh_saveCurrentCommand")
+                        iconName: "bookmark_add"
+                        onTriggered: screen.saveCurrent()
+                    }
+                    VXMenuItem {
+                        objectName: "copyOutputAction"
+                        text: qsTrId("ssh_copyOutput")
+                        iconName: "content_copy"
+                        onTriggered: screen.controller.copyOutput()
+                    }
+                    VXMenuItem {
+                        objectName: "clearAction"
+                        text: qsTrId("ssh_clearScreen")
+                        iconName: "cleaning_services"
+                        onTriggered: screen.controller.clearOutput()
+                    }
+                }
+            }
+        }
     }
 
     Connections {
         target: screen.controller
         function onFocusRequested() { commandField.forceActiveFocus() }
+    }
+
+    // The on-screen keyboard coming or going keeps the last line in view.
+    Connections {
+        target: Qt.inputMethod
+        enabled: screen.compact
+        function onKeyboardRectangleChanged() { scrollTimer.restart() }
     }
 
     RowLayout {
@@ -107,7 +239,7 @@ Page {
 
         Rectangle {
             objectName: "savedPanel"
-            visible: screen.controller.showSavedPanel
+            visible: screen.controller.showSavedPanel && !screen.compact
             Layout.preferredWidth: 260
             Layout.fillHeight: true
             color: "#252526"
@@ -137,55 +269,7 @@ Page {
                     spacing: 6
                     Layout.fillWidth: true
                     Layout.fillHeight: true
-                    delegate: Rectangle {
-                        required property int index
-                        required property string label
-                        required property string command
-                        width: ListView.view.width
-                        implicitHeight: entryRow.implicitHeight + 12
-                        radius: 6
-                        color: entryMouse.containsMouse ? "#2D2D30" : "transparent"
-                        MouseArea {
-                            id: entryMouse
-                            anchors.fill: parent
-                            hoverEnabled: true
-                            onClicked: {
-                                commandField.text = command
-                                commandField.cursorPosition = commandField.text.length
-                                commandField.forceActiveFocus()
-                            }
-                            onPressAndHold: screen.controller.submit(command)
-                        }
-                        RowLayout {
-                            id: entryRow
-                            anchors.fill: parent
-                            anchors.margins: 6
-                            ColumnLayout {
-                                Layout.fillWidth: true
-                                spacing: 2
-                                Text { text: label; color: screen.consoleText; elide: Text.ElideRight; Layout.fillWidth: true }
-                                Text {
-                                    text: command
-                                    color: screen.consoleBlue
-                                    font.family: screen.consoleFont
-                                    elide: Text.ElideRight
-                                    Layout.fillWidth: true
-                                }
-                            }
-                            VXIconButton {
-                                iconName: "play_arrow"
-                                iconColor: screen.consoleBlue
-                                toolTip: qsTrId("ssh_run")
-                                onClicked: screen.controller.submit(command)
-                            }
-                            VXIconButton {
-                                iconName: "delete"
-                                iconColor: screen.consoleDim
-                                toolTip: qsTrId("common_delete")
-                                onClicked: screen.controller.deleteSaved(index)
-                            }
-                        }
-                    }
+                    delegate: savedEntry
                 }
             }
         }
@@ -243,7 +327,7 @@ Page {
                     interval: 16
                     onTriggered: output.positionViewAtEnd()
                 }
-                TapHandler { onTapped: commandField.forceActiveFocus() }
+                TapHandler { enabled: !screen.compact; onTapped: commandField.forceActiveFocus() }
             }
 
             Rectangle {
@@ -272,20 +356,11 @@ Page {
                         font.family: screen.consoleFont
                         background: null
                         Accessible.name: qsTrId("ssh_enterCommand")
+                        EnterKey.type: screen.compact ? Qt.EnterKeySend : Qt.EnterKeyDefault
                         Component.onCompleted: forceActiveFocus()
-                        onAccepted: {
-                            const t = text
-                            text = ""
-                            screen.controller.submit(t)
-                        }
-                        Keys.onUpPressed: {
-                            const t = screen.controller.historyPrevious()
-                            if (t !== undefined) { text = t; cursorPosition = text.length }
-                        }
-                        Keys.onDownPressed: {
-                            const t = screen.controller.historyNext()
-                            if (t !== undefined) { text = t; cursorPosition = text.length }
-                        }
+                        onAccepted: screen.submitField()
+                        Keys.onUpPressed: screen.showHistory(screen.controller.historyPrevious())
+                        Keys.onDownPressed: screen.showHistory(screen.controller.historyNext())
                     }
                     VXSpinner { visible: screen.controller.executing; size: 18 }
                     VXIconButton {
@@ -294,13 +369,225 @@ Page {
                         iconName: "send"
                         iconColor: screen.consoleBlue
                         toolTip: qsTrId("ssh_execute")
-                        onClicked: {
-                            const t = commandField.text
-                            commandField.text = ""
-                            screen.controller.submit(t)
+                        onClicked: screen.submitField()
+                    }
+                }
+            }
+
+            // Compact: keys a phone keyboard lacks, scrolling sideways.
+            // Its height, not its visibility, follows the size class: a
+            // layout here missed the toolbar turning visible on a resize.
+            Rectangle {
+                objectName: "keyToolbar"
+                Layout.fillWidth: true
+                Layout.preferredHeight: screen.compact ? 48 : 0
+                clip: true
+                color: "#2D2D30"
+                ListView {
+                    visible: screen.compact
+                    anchors.fill: parent
+                    anchors.leftMargin: 6
+                    anchors.rightMargin: 6
+                    orientation: ListView.Horizontal
+                    boundsBehavior: Flickable.StopAtBounds
+                    clip: true
+                    spacing: 4
+                    model: [
+                        { key: "tab", label: "Tab", icon: "", tip: qsTrId("ssh_insertTab") },
+                        { key: "esc", label: "Esc", icon: "", tip: qsTrId("ssh_hideKeyboard") },
+                        { key: "interrupt", label: "Ctrl+C", icon: "", tip: qsTrId("ssh_interrupt") },
+                        { key: "previous", label: "", icon: "arrow_upward", tip: qsTrId("ssh_previousCommand") },
+                        { key: "next", label: "", icon: "arrow_downward", tip: qsTrId("ssh_nextCommand") },
+                        { key: "/", label: "/", icon: "", tip: "" },
+                        { key: "-", label: "-", icon: "", tip: "" },
+                        { key: "|", label: "|", icon: "", tip: "" },
+                        { key: "clear", label: "", icon: "cleaning_services", tip: qsTrId("ssh_clearScreen") }
+                    ]
+                    delegate: AbstractButton {
+                        id: keyButton
+                        required property var modelData
+                        objectName: "toolbarKey_" + modelData.key
+                        y: 6
+                        implicitWidth: Math.max(40, keyContent.implicitWidth + 20)
+                        implicitHeight: 36
+                        // The field keeps the focus (and the keyboard stays up).
+                        focusPolicy: Qt.NoFocus
+                        hoverEnabled: true
+                        Accessible.name: modelData.tip.length > 0 ? modelData.tip : modelData.label
+                        onClicked: screen.keyAction(modelData.key)
+                        background: Rectangle {
+                            radius: 6
+                            color: keyButton.down ? "#3E3E42" : keyButton.hovered ? "#333337" : "#252526"
+                        }
+                        contentItem: Item {
+                            id: keyContent
+                            implicitWidth: keyButton.modelData.icon.length > 0 ? 20 : keyLabel.implicitWidth
+                            implicitHeight: 20
+                            Text {
+                                id: keyLabel
+                                anchors.centerIn: parent
+                                visible: keyButton.modelData.icon.length === 0
+                                text: keyButton.modelData.label
+                                color: screen.consoleText
+                                font.family: screen.consoleFont
+                                font.pixelSize: 14
+                            }
+                            VXSymbol {
+                                anchors.centerIn: parent
+                                visible: keyButton.modelData.icon.length > 0
+                                name: keyButton.modelData.icon
+                                color: screen.consoleText
+                            }
+                        }
+                        VXToolTip {
+                            visible: keyButton.modelData.tip.length > 0 && keyButton.hovered && keyButton.Window.window !== null
+                            text: keyButton.modelData.tip
                         }
                     }
                 }
+            }
+        }
+    }
+
+    // One saved command, in the side panel and in the bottom sheet: a tap
+    // puts it into the field, play runs it, a long press in the panel runs it.
+    Component {
+        id: savedEntry
+        Rectangle {
+            id: entry
+            required property int index
+            required property string label
+            required property string command
+            readonly property bool inSheet: ListView.view === sheetList
+            width: ListView.view ? ListView.view.width : 0
+            implicitHeight: entryRow.implicitHeight + 12
+            radius: 6
+            color: entryMouse.containsMouse ? "#2D2D30" : "transparent"
+            MouseArea {
+                id: entryMouse
+                anchors.fill: parent
+                hoverEnabled: true
+                onClicked: {
+                    if (entry.inSheet) savedSheet.close()
+                    screen.useSaved(entry.command)
+                }
+                onPressAndHold: if (!entry.inSheet) screen.runSaved(entry.command)
+            }
+            RowLayout {
+                id: entryRow
+                anchors.fill: parent
+                anchors.margins: 6
+                ColumnLayout {
+                    Layout.fillWidth: true
+                    spacing: 2
+                    Text {
+                        text: entry.label
+                        color: screen.consoleText
+                        font.family: VXTheme.fontFamily
+                        elide: Text.ElideRight
+                        Layout.fillWidth: true
+                    }
+                    Text {
+                        text: entry.command
+                        color: screen.consoleBlue
+                        font.family: screen.consoleFont
+                        elide: Text.ElideRight
+                        Layout.fillWidth: true
+                    }
+                }
+                VXIconButton {
+                    objectName: "runSavedButton"
+                    iconName: "play_arrow"
+                    iconColor: screen.consoleBlue
+                    toolTip: qsTrId("ssh_run")
+                    onClicked: {
+                        if (entry.inSheet) savedSheet.close()
+                        screen.runSaved(entry.command)
+                    }
+                }
+                VXIconButton {
+                    objectName: "deleteSavedButton"
+                    iconName: "delete"
+                    iconColor: screen.consoleDim
+                    toolTip: qsTrId("common_delete")
+                    onClicked: screen.controller.deleteSaved(entry.index)
+                }
+            }
+        }
+    }
+
+    // Compact: the saved commands slide up from the bottom, at most 60 % of
+    // the window's height.
+    Drawer {
+        id: savedSheet
+        objectName: "savedSheet"
+        edge: Qt.BottomEdge
+        width: parent ? parent.width : 0
+        height: Math.min(sheetBody.implicitHeight, (parent ? parent.height : 0) * 0.6)
+        dragMargin: 0
+        modal: true
+        padding: 0
+        background: Rectangle {
+            color: "#252526"
+            radius: 16
+            Rectangle {
+                anchors.left: parent.left
+                anchors.right: parent.right
+                anchors.bottom: parent.bottom
+                height: parent.radius
+                color: parent.color
+            }
+        }
+        contentItem: ColumnLayout {
+            id: sheetBody
+            spacing: 8
+            RowLayout {
+                Layout.fillWidth: true
+                Layout.leftMargin: 16
+                Layout.rightMargin: 8
+                Layout.topMargin: 8
+                Text {
+                    text: qsTrId("ssh_savedCommands")
+                    color: screen.consoleText
+                    font.family: VXTheme.fontFamily
+                    font.pixelSize: 16
+                    font.weight: Font.DemiBold
+                    Layout.fillWidth: true
+                }
+                VXIconButton {
+                    objectName: "savedSheetCloseButton"
+                    iconName: "close"
+                    iconColor: screen.consoleText
+                    toolTip: qsTrId("common_close")
+                    onClicked: savedSheet.close()
+                }
+            }
+            Text {
+                objectName: "sheetEmptyText"
+                visible: sheetList.count === 0
+                text: qsTrId("ssh_noSavedCommands")
+                color: screen.consoleDim
+                wrapMode: Text.Wrap
+                font.family: VXTheme.fontFamily
+                Layout.fillWidth: true
+                Layout.leftMargin: 16
+                Layout.rightMargin: 16
+                Layout.bottomMargin: 16
+            }
+            ListView {
+                id: sheetList
+                objectName: "sheetList"
+                visible: count > 0
+                model: screen.controller.savedCommands
+                clip: true
+                spacing: 6
+                implicitHeight: contentHeight + 16
+                Layout.fillWidth: true
+                Layout.fillHeight: true
+                Layout.leftMargin: 10
+                Layout.rightMargin: 10
+                Layout.bottomMargin: 16
+                delegate: savedEntry
             }
         }
     }

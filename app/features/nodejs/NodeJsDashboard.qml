@@ -9,12 +9,15 @@ import Varnex.Nodejs
 
 // The Node.js dashboard of one server: what it offers, its Node.js
 // processes (refreshed every 5 seconds), starting, stopping, restarting
-// and the log viewer. Everything comes from the route's wrapper.
+// and the log viewer. Everything comes from the route's wrapper. In a
+// compact window the start button sits under its title across the width and
+// each process's actions are in a menu.
 Page {
     id: screen
 
     property QtObject wrapper: null
     property NodeJsDashboardWrapper controller: wrapper as NodeJsDashboardWrapper
+    readonly property bool compact: WindowSizeClasses.isCompact(width)
 
     function statusColor(status) {
         if (status === "online") return VXTheme.successColor
@@ -96,9 +99,9 @@ Page {
 
         ColumnLayout {
             id: body
-            x: 24
-            y: 24
-            width: parent.width - 48
+            x: screen.compact ? 16 : 24
+            y: screen.compact ? 16 : 24
+            width: parent.width - 2 * x
             spacing: 16
 
             VXText { text: qsTrId("nodejs_serverCapabilities"); textStyle: "titleMedium" }
@@ -158,10 +161,19 @@ Page {
                 Item { Layout.fillWidth: true }
                 VXButton {
                     objectName: "startButton"
+                    visible: !screen.compact
                     text: qsTrId("nodejs_startProcess")
                     iconName: "play_arrow"
                     onClicked: startDialog.openWith(screen.controller.newStartForm())
                 }
+            }
+            VXButton {
+                objectName: "startButton"
+                visible: screen.compact
+                Layout.fillWidth: true
+                text: qsTrId("nodejs_startProcess")
+                iconName: "play_arrow"
+                onClicked: startDialog.openWith(screen.controller.newStartForm())
             }
 
             VXSpinner { visible: screen.controller.processesState === 0; size: 24; Layout.alignment: Qt.AlignHCenter }
@@ -211,12 +223,13 @@ Page {
                     objectName: "processCard" + index
                     Layout.fillWidth: true
                     implicitHeight: cardBody.implicitHeight + 32
+                    // The card's padding already keeps the body off its edges.
                     ColumnLayout {
                         id: cardBody
                         anchors.fill: parent
-                        anchors.margins: 16
                         spacing: 8
                         RowLayout {
+                            Layout.fillWidth: true
                             spacing: 10
                             Rectangle { width: 10; height: 10; radius: 5; color: screen.statusColor(card.status) }
                             ColumnLayout {
@@ -236,20 +249,53 @@ Page {
                                 VXText { text: card.pidText; textStyle: "bodySmall"; color: VXTheme.textSecondaryColor }
                             }
                             VXIconButton {
+                                id: actionsButton
+                                objectName: "actionsButton"
+                                visible: screen.compact
+                                iconName: "more_vert"
+                                toolTip: qsTrId("nodejs_actions")
+                                onClicked: actionsMenu.popup(actionsButton, 0, actionsButton.height)
+                                VXMenu {
+                                    id: actionsMenu
+                                    VXMenuItem {
+                                        objectName: "viewLogsAction"
+                                        text: qsTrId("nodejs_viewLogs")
+                                        iconName: "article"
+                                        onTriggered: logViewer.openWith(screen.controller.openLogs(card.index))
+                                    }
+                                    VXMenuItem {
+                                        objectName: "restartAction"
+                                        visible: card.isPm2
+                                        text: qsTrId("nodejs_restart")
+                                        iconName: "restart_alt"
+                                        onTriggered: screen.controller.restart(card.index)
+                                    }
+                                    VXMenuItem {
+                                        objectName: "stopAction"
+                                        text: qsTrId("nodejs_stop")
+                                        iconName: "stop"
+                                        destructive: true
+                                        onTriggered: screen.controller.stop(card.index)
+                                    }
+                                }
+                            }
+                            VXIconButton {
                                 objectName: "viewLogsButton"
+                                visible: !screen.compact
                                 iconName: "article"
                                 toolTip: qsTrId("nodejs_viewLogs")
                                 onClicked: logViewer.openWith(screen.controller.openLogs(card.index))
                             }
                             VXIconButton {
                                 objectName: "restartButton"
-                                visible: card.isPm2
+                                visible: card.isPm2 && !screen.compact
                                 iconName: "restart_alt"
                                 toolTip: qsTrId("nodejs_restart")
                                 onClicked: screen.controller.restart(card.index)
                             }
                             VXIconButton {
                                 objectName: "stopButton"
+                                visible: !screen.compact
                                 iconName: "stop"
                                 variant: VXButton.Danger
                                 toolTip: qsTrId("nodejs_stop")
@@ -257,8 +303,9 @@ Page {
                             }
                         }
                         VXText {
+                            objectName: "processScript"
                             text: card.script
-                            maximumLineCount: 2
+                            maximumLineCount: screen.compact ? 4 : 2
                             elide: Text.ElideRight
                             wrapMode: Text.WrapAnywhere
                             font.family: VXTheme.monoFontFamily

@@ -1,6 +1,7 @@
 // The SSH console screen on a real X server: a command typed and sent with
 // Enter prints its output and moves the directory bar, Up recalls it, the
-// saved commands panel opens; screenshots in both themes.
+// saved commands panel opens; in a compact window the key toolbar, the menu
+// and the bottom sheet of saved commands; screenshots in both themes.
 #include "core/theme/vxfonts.h"
 #include "fakeengine.h"
 #include "features/console/consoleservice.h"
@@ -31,9 +32,9 @@ ApplicationWindow {
     color: VXTheme.canvasColor
     function setDark(value) { VXTheme.isDarkMode = value }
     function showScreen(w) {
-        screenComponent.createObject(root.contentItem, { objectName: "screen", wrapper: w, width: 900, height: 600 })
+        screenComponent.createObject(root.contentItem, { objectName: "screen", wrapper: w })
     }
-    Component { id: screenComponent; SshConsoleScreen {} }
+    Component { id: screenComponent; SshConsoleScreen { anchors.fill: parent } }
 }
 )";
 
@@ -90,6 +91,15 @@ protected:
                                               Q_ARG(QVariant, QVariant::fromValue<QObject *>(controller))));
         ASSERT_TRUE(all("screen").value(0));
     }
+    QString text(const QString &name) const { return QQmlProperty::read(all(name).value(0), "text").toString(); }
+    // Below the compact width, as a phone would be.
+    void makeCompact()
+    {
+        window->resize(440, 720);
+        QQuickItem *screen = all("screen").value(0);
+        ASSERT_TRUE(waitUntil([&] { return screen->width() == 440; }));
+        ASSERT_TRUE(QQmlProperty::read(screen, "compact").toBool());
+    }
     void TearDown() override
     {
         delete window;
@@ -137,6 +147,7 @@ protected:
 TEST_F(ConsoleScreen, RunsCommandsAndShowsTheirOutput)
 {
     EXPECT_EQ(QQmlProperty::read(all("directoryText").value(0), "text").toString(), "/var/www");
+    EXPECT_EQ(all("keyToolbar").value(0)->height(), 0);
     type(QStringLiteral("ls x"));
     ASSERT_TRUE(waitUntil([&] { return controller->lines()->rowCount() == 8; }));
     EXPECT_EQ(controller->lines()->lines().last().text, "Exit code: 1");
@@ -152,4 +163,68 @@ TEST_F(ConsoleScreen, RunsCommandsAndShowsTheirOutput)
     click(all("savedCommandsButton").value(0));
     ASSERT_TRUE(waitUntil([&] { return all("savedPanel").size() == 1; }));
     shoot(QStringLiteral("ssh_console"));
+}
+
+TEST_F(ConsoleScreen, CompactWindowHasKeyToolbarMenuAndSheet)
+{
+    makeCompact();
+    // An app bar with the server's name, the key toolbar, no side panel and
+    // none of the title bar's buttons of the wide form.
+    EXPECT_EQ(text("consoleTitle"), "Production");
+    EXPECT_EQ(all("keyToolbar").value(0)->height(), 48);
+    EXPECT_GT(all("keyToolbar").value(0)->mapToScene(QPointF(0, 0)).y(), all("commandField").value(0)->mapToScene(QPointF(0, 0)).y());
+    EXPECT_EQ(all("consoleMenuButton").size(), 1);
+    EXPECT_TRUE(all("copyOutputButton").isEmpty());
+    EXPECT_TRUE(all("interruptButton").isEmpty());
+    EXPECT_EQ(QQmlProperty::read(all("savedCommandsButton").value(0), "iconName").toString(), "bookmarks");
+    controller->setShowSavedPanel(true);
+    testing_support::spin(std::chrono::milliseconds(50));
+    EXPECT_TRUE(all("savedPanel").isEmpty());
+    controller->setShowSavedPanel(false);
+
+    // The toolbar keys: history, text at the end of the field, Ctrl+C.
+    type(QStringLiteral("ls x"));
+    QQuickItem *field = all("commandField").value(0);
+    ASSERT_TRUE(waitUntil([&] { return controller->lines()->rowCount() == 8 && field->isEnabled(); }));
+    click(all("toolbarKey_previous").value(0));
+    EXPECT_EQ(text("commandField"), "ls x");
+    EXPECT_TRUE(field->hasActiveFocus());
+    for (const char *key : {"toolbarKey_-", "toolbarKey_|", "toolbarKey_/"}) click(all(QString::fromLatin1(key)).value(0));
+    EXPECT_EQ(text("commandField"), "ls x-|/");
+    click(all("toolbarKey_interrupt").value(0));
+    EXPECT_EQ(text("commandField"), "");
+    EXPECT_EQ(controller->lines()->lines().last().text, "$ ls x-|/^C");
+    click(all("toolbarKey_esc").value(0));
+    EXPECT_FALSE(field->hasActiveFocus());
+    shoot(QStringLiteral("ssh_console_compact"));
+
+    // The menu: Save Current Command, Copy Output, Clear screen; Clear empties the output.
+    click(all("consoleMenuButton").value(0));
+    ASSERT_TRUE(waitUntil([&] { return all("clearAction").size() == 1; }));
+    EXPECT_EQ(all("saveCommandAction").size(), 1);
+    EXPECT_EQ(all("copyOutputAction").size(), 1);
+    shoot(QStringLiteral("ssh_console_compact_menu"));
+    click(all("clearAction").value(0));
+    ASSERT_TRUE(waitUntil([&] { return controller->lines()->rowCount() == 0; }));
+
+    // The saved commands come up from the bottom; Run closes the sheet and runs.
+    click(all("savedCommandsButton").value(0));
+    ASSERT_TRUE(waitUntil([&] { return all("runSavedButton").size() == 1; }));
+    QQuickItem *sheet = all("sheetList").value(0);
+    ASSERT_TRUE(sheet);
+    // At most 60 % of the window's height.
+    EXPECT_GE(sheet->mapToScene(QPointF(0, 0)).y(), window->height() * 0.4 - 1);
+    shoot(QStringLiteral("ssh_console_compact_saved"));
+    click(all("runSavedButton").value(0));
+    ASSERT_TRUE(waitUntil([&] { return all("sheetList").isEmpty(); }));
+    ASSERT_TRUE(waitUntil([&] { return controller->lines()->rowCount() >= 1; }));
+    EXPECT_EQ(controller->lines()->lines().first().text, "$ df -h");
+
+    // Delete keeps the sheet open and it then says there are none.
+    ASSERT_TRUE(waitUntil([&] { return field->isEnabled(); }));
+    click(all("savedCommandsButton").value(0));
+    ASSERT_TRUE(waitUntil([&] { return all("deleteSavedButton").size() == 1; }));
+    click(all("deleteSavedButton").value(0));
+    ASSERT_TRUE(waitUntil([&] { return all("sheetEmptyText").size() == 1; }));
+    EXPECT_EQ(QQmlProperty::read(all("savedCommandsButton").value(0), "iconName").toString(), "bookmark_border");
 }

@@ -1,6 +1,7 @@
 // The Node.js dashboard on a real X server: the process cards and the online
 // pill, a refresh, the start dialog's validation, the log viewer's level
-// filters, and screenshots of each in both themes.
+// filters, the compact window's arrangement, and screenshots of each in both
+// themes.
 #include "core/servers/serversession.h"
 #include "core/theme/vxfonts.h"
 #include "fakeengine.h"
@@ -33,9 +34,9 @@ ApplicationWindow {
     function setDark(value) { VXTheme.isDarkMode = value }
     // As the router does: the wrapper is there when the screen is made.
     function showScreen(w) {
-        screenComponent.createObject(root.contentItem, { objectName: "screen", wrapper: w, width: 1000, height: 720 })
+        screenComponent.createObject(root.contentItem, { objectName: "screen", wrapper: w })
     }
-    Component { id: screenComponent; NodeJsDashboard {} }
+    Component { id: screenComponent; NodeJsDashboard { anchors.fill: parent } }
     VXSnackbarHost {}
 }
 )";
@@ -78,7 +79,9 @@ protected:
         engine->answers.insert(
             QStringLiteral("pm2 jlist"),
             out(R"([{"pid":4101,"name":"api","pm_id":0,"pm2_env":{"status":"online","pm_exec_path":"/srv/api/server.js","restart_time":7,"pm_uptime":1},"monit":{"cpu":2.5,"memory":52428800}},)"
-                R"({"pid":0,"name":"worker","pm_id":1,"pm2_env":{"status":"stopped","pm_exec_path":"/srv/worker.js"}}])"));
+                R"({"pid":0,"name":"worker","pm_id":1,"pm2_env":{"status":"stopped","pm_exec_path":")"
+                R"(/srv/workers/reports/monthly/2024/aggregation/customers/with/a/very/deeply/nested/folder/structure/)"
+                R"(that/keeps/going/on/and/on/well/past/what/fits/on/two/lines/even/of/a/wide/window/worker.js"}}])"));
         engine->answers.insert(QStringLiteral("ps aux"),
                                out("www 4200 0.4 0.5 100 30720 ? S 10:00 0:00 node /srv/cron/job.mjs\n"));
         engine->answers.insert(QStringLiteral("pm2 logs"),
@@ -133,6 +136,19 @@ protected:
         QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier,
                           i->mapToScene(QPointF(i->width() / 2, i->height() / 2)).toPoint());
     }
+    QList<QQuickItem *> within(QQuickItem *root, const QString &name) const
+    {
+        QList<QQuickItem *> out;
+        collect(root, name, out);
+        return out;
+    }
+    int scriptLines(int card) const
+    {
+        return QQmlProperty::read(within(all(QStringLiteral("processCard%1").arg(card)).value(0), "processScript").value(0),
+                                  "lineCount")
+            .toInt();
+    }
+    QObject *popup(const char *name) const { return all("screen").value(0)->findChild<QObject *>(QLatin1String(name)); }
     void shoot(const QString &name)
     {
         for (bool dark : {false, true}) {
@@ -161,6 +177,7 @@ TEST_F(DashboardScreen, ProcessesRefreshStartDialogAndLogViewer)
     EXPECT_EQ(wrapper->onlineCount(), 2);
     EXPECT_EQ(all("restartButton").size(), 2);
     EXPECT_EQ(all("badgePM2").size(), 1);
+    EXPECT_EQ(scriptLines(1), 2);
     shoot(QStringLiteral("nodejs_dashboard"));
 
     // The refresh button reads the list again.
@@ -203,4 +220,83 @@ TEST_F(DashboardScreen, ProcessesRefreshStartDialogAndLogViewer)
     EXPECT_EQ(QQmlProperty::read(all("logFooter").value(0), "text").toString(), "4 log entries");
     click(all("closeLogsButton").value(0));
     ASSERT_TRUE(waitUntil([&] { return all("closeLogsButton").isEmpty(); }));
+}
+
+TEST_F(DashboardScreen, CompactWindowUsesMenusAndFullScreenPages)
+{
+    window->resize(440, 760);
+    QQuickItem *screen = all("screen").value(0);
+    ASSERT_TRUE(waitUntil([&] { return screen->width() == 440; }));
+    ASSERT_TRUE(QQmlProperty::read(screen, "compact").toBool());
+
+    // The start button under the title across the width; an action menu per
+    // card instead of icon buttons; a long script keeps up to four lines.
+    QQuickItem *start = all("startButton").value(0);
+    ASSERT_TRUE(start);
+    EXPECT_EQ(all("startButton").size(), 1);
+    EXPECT_GE(start->width(), screen->width() - 32 - 1);
+    EXPECT_EQ(all("actionsButton").size(), 3);
+    for (const char *name : {"viewLogsButton", "restartButton", "stopButton"}) EXPECT_TRUE(all(QLatin1String(name)).isEmpty()) << name;
+    EXPECT_EQ(scriptLines(1), 4);
+    shoot(QStringLiteral("nodejs_dashboard_compact"));
+
+    // The menu of the plain process has no Restart; a PM2 one has all three.
+    struct MenuCase
+    {
+        int card;
+        bool restart;
+    };
+    for (const MenuCase c : {MenuCase{2, false}, MenuCase{0, true}}) {
+        click(within(all(QStringLiteral("processCard%1").arg(c.card)).value(0), "actionsButton").value(0));
+        ASSERT_TRUE(waitUntil([&] { return all("stopAction").size() == 1; })) << c.card;
+        EXPECT_EQ(all("viewLogsAction").size(), 1);
+        EXPECT_EQ(all("restartAction").size(), c.restart ? 1 : 0) << c.card;
+        if (c.restart) shoot(QStringLiteral("nodejs_actions_menu_compact"));
+        if (c.card == 0) break; // the log viewer is opened from this menu below
+        QTest::keyClick(window, Qt::Key_Escape);
+        ASSERT_TRUE(waitUntil([&] { return all("stopAction").isEmpty(); }));
+    }
+
+    // The log viewer over the whole window: an app bar, chips that scroll,
+    // auto-scroll as a toggle, each message under its time and level.
+    click(all("viewLogsAction").value(0));
+    QObject *logs = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        logs = popup("logViewerDialog");
+        QQuickItem *list = all("logList").value(0);
+        return logs && QQmlProperty::read(logs, "opened").toBool() && list &&
+               QQmlProperty::read(list, "count").toInt() == 4;
+    }));
+    EXPECT_EQ(QQmlProperty::read(logs, "width").toInt(), 440);
+    EXPECT_EQ(QQmlProperty::read(logs, "height").toInt(), 760);
+    EXPECT_EQ(QQmlProperty::read(all("logAppBarTitle").value(0), "text").toString(), "api");
+    for (const char *name : {"logCloseButton", "copyAllIcon", "refreshLogsIcon", "autoScrollToggle", "levelChipStrip", "logFooter"})
+        EXPECT_EQ(all(QLatin1String(name)).size(), 1) << name;
+    for (const char *name : {"autoScrollSwitch", "copyAllButton", "closeLogsButton"}) EXPECT_TRUE(all(QLatin1String(name)).isEmpty()) << name;
+    QQuickItem *stamp = all("logTimestamp").value(0);
+    QQuickItem *message = all("logMessage").value(0);
+    ASSERT_TRUE(stamp && message);
+    EXPECT_GT(message->mapToScene(QPointF(0, 0)).y(), stamp->mapToScene(QPointF(0, 0)).y() + stamp->height() - 1);
+    shoot(QStringLiteral("nodejs_log_viewer_compact"));
+    QQuickItem *toggle = all("autoScrollToggle").value(0);
+    click(toggle);
+    EXPECT_FALSE(QQmlProperty::read(toggle, "checked").toBool());
+    click(all("levelChip0").value(0));
+    ASSERT_TRUE(waitUntil([&] { return QQmlProperty::read(all("logList").value(0), "count").toInt() == 3; }));
+    click(all("logCloseButton").value(0));
+    ASSERT_TRUE(waitUntil([&] { return all("logCloseButton").isEmpty(); }));
+
+    // The start dialog over the whole window, with a close button in its app bar.
+    click(all("startButton").value(0));
+    QObject *dialog = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        dialog = popup("startProcessDialog");
+        return dialog && QQmlProperty::read(dialog, "opened").toBool() && all("startCloseButton").size() == 1;
+    }));
+    EXPECT_EQ(QQmlProperty::read(dialog, "width").toInt(), 440);
+    EXPECT_EQ(QQmlProperty::read(dialog, "height").toInt(), 760);
+    EXPECT_EQ(all("startAppBarTitle").size(), 1);
+    shoot(QStringLiteral("nodejs_start_dialog_compact"));
+    click(all("startCloseButton").value(0));
+    ASSERT_TRUE(waitUntil([&] { return all("confirmStartButton").isEmpty(); }));
 }
