@@ -455,6 +455,7 @@ Page {
         id: savedEntry
         Rectangle {
             id: entry
+            objectName: "savedEntry"
             required property int index
             required property string label
             required property string command

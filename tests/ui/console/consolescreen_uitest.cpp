@@ -194,7 +194,13 @@ TEST_F(ConsoleScreen, CompactWindowHasKeyToolbarMenuAndSheet)
     click(all("toolbarKey_interrupt").value(0));
     EXPECT_EQ(text("commandField"), "");
     EXPECT_EQ(controller->lines()->lines().last().text, "$ ls x-|/^C");
+    click(all("toolbarKey_tab").value(0));
+    EXPECT_EQ(text("commandField"), "\t");
+    field->setProperty("text", QString());
     click(all("toolbarKey_esc").value(0));
+    EXPECT_FALSE(field->hasActiveFocus());
+    // A tap on the output leaves the keyboard down here.
+    click(all("output").value(0));
     EXPECT_FALSE(field->hasActiveFocus());
     shoot(QStringLiteral("ssh_console_compact"));
 
@@ -220,8 +226,16 @@ TEST_F(ConsoleScreen, CompactWindowHasKeyToolbarMenuAndSheet)
     ASSERT_TRUE(waitUntil([&] { return controller->lines()->rowCount() >= 1; }));
     EXPECT_EQ(controller->lines()->lines().first().text, "$ df -h");
 
-    // Delete keeps the sheet open and it then says there are none.
+    // A tap on an entry closes the sheet and puts its command into the field.
     ASSERT_TRUE(waitUntil([&] { return field->isEnabled(); }));
+    click(all("savedCommandsButton").value(0));
+    ASSERT_TRUE(waitUntil([&] { return all("savedEntry").size() == 1; }));
+    QQuickItem *entry = all("savedEntry").value(0);
+    QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, entry->mapToScene(QPointF(40, entry->height() / 2)).toPoint());
+    ASSERT_TRUE(waitUntil([&] { return all("sheetList").isEmpty(); }));
+    EXPECT_EQ(text("commandField"), "df -h");
+
+    // Delete keeps the sheet open and it then says there are none.
     click(all("savedCommandsButton").value(0));
     ASSERT_TRUE(waitUntil([&] { return all("deleteSavedButton").size() == 1; }));
     click(all("deleteSavedButton").value(0));
