@@ -88,6 +88,8 @@ void SettingsNotifier::update(const std::function<SettingsModel(SettingsModel)> 
     const SettingsModel previous = m_state;
     publish(transform(m_state));
     if (previous.debugMode != m_state.debugMode || previous.logLevel != m_state.logLevel) applyLoggerLevel();
+    // The engine's time-out is global: a change applies to the next connection, without a restart.
+    if (previous.connectionTimeout != m_state.connectionTimeout) applyConnectionTimeout();
     write();
 }
 
@@ -112,8 +114,10 @@ void SettingsNotifier::write()
 
 void SettingsNotifier::resetToDefaults()
 {
+    const int previousTimeout = m_state.connectionTimeout;
     publish(SettingsModel{});
     applyLoggerLevel();
+    if (previousTimeout != m_state.connectionTimeout) applyConnectionTimeout();
     write();
 }
 

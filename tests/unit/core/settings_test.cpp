@@ -120,6 +120,23 @@ TEST_F(SettingsNotifierTest, LoadsTheStoredRecordAndAppliesTimeoutAndLoggerLevel
     EXPECT_EQ(settings->localeText(), QStringLiteral("fr"));
 }
 
+TEST_F(SettingsNotifierTest, ATimeoutChangeReachesTheEngineAtOnceAndResetBringsBackTheDefault)
+{
+    auto settings = registry.get(settingsProvider);
+    ASSERT_EQ(engine->timeouts, std::vector<quint32>{30});
+    settings->update([](SettingsModel s) {
+        s.connectionTimeout = 12;
+        return s;
+    });
+    settings->update([](SettingsModel s) {
+        s.showHiddenFiles = !s.showHiddenFiles;
+        return s;
+    });
+    EXPECT_EQ(engine->timeouts, (std::vector<quint32>{30, 12})) << "applied once, when it changed";
+    settings->resetToDefaults();
+    EXPECT_EQ(engine->timeouts, (std::vector<quint32>{30, 12, 30}));
+}
+
 TEST_F(SettingsNotifierTest, ABoxOpenedLaterLoadsTheRecordOnceOpen)
 {
     SettingsModel saved;
