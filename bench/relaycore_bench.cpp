@@ -1,5 +1,7 @@
 // Benchmark driver: calls the engine through its C interface.
 //   relaycore_bench upload|download PROTO HOST PORT USER LOCAL REMOTE
+//   relaycore_bench upload-tracked|download-tracked PROTO HOST PORT USER LOCAL REMOTE
+//     (the tracked calls the transfer queue makes, from offset 0)
 //   relaycore_bench many PROTO HOST PORT USER LOCALDIR REMOTEDIR THREADS
 //   relaycore_bench many-down PROTO HOST PORT USER LOCALDIR REMOTEDIR THREADS
 //     (downloads REMOTEDIR/<each name in LOCALDIR> into LOCALDIR.down/)
@@ -46,6 +48,11 @@ int main(int argc, char **argv)
     if (mode == "upload" || mode == "download") {
         rc_error *e = mode == "upload" ? rc_upload_file(&conn, argv[6], argv[7], &total)
                                        : rc_download_file(&conn, argv[6 + 1], argv[6], &total);
+        if (e) fail(e);
+    } else if (mode == "upload-tracked" || mode == "download-tracked") {
+        rc_error *e = mode == "upload-tracked"
+                          ? rc_upload_file_tracked(&conn, argv[6], argv[7], 0, "bench", &total)
+                          : rc_download_file_tracked(&conn, argv[7], argv[6], 0, "bench", &total);
         if (e) fail(e);
     } else if (mode == "many" || mode == "many-down") {
         const bool down = mode == "many-down";

@@ -92,17 +92,17 @@ for proto in sftp ftp; do
     for _ in $(seq "$runs"); do
       if [ $dir = up ]; then
         out=$("$queue" one up "$proto" 127.0.0.1 "$(portof $proto)" "$user" "$work/big.bin" "$remote/q.bin")
-        "$engine" upload "$proto" 127.0.0.1 "$(portof $proto)" "$user" "$work/big.bin" "$remote/e.bin" | field seconds >> "$work/e"
+        "$engine" upload-tracked "$proto" 127.0.0.1 "$(portof $proto)" "$user" "$work/big.bin" "$remote/e.bin" | field seconds >> "$work/e"
       else
         out=$("$queue" one down "$proto" 127.0.0.1 "$(portof $proto)" "$user" "$work/q.bin" "$remote/src.bin")
-        "$engine" download "$proto" 127.0.0.1 "$(portof $proto)" "$user" "$work/e.bin" "$remote/src.bin" | field seconds >> "$work/e"
+        "$engine" download-tracked "$proto" 127.0.0.1 "$(portof $proto)" "$user" "$work/e.bin" "$remote/src.bin" | field seconds >> "$work/e"
       fi
       echo "$out" | field seconds >> "$work/q"
       echo "$out" | field peak_rss_kib >> "$work/m"
       rm -f "$remote/q.bin" "$remote/e.bin" "$work/q.bin" "$work/e.bin"
     done
     q=$(median < "$work/q"); e=$(median < "$work/e"); m=$(sort -g "$work/m" | tail -1)
-    printf '%-24s queue %7.2f s   engine alone %7.2f s   time ratio %s (goal <= 1.02)   queue peak RSS %.1f MiB\n' \
+    printf '%-24s queue %7.2f s   engine alone %7.2f s   time ratio %s (goal <= 1.02; the engine makes the same tracked call)   queue peak RSS %.1f MiB\n' \
       "$proto $dir ${size} MiB" "$q" "$e" "$(ratio "$q" "$e")" "$(echo "$m / 1024" | bc -l)"
   done
 done
