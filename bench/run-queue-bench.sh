@@ -89,14 +89,23 @@ for proto in sftp ftp; do
   for dir in up down; do
     : > "$work/q"; : > "$work/e"; : > "$work/m"
     [ $dir = down ] && { cp "$work/big.bin" "$remote/src.bin"; chown "$user:$user" "$remote/src.bin"; }
-    for _ in $(seq "$runs"); do
+    for r in $(seq "$runs"); do
+      # Alternating who goes first: the second writer of a run meets the
+      # first one's dirty pages being flushed.
+      engine_run() {
+        if [ $dir = up ]; then
+          "$engine" upload-tracked "$proto" 127.0.0.1 "$(portof $proto)" "$user" "$work/big.bin" "$remote/e.bin" | field seconds >> "$work/e"
+        else
+          "$engine" download-tracked "$proto" 127.0.0.1 "$(portof $proto)" "$user" "$work/e.bin" "$remote/src.bin" | field seconds >> "$work/e"
+        fi
+      }
+      [ $((r % 2)) = 0 ] && { engine_run; sync; }
       if [ $dir = up ]; then
         out=$("$queue" one up "$proto" 127.0.0.1 "$(portof $proto)" "$user" "$work/big.bin" "$remote/q.bin")
-        "$engine" upload-tracked "$proto" 127.0.0.1 "$(portof $proto)" "$user" "$work/big.bin" "$remote/e.bin" | field seconds >> "$work/e"
       else
         out=$("$queue" one down "$proto" 127.0.0.1 "$(portof $proto)" "$user" "$work/q.bin" "$remote/src.bin")
-        "$engine" download-tracked "$proto" 127.0.0.1 "$(portof $proto)" "$user" "$work/e.bin" "$remote/src.bin" | field seconds >> "$work/e"
       fi
+      [ $((r % 2)) = 1 ] && { sync; engine_run; }
       echo "$out" | field seconds >> "$work/q"
       echo "$out" | field peak_rss_kib >> "$work/m"
       rm -f "$remote/q.bin" "$remote/e.bin" "$work/q.bin" "$work/e.bin"
