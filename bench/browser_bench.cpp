@@ -9,37 +9,16 @@
 //       search_s= (query applied) entries= matches= peak_rss_kib=
 //
 // RELAYCORE_BENCH_PASSWORD: the password; RELAYCORE_BENCH_TRUST: "ssh:<fingerprint>".
-#include "base/logging/logger.h"
-#include "base/store/boxstore.h"
-#include "core/secrets/keychainservice.h"
+#include "benchserver.h"
 #include "core/servers/serversession.h"
-#include "core/servers/serversrepository.h"
-#include "engine/engineloader.h"
-#include "engine/transferengine.h"
 #include "features/browser/fileoperationsservice.h"
 #include "features/browser/filerowsfilter.h"
 #include "features/browser/filerowsmodel.h"
-#include "memorysecurestore.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QSet>
-#include <QTemporaryDir>
 #include <cstdio>
-
-namespace {
-
-long peakRssKib()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly)) return 0;
-    for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith("VmHWM:")) return line.mid(6).trimmed().split(' ').first().toLong();
-    return 0;
-}
-
-} // namespace
 
 int main(int argc, char **argv)
 {
@@ -52,29 +31,14 @@ int main(int argc, char **argv)
     const QString host = a[2];
     const quint16 port = quint16(a[3].toUInt());
 
-    auto logger = std::make_shared<Logger>(LogLevel::warning);
-    auto engine =
-        loadEngine({QCoreApplication::applicationDirPath() + QLatin1Char('/') + engineLibraryFileName()}).engine;
-    if (!engine) {
-        std::fprintf(stderr, "engine not loaded\n");
-        return 3;
-    }
-    const QString trust = qEnvironmentVariable("RELAYCORE_BENCH_TRUST");
-    if (trust.startsWith(QLatin1String("ssh:")))
-        QCoro::waitFor(engine->trustHost(host, port, QStringLiteral("ssh"), trust.mid(4)));
-
-    QTemporaryDir data;
-    auto store = std::make_shared<BoxStore>(data.path());
-    auto keychain = std::make_shared<KeychainService>(std::make_shared<MemorySecureStore>(), logger);
-    ServersRepository servers(store->openBox(ServersRepository::boxName), keychain, logger);
-    ServerModel server =
-        ServerModel::create(QStringLiteral("bench"), host, port, a[4],
-                            a[1] == QLatin1String("ftp") ? Protocol::ftp : Protocol::sftp, AuthMethod::password);
-    server.id = QStringLiteral("bench");
-    QCoro::waitFor(servers.saveServerWithPassword(server, {qEnvironmentVariable("RELAYCORE_BENCH_PASSWORD"), {}}));
+    BenchServer bench;
+    if (!bench.open(a[1], host, port, a[4])) return 3;
+    const std::shared_ptr<TransferEngine> engine = bench.engine;
+    const std::shared_ptr<Logger> logger = bench.logger;
+    const ServerModel &server = bench.server;
 
     const Lazy<TransferEngine> lazyEngine = [engine] { return engine; };
-    auto session = std::make_shared<ServerSession>(keychain, lazyEngine);
+    auto session = std::make_shared<ServerSession>(bench.keychain, lazyEngine);
     const engine::ConnectionTestResult opened = QCoro::waitFor(session->open(server));
     if (!opened.success) {
         std::fprintf(stderr, "could not open the server\n");

@@ -37,9 +37,7 @@ cleanup() {
 }
 trap cleanup EXIT
 install -d -o "$user" -g "$user" "$remote"
-freeport() { python3 -c 'import socket;s=socket.socket();s.bind(("127.0.0.1",0));print(s.getsockname()[1])'; }
-now() { date +%s.%N; }
-median() { sort -g | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
+. "$root/bench/common.sh"
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN {printf "%.2f", a / b}'; }
 
 # The engine over FTPS against itself over plain FTP, two vsftpd set up alike:
@@ -90,14 +88,6 @@ fi
 echo "== preparing ${size} MiB test file"
 head -c "${size}M" /dev/urandom > "$work/src.bin"
 bytes=$(stat -c %s "$work/src.bin")
-
-start_sshd() { # NETNS-PREFIX ADDRESS PORT DIR
-  bash "$peers/sshd-prepare.sh" "$4" "$3" "$user"
-  sed -i "s/^ListenAddress .*/ListenAddress $2/" "$4/sshd_config"
-  $1 /usr/sbin/sshd -D -e -f "$4/sshd_config" 2>"$4/log" &
-  pids+=($!)
-  for _ in $(seq 100); do $1 bash -c "echo > /dev/tcp/$2/$3" 2>/dev/null && break; sleep 0.05; done
-}
 
 # engine_sftp NETNS-PREFIX ADDRESS PORT FP up|down -> MiB/s
 engine_sftp() {

@@ -35,25 +35,14 @@ cleanup() {
   rm -rf "$work" "$remote"
 }
 trap cleanup EXIT
-freeport() { python3 -c 'import socket;s=socket.socket();s.bind(("127.0.0.1",0));print(s.getsockname()[1])'; }
-now() { date +%s.%N; }
-median() { sort -g | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
+. "$root/bench/common.sh"
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN {printf "%.2f", a / b}'; }
-field() { sed "s/.*$1=\([0-9.]*\).*/\1/"; }
 
 # A folder of N empty files with varied names, owned by the test login.
 make_folder() { # DIR N
   install -d -o "$user" -g "$user" "$1"
   (cd "$1" && seq -f "report-%06g.txt" 1 "$2" | xargs touch)
   chown -R "$user:$user" "$1"
-}
-
-start_sshd() { # NETNS-PREFIX ADDRESS PORT DIR
-  bash "$peers/sshd-prepare.sh" "$4" "$3" "$user"
-  sed -i "s/^ListenAddress .*/ListenAddress $2/" "$4/sshd_config"
-  $1 /usr/sbin/sshd -D -e -f "$4/sshd_config" 2>"$4/log" &
-  pids+=($!)
-  for _ in $(seq 100); do $1 bash -c "echo > /dev/tcp/$2/$3" 2>/dev/null && break; sleep 0.05; done
 }
 
 # One comparison: the app's listing path against `sftp` running `ls -1`.

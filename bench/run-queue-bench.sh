@@ -37,11 +37,8 @@ cleanup() {
 }
 trap cleanup EXIT
 install -d -o "$user" -g "$user" "$remote"
-freeport() { python3 -c 'import socket;s=socket.socket();s.bind(("127.0.0.1",0));print(s.getsockname()[1])'; }
-now() { date +%s.%N; }
-median() { sort -g | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
+. "$root/bench/common.sh"
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN {printf "%.3f", a / b}'; }
-field() { sed "s/.*$1=\([0-9.]*\).*/\1/"; }
 
 sshdir="$work/sshd"; sshport=$(freeport)
 bash "$peers/sshd-prepare.sh" "$sshdir" "$sshport" "$user"

@@ -12,34 +12,17 @@
 //       thread's CPU time over the wall time while they run)
 //
 // RELAYCORE_BENCH_PASSWORD: the password; RELAYCORE_BENCH_TRUST: "ssh:<fingerprint>".
-#include "base/logging/logger.h"
-#include "base/store/boxstore.h"
-#include "core/secrets/keychainservice.h"
-#include "core/servers/serversrepository.h"
-#include "engine/engineloader.h"
-#include "engine/transferengine.h"
+#include "benchserver.h"
 #include "features/transfers/transferqueueservice.h"
-#include "memorysecurestore.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QHash>
-#include <QTemporaryDir>
 #include <cstdio>
 #include <sys/resource.h>
 
 namespace {
-
-long peakRssKib()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly)) return 0;
-    for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith("VmHWM:")) return line.mid(6).trimmed().split(' ').first().toLong();
-    return 0;
-}
 
 double threadCpuSeconds()
 {
@@ -66,33 +49,17 @@ int main(int argc, char **argv)
     const quint16 port = quint16(a[4 + shift].toUInt());
     const QString user = a[5 + shift];
 
-    auto logger = std::make_shared<Logger>(LogLevel::warning);
-    auto engine =
-        loadEngine({QCoreApplication::applicationDirPath() + QLatin1Char('/') + engineLibraryFileName()}).engine;
-    if (!engine) {
-        std::fprintf(stderr, "engine not loaded\n");
-        return 3;
-    }
-    const QString trust = qEnvironmentVariable("RELAYCORE_BENCH_TRUST");
-    if (trust.startsWith(QLatin1String("ssh:")))
-        QCoro::waitFor(engine->trustHost(host, port, QStringLiteral("ssh"), trust.mid(4)));
-
-    QTemporaryDir data;
-    auto store = std::make_shared<BoxStore>(data.path());
-    auto keychain = std::make_shared<KeychainService>(std::make_shared<MemorySecureStore>(), logger);
-    auto servers = std::make_shared<ServersRepository>(store->openBox(ServersRepository::boxName), keychain, logger);
-    ServerModel server =
-        ServerModel::create(QStringLiteral("bench"), host, port, user,
-                            protocol == QLatin1String("ftp") ? Protocol::ftp : Protocol::sftp, AuthMethod::password);
-    server.id = QStringLiteral("bench");
-    QCoro::waitFor(servers->saveServerWithPassword(server, {qEnvironmentVariable("RELAYCORE_BENCH_PASSWORD"), {}}));
+    BenchServer bench;
+    if (!bench.open(protocol, host, port, user)) return 3;
+    const std::shared_ptr<TransferEngine> engine = bench.engine;
+    const ServerModel &server = bench.server;
 
     TransferQueueService::Uses uses;
-    uses.logger = logger;
+    uses.logger = bench.logger;
     uses.engine = [engine] { return engine; };
-    uses.servers = servers;
-    uses.keychain = keychain;
-    uses.box = store->openBox(TransferQueueService::boxName);
+    uses.servers = bench.servers;
+    uses.keychain = bench.keychain;
+    uses.box = bench.store->openBox(TransferQueueService::boxName);
     TransferQueueService queue(std::move(uses));
 
     int expected = 0;

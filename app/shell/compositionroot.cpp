@@ -5,6 +5,7 @@
 #include "base/logging/logger.h"
 #include "base/store/boxstore.h"
 #include "core/platform/desktopnotifications.h"
+#include "core/platform/platforminfo.h"
 #include "core/router/approuter.h"
 #include "core/secrets/keychainservice.h"
 #include "core/secrets/runfallbacksecurestore.h"
@@ -349,7 +350,7 @@ const Provider<UpdateNotifier> updateProvider{
         config.feedBaseError = account.error;
         config.version = UpdateServiceConfig::runningVersion();
         config.buildNumber = UpdateServiceConfig::runningBuild();
-        config.platform = UpdateServiceConfig::runningPlatform();
+        config.platform = PlatformInfo::platformName();
         config.userAgent = UpdateServiceConfig::userAgentFor(config.version, config.platform);
         config.updatesFolder = UpdateServiceConfig::defaultUpdatesFolder();
         auto installer =

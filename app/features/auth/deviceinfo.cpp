@@ -1,5 +1,7 @@
 #include "deviceinfo.h"
 
+#include "core/platform/platforminfo.h"
+
 #include <QFile>
 
 #ifdef _WIN32
@@ -19,16 +21,7 @@ QString deviceName()
 #endif
 }
 
-QString platform()
-{
-#if defined(_WIN32)
-    return QStringLiteral("windows");
-#elif defined(__APPLE__)
-    return QStringLiteral("macos");
-#else
-    return QStringLiteral("linux");
-#endif
-}
+QString platform() { return PlatformInfo::platformName(); }
 
 std::optional<QString> machineIdentifier()
 {

@@ -7,6 +7,7 @@
 #include "l10n/l10n.h"
 #include "serversnotifier.h"
 #include "shared/controls/dialogpresenter.h"
+#include "shared/controls/signoutflow.h"
 #include "shared/controls/vxsnackbar.h"
 
 #include <QPointer>
@@ -132,22 +133,5 @@ QCoro::Task<bool> ServersListScreenWrapper::testServer(QString id)
 
 QCoro::Task<bool> ServersListScreenWrapper::signOutNow()
 {
-    const QPointer<ServersListScreenWrapper> guard(this);
-    ConfirmDialogRequest request;
-    request.icon = QStringLiteral("logout");
-    request.title = qtTrId("auth_logout_confirmTitle");
-    request.message = qtTrId("auth_logout_confirmMessage");
-    request.confirmLabel = qtTrId("settings_account_logout");
-    const auto dialogs = m_uses.dialogs;
-    AppRouter *router = m_uses.router;
-    const AccountLink account = m_uses.account;
-    QCoro::Task<bool> confirmation = dialogs->confirm(request);
-    if (!co_await std::move(confirmation)) co_return false;
-    if (account.signOut) {
-        QCoro::Task<void> signingOut = account.signOut();
-        co_await std::move(signingOut);
-    }
-    VXSnackbar::instance()->show(qtTrId("settings_loggedOutSuccess"), VXSnackbar::Success);
-    router->go(QStringLiteral("/login"));
-    co_return true;
+    return signoutflow::confirmAndSignOut(m_uses.dialogs, m_uses.router, m_uses.account.signOut);
 }

@@ -7,6 +7,7 @@
 #include "l10n/l10n.h"
 #include "shared/controls/dialogpresenter.h"
 #include "shared/controls/filepicker.h"
+#include "shared/controls/signoutflow.h"
 #include "shared/controls/vxsnackbar.h"
 
 #include <QDir>
@@ -16,7 +17,6 @@ using namespace settingsrules;
 namespace {
 
 constexpr int syncMessageMs = 4000;
-constexpr int signedOutMessageMs = 4000;
 constexpr int deletedMessageMs = 2000;
 constexpr int deleteFailedMessageMs = 3000;
 constexpr int checkingMessageMs = 10000;
@@ -307,23 +307,7 @@ QCoro::Task<bool> SettingsScreenWrapper::pickDownloadFolderNow()
 
 QCoro::Task<bool> SettingsScreenWrapper::signOutNow()
 {
-    ConfirmDialogRequest request;
-    request.icon = QStringLiteral("logout");
-    request.title = qtTrId("auth_logout_confirmTitle");
-    request.message = qtTrId("auth_logout_confirmMessage");
-    request.confirmLabel = qtTrId("settings_account_logout");
-    const auto dialogs = m_uses.dialogs;
-    AppRouter *router = m_uses.router;
-    const auto signOutAction = m_uses.account.signOut;
-    QCoro::Task<bool> confirmation = dialogs->confirm(request);
-    if (!co_await std::move(confirmation)) co_return false;
-    if (signOutAction) {
-        QCoro::Task<void> signingOut = signOutAction();
-        co_await std::move(signingOut);
-    }
-    router->go(loginLocation);
-    VXSnackbar::instance()->show(qtTrId("settings_loggedOutSuccess"), VXSnackbar::Success, signedOutMessageMs);
-    co_return true;
+    return signoutflow::confirmAndSignOut(m_uses.dialogs, m_uses.router, m_uses.account.signOut);
 }
 
 QCoro::Task<bool> SettingsScreenWrapper::deleteAccountNow()

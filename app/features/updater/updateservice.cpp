@@ -85,17 +85,6 @@ std::optional<QString> UpdateServiceConfig::runningBuild()
     return build;
 }
 
-QString UpdateServiceConfig::runningPlatform()
-{
-#if defined(_WIN32)
-    return QStringLiteral("windows");
-#elif defined(__APPLE__)
-    return QStringLiteral("macos");
-#else
-    return QStringLiteral("linux");
-#endif
-}
-
 QString UpdateServiceConfig::defaultUpdatesFolder()
 {
     return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QStringLiteral("/updates");

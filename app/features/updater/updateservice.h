@@ -40,8 +40,6 @@ struct UpdateServiceConfig
     // This build's version and build number (none when empty).
     static QString runningVersion();
     static std::optional<QString> runningBuild();
-    // The platform name the feed knows.
-    static QString runningPlatform();
     // "updates" inside the application support folder.
     static QString defaultUpdatesFolder();
 };
