@@ -5,6 +5,8 @@
 #include <QCoreApplication>
 #include <QCoroFuture>
 #include <QtConcurrent>
+#include <atomic>
+#include <functional>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -104,6 +106,24 @@ LogLevel appLevel(rc_log_level level)
     return LogLevel::info;
 }
 
+QList<ApiFileEntry> entriesOf(const rc_file_entry *entries, size_t count)
+{
+    QList<ApiFileEntry> out;
+    out.reserve(static_cast<qsizetype>(count));
+    for (size_t i = 0; i < count; ++i) {
+        const rc_file_entry &e = entries[i];
+        ApiFileEntry entry;
+        entry.name = remotename::fromBytes(e.name);
+        entry.path = remotename::fromBytes(e.path);
+        entry.isDirectory = e.is_directory != 0;
+        entry.size = e.size;
+        if (e.has_modified) entry.modified = e.modified;
+        if (e.has_permissions) entry.permissions = e.permissions;
+        out.append(std::move(entry));
+    }
+    return out;
+}
+
 // Touched on the UI thread only.
 std::weak_ptr<Logger> g_engineLogger;
 
@@ -151,21 +171,36 @@ QCoro::Task<QList<ApiFileEntry>> RelayCoreEngine::listDirectory(ConnectionParams
         check(lib, lib.list_directory(&native.conn, remotename::toBytes(path).constData(), &list));
         QList<ApiFileEntry> entries;
         if (list) {
-            entries.reserve(static_cast<qsizetype>(list->count));
-            for (size_t i = 0; i < list->count; ++i) {
-                const rc_file_entry &e = list->entries[i];
-                ApiFileEntry entry;
-                entry.name = remotename::fromBytes(e.name);
-                entry.path = remotename::fromBytes(e.path);
-                entry.isDirectory = e.is_directory != 0;
-                entry.size = e.size;
-                if (e.has_modified) entry.modified = e.modified;
-                if (e.has_permissions) entry.permissions = e.permissions;
-                entries.append(entry);
-            }
+            entries = entriesOf(list->entries, list->count);
             lib.file_list_free(list);
         }
         return entries;
+    });
+}
+
+QCoro::Task<void> RelayCoreEngine::listDirectoryInBatches(ConnectionParams conn, QString path, ListingBatch onBatch)
+{
+    // The batches travel to the caller's thread ahead of the task's end;
+    // a batch the caller declined stops the engine at its next one.
+    auto stop = std::make_shared<std::atomic<bool>>(false);
+    QObject *caller = QCoreApplication::instance();
+    return onPool(m_pool, m_lib, [conn, path, onBatch, stop, caller](const RelayCoreLibrary &lib) {
+        NativeConnection native(conn);
+        std::function<bool(const rc_file_entry *, size_t)> forward = [&](const rc_file_entry *entries, size_t count) {
+            if (stop->load()) return false;
+            QMetaObject::invokeMethod(
+                caller,
+                [onBatch, stop, batch = entriesOf(entries, count)]() mutable {
+                    if (!stop->load() && !onBatch(std::move(batch))) stop->store(true);
+                },
+                Qt::QueuedConnection);
+            return true;
+        };
+        auto trampoline = [](const rc_file_entry *entries, size_t count, void *user) -> int {
+            return (*static_cast<std::function<bool(const rc_file_entry *, size_t)> *>(user))(entries, count) ? 0 : 1;
+        };
+        check(lib, lib.list_directory_batched(&native.conn, remotename::toBytes(path).constData(), trampoline,
+                                              &forward));
     });
 }
 

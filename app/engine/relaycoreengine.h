@@ -20,6 +20,7 @@ public:
     static void forwardLogTo(std::shared_ptr<Logger> logger);
 
     QCoro::Task<QList<ApiFileEntry>> listDirectory(ConnectionParams conn, QString path) override;
+    QCoro::Task<void> listDirectoryInBatches(ConnectionParams conn, QString path, ListingBatch onBatch) override;
     QCoro::Task<QString> getCurrentDirectory(ConnectionParams conn) override;
     QCoro::Task<engine::ConnectionTestResult> testConnection(ConnectionParams conn) override;
     QCoro::Task<engine::ConnectionTestResult> testConnectionWithKey(QString host, quint16 port, QString username,

@@ -78,6 +78,7 @@ std::shared_ptr<RelayCoreLibrary> RelayCoreLibrary::load(const QString &file, QS
     resolve(lib->shutdown, "rc_shutdown");
     resolve(lib->set_connection_timeout, "rc_set_connection_timeout");
     resolve(lib->list_directory, "rc_list_directory");
+    resolve(lib->list_directory_batched, "rc_list_directory_batched");
     resolve(lib->get_current_directory, "rc_get_current_directory");
     resolve(lib->test_connection, "rc_test_connection");
     resolve(lib->test_connection_with_key, "rc_test_connection_with_key");

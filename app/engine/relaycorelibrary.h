@@ -25,6 +25,7 @@ struct RelayCoreLibrary
     decltype(&rc_shutdown) shutdown = nullptr;
     decltype(&rc_set_connection_timeout) set_connection_timeout = nullptr;
     decltype(&rc_list_directory) list_directory = nullptr;
+    decltype(&rc_list_directory_batched) list_directory_batched = nullptr;
     decltype(&rc_get_current_directory) get_current_directory = nullptr;
     decltype(&rc_test_connection) test_connection = nullptr;
     decltype(&rc_test_connection_with_key) test_connection_with_key = nullptr;

@@ -8,6 +8,7 @@
 
 #include <QCoroTask>
 #include <QStringList>
+#include <functional>
 
 class TransferEngine
 {
@@ -15,6 +16,18 @@ public:
     virtual ~TransferEngine() = default;
 
     virtual QCoro::Task<QList<ApiFileEntry>> listDirectory(ConnectionParams conn, QString path) = 0;
+    // Takes a part of a listing under way; returning false stops the listing.
+    using ListingBatch = std::function<bool(QList<ApiFileEntry>)>;
+    // The listing handed over in batches as the engine reads it, in the
+    // server's order, so a large folder can show before its end is read.
+    // onBatch runs on the caller's thread, at least once on success and never
+    // after the task completed. Engines that read in one piece hand over one.
+    virtual QCoro::Task<void> listDirectoryInBatches(ConnectionParams conn, QString path, ListingBatch onBatch)
+    {
+        QCoro::Task<QList<ApiFileEntry>> listing = listDirectory(std::move(conn), std::move(path));
+        QList<ApiFileEntry> entries = co_await std::move(listing);
+        onBatch(std::move(entries));
+    }
     virtual QCoro::Task<QString> getCurrentDirectory(ConnectionParams conn) = 0;
     virtual QCoro::Task<engine::ConnectionTestResult> testConnection(ConnectionParams conn) = 0;
     virtual QCoro::Task<engine::ConnectionTestResult> testConnectionWithKey(QString host, quint16 port,

@@ -176,6 +176,20 @@ RC_API void rc_set_connection_timeout(uint32_t seconds);
 
 RC_API rc_error *rc_list_directory(const rc_connection *conn, const char *path, rc_file_list **out);
 RC_API rc_error *rc_get_current_directory(const rc_connection *conn, char **out);
+/* A part of a listing under way: `count` entries, valid only during the
+ * call. Return 0 to go on, anything else to stop the listing early. */
+typedef int (*rc_list_batch_fn)(const rc_file_entry *entries, size_t count, void *user);
+
+/* rc_list_directory that hands the entries over as they arrive, in the
+ * server's order, so that a large folder can be shown before it is read to
+ * the end: the first batch as soon as the server's first answer is read,
+ * later ones gathered for about a tenth of a second (FTP hands the whole
+ * listing over as one batch). fn runs on the calling thread, never after the
+ * call returned, at least once when the call succeeds (perhaps with count 0).
+ * Stopping early is not an error. When an error is returned, the batches
+ * already handed over were only part of the folder. */
+RC_API rc_error *rc_list_directory_batched(const rc_connection *conn, const char *path, rc_list_batch_fn fn,
+                                           void *user);
 
 /* Trust failures, refused logins and unreachable servers are reported in the
  * result (success 0), not as an rc_error; rc_error is left for invalid

@@ -176,6 +176,33 @@ rc_error *rc_list_directory(const rc_connection *conn, const char *path, rc_file
     });
 }
 
+rc_error *rc_list_directory_batched(const rc_connection *conn, const char *path, rc_list_batch_fn fn, void *user)
+{
+    return guarded([&] {
+        if (!fn) throw EngineError(code::InvalidArgument, "No function was given for the listing's entries.");
+        auto params = ConnectionParams::from(conn);
+        std::vector<rc_file_entry> view;
+        backendFor(params).listDirectoryInBatches(params, text(path), [&](std::vector<FileEntry> &&batch) {
+            // The texts are lent for the call only: no copies.
+            view.clear();
+            view.reserve(batch.size());
+            for (const auto &e : batch) {
+                rc_file_entry c{};
+                c.name = const_cast<char *>(e.name.c_str());
+                c.path = const_cast<char *>(e.path.c_str());
+                c.is_directory = e.isDirectory ? 1 : 0;
+                c.size = e.size;
+                c.has_modified = e.modified ? 1 : 0;
+                c.modified = e.modified.value_or(0);
+                c.has_permissions = e.permissions ? 1 : 0;
+                c.permissions = e.permissions.value_or(0);
+                view.push_back(c);
+            }
+            return fn(view.data(), view.size(), user) == 0;
+        });
+    });
+}
+
 rc_error *rc_get_current_directory(const rc_connection *conn, char **out)
 {
     return guarded([&] {

@@ -5,6 +5,7 @@
 #include "connectionparams.h"
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -12,6 +13,10 @@
 namespace relaycore {
 
 class ProgressReporter;
+struct FileEntry;
+
+// Takes the entries of a listing under way; returning false stops it.
+using ListingSink = std::function<bool(std::vector<FileEntry> &&)>;
 
 struct FileEntry
 {
@@ -31,6 +36,14 @@ public:
     // pooled; throws EngineError.
     virtual void testConnection(const ConnectionParams &params) = 0;
     virtual std::vector<FileEntry> listDirectory(const ConnectionParams &params, const std::string &path) = 0;
+    // The listing in batches as it arrives, so a caller can show the first
+    // entries of a large folder before the last ones are read. Protocols
+    // that read a listing in one piece hand it over as one batch.
+    virtual void listDirectoryInBatches(const ConnectionParams &params, const std::string &path,
+                                        const ListingSink &sink)
+    {
+        sink(listDirectory(params, path));
+    }
     virtual std::string currentDirectory(const ConnectionParams &params) = 0;
     virtual void createDirectory(const ConnectionParams &params, const std::string &path) = 0;
     virtual void deleteFile(const ConnectionParams &params, const std::string &path) = 0;

@@ -14,6 +14,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
+#include <exception>
+#include <iterator>
+#include <utility>
 #include <cstring>
 
 namespace relaycore {
@@ -32,6 +36,57 @@ std::string absolute(SftpClient &sftp, const std::string &path)
     return sftp.realpath(path.empty() ? "." : path);
 }
 
+FileEntry entryOf(SftpClient &sftp, const std::string &dir, sftp::NameEntry &entry)
+{
+    FileEntry e;
+    e.name = std::move(entry.name);
+    e.path = joinRemotePath(dir, e.name);
+    sftp::Attributes attrs = entry.attrs;
+    const bool link = attrs.isSymlink();
+    if (link) {
+        // Show a link as what it points to, so linked folders open.
+        try {
+            if (auto target = sftp.stat(e.path)) attrs = *target;
+        } catch (const EngineError &err) {
+            if (!err.sessionUsable()) throw;
+        }
+    }
+    e.isDirectory = attrs.isDirectory();
+    e.size = attrs.size.value_or(0);
+    if (attrs.mtime) e.modified = int64_t(*attrs.mtime);
+    e.permissions = attrs.permissions;
+    // ... but keep its type a link's, as FTP listings do, so that tree walks
+    // (recursive delete) never enter it.
+    if (link && e.permissions) e.permissions = (*e.permissions & 07777) | 0120000;
+    return e;
+}
+
+// The first answer goes out at once; later ones are gathered for a tenth of a
+// second, so a folder of 100,000 entries means tens of hand-overs, not 1,000.
+void listInto(SftpClient &sftp, const std::string &path, const ListingSink &sink, bool &handedOver)
+{
+    using Clock = std::chrono::steady_clock;
+    constexpr auto gather = std::chrono::milliseconds(100);
+    const std::string dir = absolute(sftp, path);
+    std::vector<FileEntry> batch;
+    Clock::time_point last{};
+    bool more = true;
+    sftp.readDirectory(dir, [&](std::vector<sftp::NameEntry> &answer) {
+        for (auto &entry : answer)
+            if (isSafeEntryName(entry.name)) batch.push_back(entryOf(sftp, dir, entry));
+        const Clock::time_point now = Clock::now();
+        if (batch.empty() || (handedOver && now - last < gather)) return true;
+        handedOver = true;
+        last = now;
+        more = sink(std::exchange(batch, {}));
+        return more;
+    });
+    if (more && (!batch.empty() || !handedOver)) {
+        handedOver = true;
+        sink(std::move(batch));
+    }
+}
+
 class SftpBackend final : public Backend
 {
 public:
@@ -44,37 +99,35 @@ public:
 
     std::vector<FileEntry> listDirectory(const ConnectionParams &params, const std::string &path) override
     {
-        return withSsh(
+        std::vector<FileEntry> out;
+        listDirectoryInBatches(params, path, [&](std::vector<FileEntry> &&batch) {
+            if (out.empty()) {
+                out = std::move(batch);
+            } else {
+                out.insert(out.end(), std::make_move_iterator(batch.begin()), std::make_move_iterator(batch.end()));
+            }
+            return true;
+        });
+        return out;
+    }
+
+    void listDirectoryInBatches(const ConnectionParams &params, const std::string &path,
+                                const ListingSink &sink) override
+    {
+        // Once entries went out, a dropped connection ends the listing: read
+        // again from the start it would hand them over twice.
+        bool handedOver = false;
+        std::exception_ptr dropped;
+        withSsh(
             params,
             [&](SshConnection &c) {
-                SftpClient &sftp = c.sftp();
-                std::string dir = absolute(sftp, path);
-                std::vector<FileEntry> out;
-                for (auto &entry : sftp.readDirectory(dir)) {
-                    if (!isSafeEntryName(entry.name)) continue;
-                    FileEntry e;
-                    e.name = entry.name;
-                    e.path = joinRemotePath(dir, entry.name);
-                    sftp::Attributes attrs = entry.attrs;
-                    const bool link = attrs.isSymlink();
-                    if (link) {
-                        // Show a link as what it points to, so linked folders open.
-                        try {
-                            if (auto target = sftp.stat(e.path)) attrs = *target;
-                        } catch (const EngineError &err) {
-                            if (!err.sessionUsable()) throw;
-                        }
-                    }
-                    e.isDirectory = attrs.isDirectory();
-                    e.size = attrs.size.value_or(0);
-                    if (attrs.mtime) e.modified = int64_t(*attrs.mtime);
-                    e.permissions = attrs.permissions;
-                    // ... but keep its type a link's, as FTP listings do, so
-                    // that tree walks (recursive delete) never enter it.
-                    if (link && e.permissions) e.permissions = (*e.permissions & 07777) | 0120000;
-                    out.push_back(std::move(e));
+                if (dropped) std::rethrow_exception(dropped);
+                try {
+                    listInto(c.sftp(), path, sink, handedOver);
+                } catch (const EngineError &) {
+                    if (handedOver) dropped = std::current_exception();
+                    throw;
                 }
-                return out;
             },
             Repeat::Harmless);
     }

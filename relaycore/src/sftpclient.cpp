@@ -385,8 +385,23 @@ void SftpClient::setSize(const std::string &path, uint64_t size)
 
 std::vector<NameEntry> SftpClient::readDirectory(const std::string &path)
 {
-    std::string handle = openDirectory(path);
     std::vector<NameEntry> entries;
+    readDirectory(path, [&](std::vector<NameEntry> &answer) {
+        if (entries.empty()) {
+            entries = std::move(answer);
+        } else {
+            for (auto &e : answer) entries.push_back(std::move(e));
+        }
+        return true;
+    });
+    return entries;
+}
+
+void SftpClient::readDirectory(const std::string &path,
+                               const std::function<bool(std::vector<NameEntry> &)> &onAnswer)
+{
+    std::string handle = openDirectory(path);
+    std::vector<NameEntry> answer;
     for (;;) {
         uint32_t id = nextId();
         PacketWriter w(FXP_READDIR);
@@ -399,16 +414,18 @@ std::vector<NameEntry> SftpClient::readDirectory(const std::string &path)
         if (reply.type != FXP_NAME) throwUnexpected("Cannot list " + path);
         PacketReader r(reply.body, reply.size);
         uint32_t count = r.u32();
+        answer.clear();
+        answer.reserve(count);
         for (uint32_t i = 0; i < count; ++i) {
             NameEntry e;
             e.name = std::string(r.str());
             r.str(); // long name, for humans
             e.attrs = r.attrs();
-            entries.push_back(std::move(e));
+            answer.push_back(std::move(e));
         }
+        if (!onAnswer(answer)) break;
     }
     closeHandle(handle);
-    return entries;
 }
 
 void SftpClient::makeDirectory(const std::string &path)

@@ -68,6 +68,9 @@ public:
     std::optional<sftp::Attributes> stat(const std::string &path);
     std::optional<sftp::Attributes> lstat(const std::string &path);
     std::vector<sftp::NameEntry> readDirectory(const std::string &path);
+    // The same, handing over each answer's entries as it arrives; onAnswer
+    // returning false ends the listing early (the handle is still closed).
+    void readDirectory(const std::string &path, const std::function<bool(std::vector<sftp::NameEntry> &)> &onAnswer);
     void makeDirectory(const std::string &path);
     void removeDirectory(const std::string &path);
     void removeFile(const std::string &path);

@@ -117,6 +117,24 @@ QCoro::Task<QList<ApiFileEntry>> FakeEngine::listDirectory(ConnectionParams conn
     co_return listings.value(path);
 }
 
+QCoro::Task<void> FakeEngine::listDirectoryInBatches(ConnectionParams conn, QString path, ListingBatch onBatch)
+{
+    if (!batchedListings.contains(path)) {
+        QCoro::Task<void> whole = TransferEngine::listDirectoryInBatches(conn, path, std::move(onBatch));
+        co_await std::move(whole);
+        co_return;
+    }
+    const QString op = record(QStringLiteral("listDirectory"), conn, {path});
+    co_await settle(op);
+    const QList<QList<ApiFileEntry>> batches = batchedListings.value(path);
+    for (const QList<ApiFileEntry> &batch : batches) {
+        while (batchesDelivered >= batchesAllowed) co_await QCoro::sleepFor(std::chrono::milliseconds(1));
+        ++batchesDelivered;
+        if (!onBatch(batch)) co_return;
+    }
+    if (auto failure = failAfterBatches.constFind(path); failure != failAfterBatches.constEnd()) throw *failure;
+}
+
 QCoro::Task<QString> FakeEngine::getCurrentDirectory(ConnectionParams conn)
 {
     const QString op = record(QStringLiteral("getCurrentDirectory"), conn, {});

@@ -53,6 +53,13 @@ public:
     engine::ConnectionTestResult defaultTestResult{true, QStringLiteral("Connection successful"), 7, std::nullopt,
                                                    std::nullopt};
     QHash<QString, QList<ApiFileEntry>> listings; // path -> entries
+    // Listings handed over in batches: each waits until batchesAllowed
+    // exceeds the batches delivered so far; a path in failAfterBatches then
+    // fails with that error. batchesDelivered counts what went out.
+    QHash<QString, QList<QList<ApiFileEntry>>> batchedListings;
+    QHash<QString, ApiError> failAfterBatches;
+    int batchesAllowed = 1 << 30;
+    int batchesDelivered = 0;
     // Contents of remote files: downloadFile writes them to the local path
     // (when known); uploadFile stores what the local file held.
     QHash<QString, QByteArray> remoteFiles;
@@ -80,6 +87,7 @@ public:
 
     // --- TransferEngine --------------------------------------------------------
     QCoro::Task<QList<ApiFileEntry>> listDirectory(ConnectionParams conn, QString path) override;
+    QCoro::Task<void> listDirectoryInBatches(ConnectionParams conn, QString path, ListingBatch onBatch) override;
     QCoro::Task<QString> getCurrentDirectory(ConnectionParams conn) override;
     QCoro::Task<engine::ConnectionTestResult> testConnection(ConnectionParams conn) override;
     QCoro::Task<engine::ConnectionTestResult> testConnectionWithKey(QString host, quint16 port, QString username,

@@ -9,6 +9,16 @@ namespace {
 constexpr int kMaxRedirects = 5;
 
 QCoro::Task<QString> defaultHome() { co_return QStringLiteral("/servers"); }
+
+QString transitionName(RouteTransition transition)
+{
+    switch (transition) {
+    case RouteTransition::slide: return QStringLiteral("slide");
+    case RouteTransition::dialog: return QStringLiteral("dialog");
+    case RouteTransition::fade: break;
+    }
+    return QStringLiteral("fade");
+}
 } // namespace
 
 AppRouter::AppRouter(QObject *parent)
@@ -115,8 +125,7 @@ AppRouter::Entry AppRouter::resolve(const QString &location, const QString &erro
         properties.insert(QStringLiteral("wrapper"), QVariant::fromValue(wrapper));
     }
     entry.page = {{QStringLiteral("url"), route->page},
-                  {QStringLiteral("transition"),
-                   route->transition == RouteTransition::slide ? QStringLiteral("slide") : QStringLiteral("fade")},
+                  {QStringLiteral("transition"), transitionName(route->transition)},
                   {QStringLiteral("properties"), properties}};
     return entry;
 }

@@ -10,7 +10,9 @@
 #include <functional>
 #include <vector>
 
-enum class RouteTransition { fade, slide };
+// dialog: pushed in a wide window, the page opens as a dialog over the one
+// beneath, which stays in view; otherwise it slides in (RouterView.qml).
+enum class RouteTransition { fade, slide, dialog };
 
 // One matched location.
 struct RouteMatch

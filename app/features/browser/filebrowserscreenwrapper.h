@@ -35,6 +35,8 @@ class FileBrowserScreenWrapper : public QObject
     Q_PROPERTY(bool isConnected READ isConnected NOTIFY changed)
     // A listing or file action in progress.
     Q_PROPERTY(bool isLoading READ isLoading NOTIFY changed)
+    // While loading, the rows are the first part of the folder being read.
+    Q_PROPERTY(bool isListingIncomplete READ isListingIncomplete NOTIFY changed)
     // Not connected, not connecting, no error: the welcome panel.
     Q_PROPERTY(bool showWelcome READ showWelcome NOTIFY changed)
     // The error state's text; "" for none (always "" while connected).
@@ -72,6 +74,7 @@ public:
     QString currentPath() const { return m_state->currentPath(); }
     bool isConnected() const { return m_state->isConnected(); }
     bool isLoading() const { return m_state->isLoading(); }
+    bool isListingIncomplete() const { return m_state->isListingIncomplete(); }
     bool showWelcome() const { return m_state->showWelcome(); }
     QString error() const { return m_state->error().value_or(QString()); }
     bool canRetry() const { return m_state->canRetry(); }

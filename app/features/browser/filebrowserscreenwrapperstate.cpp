@@ -20,6 +20,7 @@
 #include <QTimer>
 #include <QUrl>
 #include <functional>
+#include <utility>
 
 namespace {
 
@@ -177,6 +178,13 @@ void FileBrowserScreenWrapperState::setFiles(QList<FileItemModel> files)
 {
     m_files = std::move(files);
     ++m_filesGeneration;
+}
+
+void FileBrowserScreenWrapperState::appendFiles(QList<FileItemModel> files)
+{
+    const bool inStep = m_shownGeneration == m_filesGeneration;
+    if (inStep) m_rows->appendFiles(files);
+    m_files.append(std::move(files));
 }
 
 void FileBrowserScreenWrapperState::publish()
@@ -354,27 +362,57 @@ QCoro::Task<void> FileBrowserScreenWrapperState::_loadDirectory(QString path)
     if (!m_isConnected) co_return;
     const QPointer<FileBrowserScreenWrapperState> shown(this);
     const std::shared_ptr<FileOperationsService> files = m_uses.files;
+    const quint64 serial = ++m_listingSerial;
     m_isLoading = true;
+    m_listingIncomplete = false;
     m_error.reset();
     publish();
 
-    QList<FileItemModel> listing;
+    // The first batch takes the place of the folder shown, later ones are
+    // appended; the folder shown before comes back if the listing fails.
+    struct Before
+    {
+        bool replaced = false;
+        QList<FileItemModel> files;
+        QString path;
+    };
+    auto before = std::make_shared<Before>();
+    auto onBatch = [this, shown, serial, path, before](QList<FileItemModel> batch) {
+        if (!shown || serial != m_listingSerial) return false;
+        if (before->replaced) {
+            appendFiles(std::move(batch));
+            return true;
+        }
+        before->replaced = true;
+        before->files = std::exchange(m_files, {});
+        before->path = std::exchange(m_currentPath, path);
+        m_listingIncomplete = true;
+        setFiles(std::move(batch));
+        publish();
+        return true;
+    };
+
     std::optional<QString> failure;
     try {
-        QCoro::Task<QList<FileItemModel>> listingTask = files->listDirectory(path);
-        listing = co_await std::move(listingTask);
+        QCoro::Task<void> listingTask = files->listDirectoryInBatches(path, onBatch);
+        co_await std::move(listingTask);
     } catch (const std::exception &e) {
         failure = errorText(e);
     }
-    if (!shown) co_return;
+    if (!shown || serial != m_listingSerial) co_return;
     m_isLoading = false;
+    m_listingIncomplete = false;
     if (failure) {
         // The previous listing stays.
+        if (before->replaced) {
+            m_currentPath = before->path;
+            setFiles(std::move(before->files));
+        }
         m_error = l10n::text("router_failedToLoadDirectory", {{QStringLiteral("error"), *failure}});
     } else {
-        const QList<FolderTreeItem> nodes = foldertree::nodesOf(listing, m_expandedFolders);
+        if (!before->replaced) setFiles({});
+        const QList<FolderTreeItem> nodes = foldertree::nodesOf(m_files, m_expandedFolders);
         m_folderTree = foldertree::afterListing(m_folderTree, path, nodes);
-        setFiles(std::move(listing));
         m_currentPath = path;
     }
     publish();
@@ -531,8 +569,9 @@ void FileBrowserScreenWrapperState::_handleOpenSSHConsole()
     if (!m_isConnected || !m_uses.link->isConnected(m_inputs.serverId)) return;
     const std::optional<ServerModel> server = profile(m_inputs.serverId);
     if (server && protocolName(server->protocol).toLower() == QLatin1String("sftp")) {
-        m_uses.router->go(QStringLiteral("/console/") + encoded(m_inputs.serverId) +
-                          QStringLiteral("?path=") + encoded(m_currentPath));
+        // Pushed: the browser stays beneath and is there again when it closes.
+        m_uses.router->push(QStringLiteral("/console/") + encoded(m_inputs.serverId) +
+                            QStringLiteral("?path=") + encoded(m_currentPath));
         return;
     }
     snackbar()->show(qtTrId("ssh_requiresSftp"), VXSnackbar::Info, requiresSftpMessageMs);

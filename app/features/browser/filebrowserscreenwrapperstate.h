@@ -7,7 +7,9 @@
 // BrowserFileActions against this object (BrowserActionContext).
 //
 // Everything runs on the UI thread. Listings, tree expansions and transfer
-// updates may overlap: the last to complete decides what is shown. A flow
+// updates may overlap: the listing started last decides which folder is
+// shown (an earlier one still under way is dropped); of the others, the last
+// to complete decides. A large folder shows while it is being read. A flow
 // that waited checks afterwards that the controller still exists (the screen
 // is still shown) before it changes anything; otherwise it drops its result.
 // The connection stays open when the screen goes away.
@@ -79,6 +81,9 @@ public:
     bool isConnecting() const { return m_isConnecting; }
     // A listing or a file action is in progress; false while not connected.
     bool isLoading() const { return m_isConnected && m_isLoading; }
+    // While loading: the rows shown are the first part of the folder being
+    // read, not the previous folder's.
+    bool isListingIncomplete() const { return isLoading() && m_listingIncomplete; }
     // Neither connected, nor connecting, nor failed.
     bool showWelcome() const;
     // The failure shown in the error state; none while connected.
@@ -165,6 +170,8 @@ private:
     // Applies the state to the models and tells the views.
     void publish();
     void setFiles(QList<FileItemModel> files);
+    // More of the listing being read: to the rows without a reset.
+    void appendFiles(QList<FileItemModel> files);
     VXSnackbar *snackbar() const;
 
     Inputs m_inputs;
@@ -172,6 +179,9 @@ private:
 
     QString m_currentPath = QStringLiteral("/");
     bool m_isLoading = false;
+    // Counts listings started; a batch or result of an older one is dropped.
+    quint64 m_listingSerial = 0;
+    bool m_listingIncomplete = false;
     bool m_isConnecting = false;
     std::optional<QString> m_error;
     QList<FileItemModel> m_files;

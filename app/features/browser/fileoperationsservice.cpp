@@ -83,6 +83,35 @@ QCoro::Task<QList<FileItemModel>> FileOperationsService::listDirectory(QString p
     }
 }
 
+QCoro::Task<void> FileOperationsService::listDirectoryInBatches(QString path,
+                                                                std::function<bool(QList<FileItemModel>)> onBatch)
+{
+    m_logger->d(QStringLiteral("Listing directory: ") + path);
+    auto received = std::make_shared<qsizetype>(0);
+    try {
+        const ConnectionParams conn = params();
+        const std::shared_ptr<TransferEngine> engine = m_engine();
+        QCoro::Task<void> listing =
+            engine->listDirectoryInBatches(conn, path, [logger = m_logger, onBatch, received](QList<ApiFileEntry> entries) {
+                *received += entries.size();
+                QList<FileItemModel> items;
+                items.reserve(entries.size());
+                for (const ApiFileEntry &e : entries) {
+                    logger->d(QStringLiteral("  Entry: ") + e.name + QStringLiteral(" (isDir: ") + boolText(e.isDirectory) +
+                              QStringLiteral(", size: ") + QString::number(e.size) + QLatin1Char(')'));
+                    items.append(_convertApiFileEntry(e));
+                }
+                return onBatch(std::move(items));
+            });
+        co_await std::move(listing);
+        m_logger->i(QStringLiteral("Received ") + QString::number(*received) +
+                    QStringLiteral(" entries from server for path: ") + path);
+    } catch (const std::exception &e) {
+        m_logger->e(QStringLiteral("Failed to list directory: ") + listingErrorText(e));
+        throw;
+    }
+}
+
 QCoro::Task<QList<ApiFileEntry>> FileOperationsService::listEntries(QString path)
 {
     m_logger->d(QStringLiteral("Listing directory: ") + path);

@@ -12,6 +12,7 @@
 
 #include <QCoroTask>
 #include <QList>
+#include <functional>
 #include <memory>
 
 class Logger;
@@ -26,6 +27,10 @@ public:
 
     // One item per entry, in the engine's order; a failure propagates.
     QCoro::Task<QList<FileItemModel>> listDirectory(QString path);
+    // The same handed over in batches as the engine reads them (at least
+    // one on success, all before the task completes); onBatch returning
+    // false stops the listing.
+    QCoro::Task<void> listDirectoryInBatches(QString path, std::function<bool(QList<FileItemModel>)> onBatch);
     // The server's start directory for this login; "/" on any failure.
     QCoro::Task<QString> getCurrentDirectory();
     QCoro::Task<bool> createDirectory(QString path);

@@ -38,6 +38,28 @@ void FileRowsModel::setFiles(QList<FileItemModel> files, QDateTime now)
     });
 }
 
+void FileRowsModel::appendFiles(const QList<FileItemModel> &files)
+{
+    QList<qsizetype> shown;
+    for (qsizetype i = 0; i < files.size(); ++i)
+        if (m_showHidden || !files.at(i).isHidden) shown.append(m_files.size() + i);
+    const bool filtering = m_filtered || shown.size() != files.size();
+    if (filtering && !m_filtered) {
+        // The first hidden entry starts the index; every row before it is shown.
+        m_visible.reserve(m_files.size() + files.size());
+        for (qsizetype j = 0; j < m_files.size(); ++j) m_visible.append(j);
+        m_filtered = true;
+    }
+    const int first = rowCount();
+    if (!shown.isEmpty()) beginInsertRows({}, first, first + int(shown.size()) - 1);
+    m_files.append(files);
+    if (filtering) m_visible.append(shown);
+    if (!shown.isEmpty()) {
+        endInsertRows();
+        Q_EMIT countChanged();
+    }
+}
+
 void FileRowsModel::setShowHidden(bool show)
 {
     if (show == m_showHidden) return;

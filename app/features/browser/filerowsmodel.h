@@ -39,6 +39,9 @@ public:
 
     // The listing to show (one reset); `now` dates the "modified" texts.
     void setFiles(QList<FileItemModel> files, QDateTime now = QDateTime::currentDateTime());
+    // More entries of the same listing at its end (rows inserted, no reset,
+    // so the view keeps its place).
+    void appendFiles(const QList<FileItemModel> &files);
     // Shows or leaves out the hidden entries of the same listing (one reset).
     void setShowHidden(bool show);
     bool showHidden() const { return m_showHidden; }

@@ -14,6 +14,9 @@ Page {
     id: screen
 
     property QtObject wrapper: null
+    // Set by the router when the console opens as a dialog over the browser.
+    property bool inDialog: false
+    readonly property int cornerRadius: inDialog ? 12 : 0
     property SshConsoleController controller: wrapper as SshConsoleController
     readonly property bool compact: WindowSizeClasses.isCompact(width)
 
@@ -88,11 +91,20 @@ Page {
         }
     }
 
-    background: Rectangle { color: screen.consoleBackground }
+    background: Rectangle { color: screen.consoleBackground; radius: screen.cornerRadius }
 
     header: Rectangle {
         implicitHeight: screen.compact ? 56 : 52
         color: "#252526"
+        radius: screen.cornerRadius
+        // Square lower corners under the rounded upper ones.
+        Rectangle {
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.bottom: parent.bottom
+            height: parent.radius
+            color: parent.color
+        }
         RowLayout {
             visible: !screen.compact
             anchors.fill: parent

@@ -17,6 +17,10 @@ Item {
     property var model: null
     property bool gridMode: false
     property bool isLoading: false
+    // While loading: the rows are the first part of the folder being read,
+    // shown at once with a thin bar until the rest has arrived.
+    property bool isIncomplete: false
+    readonly property bool showsRows: (!isLoading || isIncomplete) && count > 0
     property string emptyText
     // Rows in the current view (0 while it is being made).
     readonly property int count: viewLoader.item ? viewLoader.item.count : 0
@@ -30,7 +34,7 @@ Item {
     Loader {
         id: viewLoader
         anchors.fill: parent
-        visible: !root.isLoading && root.count > 0
+        visible: root.showsRows
         sourceComponent: root.gridMode ? gridComponent : listComponent
     }
 
@@ -89,8 +93,18 @@ Item {
     VXSpinner {
         objectName: "fileListSpinner"
         anchors.centerIn: parent
-        visible: root.isLoading
+        visible: root.isLoading && !root.showsRows
         size: 32
+    }
+
+    VXProgressBar {
+        objectName: "fileListProgress"
+        anchors.top: parent.top
+        width: parent.width
+        thickness: 2
+        indeterminate: true
+        visible: root.isLoading && root.showsRows
+        z: 1
     }
 
     Column {

@@ -57,8 +57,9 @@ void addNodejsRoutes(RouteTable &routes, ServiceRegistry &registry)
                 [&registry](const RouteMatch &match) {
                     return dashboardWrapper(registry, match.params.value(QStringLiteral("serverId")));
                 }});
-    // The console of the open server; "?path=" gives its first working directory.
+    // The console of the open server, over the browser in a wide window; "?path="
+    // gives its first working directory.
     routes.add({QStringLiteral("/console/:serverId"), QStringLiteral("console"),
-                routePage("SshConsoleScreen.qml", "Console"), RouteTransition::slide,
+                routePage("SshConsoleScreen.qml", "Console"), RouteTransition::dialog,
                 [&registry](const RouteMatch &match) { return consoleWrapper(registry, match); }});
 }

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdint>
 #include <ctime>
 #include <map>
 #include <memory>
@@ -173,6 +174,69 @@ TEST_P(FileOperations, ListingKeepsAwkwardNamesWithSizeTimeAndPermissions)
     const std::string relative = scratch.path().substr(testAccount().home.size() + 1);
     ASSERT_TRUE(list(conn(), relative, entries).ok);
     EXPECT_NE(find(entries, "with space.txt"), nullptr);
+}
+
+namespace {
+struct Batches
+{
+    std::vector<std::vector<std::string>> names;
+    size_t stopAfter = SIZE_MAX;
+
+    static int take(const rc_file_entry *entries, size_t count, void *user)
+    {
+        auto *self = static_cast<Batches *>(user);
+        std::vector<std::string> batch;
+        for (size_t i = 0; i < count; ++i) batch.emplace_back(entries[i].name);
+        self->names.push_back(std::move(batch));
+        return self->names.size() >= self->stopAfter ? 1 : 0;
+    }
+    std::vector<std::string> joined() const
+    {
+        std::vector<std::string> all;
+        for (const auto &b : names) all.insert(all.end(), b.begin(), b.end());
+        return all;
+    }
+};
+} // namespace
+
+TEST_P(FileOperations, BatchedListingHandsOverTheWholeFolderInTheServersOrder)
+{
+    // 2,500 entries: 25 answers from sshd, so the first batch comes before the rest.
+    for (int i = 0; i < 2500; ++i) scratch.writeFile("f" + std::to_string(i), "");
+    std::vector<Entry> whole;
+    ASSERT_TRUE(list(conn(), scratch.path(), whole).ok);
+    std::vector<std::string> expected;
+    for (const auto &e : whole) expected.push_back(e.name);
+
+    rc_connection c = conn().c();
+    Batches batches;
+    Outcome o = take(rc_list_directory_batched(&c, scratch.path().c_str(), &Batches::take, &batches));
+    ASSERT_TRUE(o.ok) << o.message;
+    EXPECT_EQ(batches.joined(), expected);
+    if (overSsh()) {
+        ASSERT_GE(batches.names.size(), 2u);
+        EXPECT_LT(batches.names.front().size(), expected.size()) << "the first answer goes out alone";
+    }
+
+    // Stopped after the first batch: no error, and the session serves the next call.
+    Batches first;
+    first.stopAfter = 1;
+    o = take(rc_list_directory_batched(&c, scratch.path().c_str(), &Batches::take, &first));
+    ASSERT_TRUE(o.ok) << o.message;
+    EXPECT_EQ(first.names.size(), 1u);
+    ASSERT_TRUE(list(conn(), scratch.path(), whole).ok);
+    EXPECT_EQ(whole.size(), expected.size());
+
+    // An empty folder is one empty batch; a missing one an error.
+    scratch.makeDir("empty");
+    Batches empty;
+    ASSERT_TRUE(take(rc_list_directory_batched(&c, (scratch / "empty").c_str(), &Batches::take, &empty)).ok);
+    ASSERT_EQ(empty.names.size(), 1u);
+    EXPECT_TRUE(empty.names.front().empty());
+    Batches missing;
+    o = take(rc_list_directory_batched(&c, (scratch / "missing").c_str(), &Batches::take, &missing));
+    EXPECT_EQ(o.code, RC_ERR_NOT_FOUND);
+    EXPECT_TRUE(missing.names.empty());
 }
 
 TEST_P(FileOperations, CurrentDirectoryIsTheLoginHome)

@@ -72,6 +72,10 @@ rc_error *rc_list_directory(const rc_connection *, const char *path, rc_file_lis
     *out = list;
     return nullptr;
 }
+rc_error *rc_list_directory_batched(const rc_connection *, const char *, rc_list_batch_fn, void *)
+{
+    return unsupported();
+}
 rc_error *rc_get_current_directory(const rc_connection *, char **) { return unsupported(); }
 rc_error *rc_test_connection(const rc_connection *, rc_test_result **) { return unsupported(); }
 rc_error *rc_test_connection_with_key(const char *, uint16_t, const char *, const char *, const char *,

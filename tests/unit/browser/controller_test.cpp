@@ -399,6 +399,105 @@ TEST_F(BrowserControllerTest, AFailedListingKeepsThePreviousOne)
     EXPECT_EQ(state->pageState(), State::PageState::browser);
 }
 
+// A folder read in batches, as the real engine hands over a large one.
+class BatchedListingTest : public BrowserControllerTest
+{
+public:
+    static QList<ApiFileEntry> names(const QString &dir, const QString &prefix, int count, bool folders = false)
+    {
+        QList<ApiFileEntry> out;
+        for (int i = 0; i < count; ++i) out << entry(dir, prefix + QString::number(i), folders);
+        return out;
+    }
+    bool rowsReach(State *state, int count) const
+    {
+        return testing_support::waitUntil([state, count] { return state->rows()->rowCount() == count; }) ||
+               (ADD_FAILURE() << "rows " << state->rows()->rowCount() << ", expected " << count, false);
+    }
+};
+
+TEST_F(BatchedListingTest, TheFirstRowsShowWhileTheRestIsReadAndLaterOnesAreAppended)
+{
+    add("1");
+    // "/" so that the tree takes its folders.
+    engine->batchedListings.insert("/", {names("/", "a", 100), names("/", "b", 50, true), names("/", "c", 30)});
+    State *state = open("1");
+    ASSERT_TRUE(settled(state));
+    engine->batchesAllowed = engine->batchesDelivered + 1;
+    QSignalSpy resets(state->rows(), &QAbstractItemModel::modelReset);
+    QSignalSpy inserts(state->rows(), &QAbstractItemModel::rowsInserted);
+
+    QCoro::Task<void> loading = state->_loadDirectory("/");
+    ASSERT_TRUE(rowsReach(state, 100));
+    EXPECT_EQ(state->currentPath(), "/");
+    EXPECT_TRUE(state->isLoading());
+    EXPECT_TRUE(state->isListingIncomplete());
+    EXPECT_EQ(resets.count(), 1);
+
+    engine->batchesAllowed += 2;
+    testing_support::await(std::move(loading));
+    EXPECT_EQ(state->rows()->rowCount(), 180);
+    EXPECT_EQ(resets.count(), 1) << "later batches are inserted, so the view keeps its place";
+    EXPECT_EQ(inserts.count(), 2);
+    EXPECT_FALSE(state->isLoading());
+    EXPECT_FALSE(state->isListingIncomplete());
+    EXPECT_EQ(state->files().size(), 180);
+    EXPECT_EQ(state->rows()->names().at(100), "b0");
+    // The tree takes the folders of the whole listing.
+    EXPECT_EQ(treePaths(state->folderTree()).size(), 50);
+}
+
+TEST_F(BatchedListingTest, HiddenEntriesOfLaterBatchesStayHidden)
+{
+    add("1");
+    settings->setShowHiddenFiles(false);
+    engine->batchedListings.insert("/big", {names("/big", "a", 3), {entry("/big", ".x", false), entry("/big", "y", false)}});
+    State *state = open("1");
+    ASSERT_TRUE(settled(state));
+    testing_support::await(state->_loadDirectory("/big"));
+    EXPECT_EQ(state->rows()->names(), QStringList({"a0", "a1", "a2", "y"}));
+    settings->setShowHiddenFiles(true);
+    EXPECT_EQ(state->rows()->rowCount(), 5);
+}
+
+TEST_F(BatchedListingTest, AListingStartedLaterWinsAndStopsTheEarlierOne)
+{
+    add("1");
+    engine->listings.insert("/home/deploy/src", {entry("/home/deploy/src", "lib", true)});
+    engine->batchedListings.insert("/big", {names("/big", "a", 100), names("/big", "b", 100), names("/big", "c", 100)});
+    State *state = open("1");
+    ASSERT_TRUE(settled(state));
+    engine->batchesAllowed = engine->batchesDelivered + 1;
+
+    QCoro::Task<void> big = state->_loadDirectory("/big");
+    ASSERT_TRUE(rowsReach(state, 100));
+    testing_support::await(state->_loadDirectory("/home/deploy/src"));
+    EXPECT_EQ(state->currentPath(), "/home/deploy/src");
+    EXPECT_EQ(state->rows()->names(), QStringList({"lib"}));
+
+    const int delivered = engine->batchesDelivered;
+    engine->batchesAllowed += 2;
+    testing_support::await(std::move(big));
+    EXPECT_EQ(state->currentPath(), "/home/deploy/src") << "the earlier listing's end changes nothing";
+    EXPECT_EQ(state->rows()->names(), QStringList({"lib"}));
+    EXPECT_FALSE(state->isLoading());
+    EXPECT_LE(engine->batchesDelivered, delivered + 1) << "the earlier listing was stopped";
+}
+
+TEST_F(BatchedListingTest, AListingThatFailsPartWayBringsBackThePreviousFolder)
+{
+    add("1");
+    engine->batchedListings.insert("/big", {names("/big", "a", 100), names("/big", "b", 100)});
+    engine->failAfterBatches.insert("/big", ApiError("IO_ERROR", "Read failed"));
+    State *state = open("1");
+    ASSERT_TRUE(settled(state));
+    testing_support::await(state->_loadDirectory("/big"));
+    EXPECT_EQ(state->currentPath(), "/home/deploy");
+    EXPECT_EQ(state->rows()->names(), QStringList({".env", "src", "notes.txt", "Backups"}));
+    EXPECT_EQ(state->recordedError().value_or(""), "Failed to load directory: Read failed (IO_ERROR)");
+    EXPECT_FALSE(state->isLoading());
+}
+
 TEST_F(BrowserControllerTest, TheExpandToggle)
 {
     add("1");
