@@ -1,12 +1,14 @@
 // Benchmark driver of the browser's listing path (not part of the test run):
 // bench/run-browser-bench.sh runs it. It opens a server through the
 // application's ServerSession with the real engine, lists one folder through
-// FileOperationsService, hands it to the rows model the list view shows and
-// searches it through the same filter, and prints key=value figures.
+// FileOperationsService in batches as the browser does, hands them to the
+// rows model the list view shows and searches it through the same filter,
+// and prints key=value figures.
 //
 //   browser_bench <proto> <host> <port> <user> <remote dir> <query>
-//       list_s= (listing received and converted) rows_s= (rows model filled)
-//       search_s= (query applied) entries= matches= peak_rss_kib=
+//       first_s= (first rows in the rows model) list_s= (listing read to its end)
+//       rows_s= (every row in the rows model) search_s= (query applied)
+//       entries= matches= peak_rss_kib=
 //
 // RELAYCORE_BENCH_PASSWORD: the password; RELAYCORE_BENCH_TRUST: "ssh:<fingerprint>".
 #include "benchserver.h"
@@ -52,14 +54,24 @@ int main(int argc, char **argv)
 
     QElapsedTimer wall;
     wall.start();
-    const QList<FileItemModel> listing = QCoro::waitFor(files.listDirectory(a[5]));
+    double first = -1;
+    qsizetype entries = 0;
+    QCoro::waitFor(files.listDirectoryInBatches(a[5], [&](QList<FileItemModel> batch) {
+        entries += batch.size();
+        if (first < 0) {
+            rows.setFiles(std::move(batch));
+            first = double(wall.nsecsElapsed()) / 1e9;
+        } else {
+            rows.appendFiles(batch);
+        }
+        return true;
+    }));
     const double listed = double(wall.nsecsElapsed()) / 1e9;
-    rows.setFiles(listing);
-    const double filled = double(wall.nsecsElapsed()) / 1e9;
+    const double filled = listed; // each batch went into the rows as it came
     shown.setQuery(a[6]);
     const int matches = shown.rowCount();
     const double searched = double(wall.nsecsElapsed()) / 1e9;
-    std::printf("list_s=%.3f rows_s=%.3f search_s=%.3f entries=%lld matches=%d peak_rss_kib=%ld\n", listed, filled,
-                searched, static_cast<long long>(listing.size()), matches, peakRssKib());
+    std::printf("first_s=%.3f list_s=%.3f rows_s=%.3f search_s=%.3f entries=%lld matches=%d peak_rss_kib=%ld\n",
+                first, listed, filled, searched, static_cast<long long>(entries), matches, peakRssKib());
     return 0;
 }

@@ -5,19 +5,23 @@
 # sshd, and for the delayed link two network namespaces).
 #   bench/run-browser-bench.sh [BUILD_DIR]
 # Environment: BIG (100000 entries), SMALL (1000 entries at RTT_MS), RTT_MS
-#   (50; 0 skips the delayed link), RUNS (3, median).
+#   (50; 0 skips the delayed link), RUNS (3, median), SCROLL_S (5 s of
+#   scrolling BIG rows in the browser's list view against a bare list view,
+#   on a virtual display; 0 skips it).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-${VARNEX_BUILD_DIR:-$root/build}}
 driver="$build/bin/browser_bench"
+scroller="$build/bin/browser_scroll_bench"
 big=${BIG:-100000}
 small=${SMALL:-1000}
 rtt=${RTT_MS:-50}
 runs=${RUNS:-3}
-if [ ! -x "$driver" ]; then
+scroll=${SCROLL_S:-5}
+if [ ! -x "$driver" ] || [ ! -x "$scroller" ]; then
   "$root/scripts/install-deps.sh"
   cmake -S "$root" -B "$build" -G Ninja -DVARNEX_BUILD_BENCH=ON >/dev/null
-  cmake --build "$build" --target browser_bench
+  cmake --build "$build" --target browser_bench browser_scroll_bench
 fi
 
 peers="$root/tests/peers/scripts"
@@ -48,9 +52,10 @@ make_folder() { # DIR N
 # One comparison: the app's listing path against `sftp` running `ls -1`.
 compare() { # LABEL NETNS-PREFIX ADDRESS PORT FP DIR QUERY
   local label=$1 ns=$2 addr=$3 port=$4 fp=$5 dir=$6 query=$7 out
-  : > "$work/l"; : > "$work/r"; : > "$work/s"; : > "$work/m"; : > "$work/o"
+  : > "$work/f"; : > "$work/l"; : > "$work/r"; : > "$work/s"; : > "$work/m"; : > "$work/o"
   for _ in $(seq "$runs"); do
     out=$(RELAYCORE_BENCH_TRUST="ssh:$fp" $ns "$driver" sftp "$addr" "$port" "$user" "$dir" "$query")
+    echo "$out" | field first_s >> "$work/f"
     echo "$out" | field list_s >> "$work/l"
     echo "$out" | field rows_s >> "$work/r"
     echo "$out" | field search_s >> "$work/s"
@@ -61,11 +66,11 @@ compare() { # LABEL NETNS-PREFIX ADDRESS PORT FP DIR QUERY
       -o UserKnownHostsFile=/dev/null -o PubkeyAuthentication=no -P "$port" -b - "$user@$addr" > "$work/sftp.out"
     t1=$(now); echo "$t1 - $t0" | bc >> "$work/o"
   done
-  local l r s m o
-  l=$(median < "$work/l"); r=$(median < "$work/r"); s=$(median < "$work/s"); o=$(median < "$work/o")
+  local f l r s m o
+  f=$(median < "$work/f"); l=$(median < "$work/l"); r=$(median < "$work/r"); s=$(median < "$work/s"); o=$(median < "$work/o")
   m=$(sort -g "$work/m" | tail -1)
-  printf '%-30s listed %6.2f s  rows %6.2f s  searched %6.2f s  (%s entries)  peak RSS %.1f MiB\n' \
-    "$label" "$l" "$r" "$s" "$entries" "$(echo "$m / 1024" | bc -l)"
+  printf '%-30s first rows %6.3f s  listed %6.2f s  rows %6.2f s  searched %6.2f s  (%s entries)  peak RSS %.1f MiB\n' \
+    "$label" "$f" "$l" "$r" "$s" "$entries" "$(echo "$m / 1024" | bc -l)"
   printf '%-30s sftp ls -1 (connect + list) %6.2f s   ratio sftp / app listing %s\n' "" "$o" "$(ratio "$o" "$l")"
 }
 
@@ -73,7 +78,7 @@ sshdir="$work/sshd"; sshport=$(freeport)
 start_sshd "" 127.0.0.1 "$sshport" "$sshdir"
 fp=$(ssh-keygen -lf "$sshdir/ssh_host_ed25519_key.pub" | awk '{print $2}')
 
-echo "== a folder of $big entries on loopback ($runs runs, median; goals: rows <= 1 s, searched <= 3 s, < 200 MiB)"
+echo "== a folder of $big entries on loopback ($runs runs, median; goals: first rows <= 1 s, searched <= 3 s, < 200 MiB)"
 make_folder "$remote/big" "$big"
 compare "$big entries, loopback" "" 127.0.0.1 "$sshport" "$fp" "$remote/big" "report-0999"
 
@@ -99,4 +104,16 @@ if [ "$rtt" != 0 ]; then
   make_folder "$remote/small" "$small"
   compare "$small entries, ${rtt} ms RTT" "ip netns exec vxbrowse-client" 10.202.0.2 2222 "$fp2" "$remote/small" "report-0009"
   echo "   (a listing of $small entries takes about $((small / 100 + 1)) read-directory rounds of ${rtt} ms at OpenSSH's 100 entries per answer; no per-entry requests)"
+fi
+
+if [ "$scroll" != 0 ]; then
+  echo "== scrolling $big rows at 6000 px/s for $scroll s (Xvfb, xcb; late = intervals over 16.7 ms, a missed 60 Hz refresh)"
+  for mode in vx plain; do
+    out=$(QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1280x800x24" "$scroller" "$mode" "$big" "$scroll" 6000)
+    echo "$out" > "$work/scroll-$mode"
+    label=$([ "$mode" = vx ] && echo "browser list view" || echo "bare ListView (peer)")
+    printf '%-30s %s\n' "$label" "$out"
+  done
+  printf '%-30s p99 frame interval ratio browser / bare: %s\n' "" \
+    "$(ratio "$(field p99_ms < "$work/scroll-vx")" "$(field p99_ms < "$work/scroll-plain")")"
 fi
