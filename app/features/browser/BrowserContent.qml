@@ -146,7 +146,7 @@ Item {
             model: content.viewState.files ? content.viewState.rows : null
             gridMode: content.viewState.listMode === FileBrowserViewState.Grid
             isLoading: !!content.wrapper && content.wrapper.isLoading
-            isIncomplete: !!content.wrapper && content.wrapper.isListingIncomplete
+            isIncomplete: !!(content.wrapper && content.wrapper.isListingIncomplete)
             emptyText: content.viewState.emptyText
             onRowTapped: (name) => content.rowTapped(name)
             onRowOpened: (name, isFolder) => content.rowOpened(name, isFolder)
