@@ -93,8 +93,11 @@ StackView {
             property Item page: null
 
             // Closed by the router only (the page's own close button pops it).
+            // Gone at once, with its page, before the router drops the
+            // page's wrapper.
             function dismiss() {
-                close()
+                visible = false
+                destroy()
             }
 
             parent: T.Overlay.overlay
@@ -122,10 +125,6 @@ StackView {
             enter: Transition {
                 NumberAnimation { property: "opacity"; from: 0; to: 1; duration: 150 }
             }
-            exit: Transition {
-                NumberAnimation { property: "opacity"; from: 1; to: 0; duration: 150 }
-            }
-            onClosed: destroy()
         }
     }
 

@@ -4,6 +4,7 @@
 
 #include <QCoroTask>
 #include <QJSEngine>
+#include <utility>
 
 namespace {
 constexpr int kMaxRedirects = 5;
@@ -51,8 +52,9 @@ void AppRouter::pop()
     if (!canPop()) return;
     Entry top = std::move(m_stack.back());
     m_stack.pop_back();
-    if (top.wrapper) top.wrapper->deleteLater();
     Q_EMIT pageRequested(QStringLiteral("pop"), {});
+    // After the view: a dialog it closes goes before the wrapper its page reads.
+    if (top.wrapper) top.wrapper->deleteLater();
     Q_EMIT locationChanged();
 }
 
@@ -133,13 +135,13 @@ AppRouter::Entry AppRouter::resolve(const QString &location, const QString &erro
 void AppRouter::apply(Entry entry, Op op)
 {
     const QVariantMap page = entry.page;
-    if (op == Op::replace) {
-        for (auto &e : m_stack)
-            if (e.wrapper) e.wrapper->deleteLater();
-        m_stack.clear();
-    }
+    std::vector<Entry> leaving;
+    if (op == Op::replace) leaving = std::exchange(m_stack, {});
     m_stack.push_back(std::move(entry));
     Q_EMIT pageRequested(op == Op::replace ? QStringLiteral("replace") : QStringLiteral("push"), page);
+    // After the view: a dialog it closes goes before the wrapper its page reads.
+    for (auto &e : leaving)
+        if (e.wrapper) e.wrapper->deleteLater();
     Q_EMIT locationChanged();
 }
 

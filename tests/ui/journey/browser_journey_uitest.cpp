@@ -4,9 +4,9 @@
 // in its browser go into a folder, download a file, drop one on the window
 // and replace the server's copy, rename, delete, make a folder, extract a
 // .tar.gz, edit a .py file and save it back, meet the conflict prompt when
-// the file changed on the server behind the editor, and download a folder
-// with nested subfolders. Every step is a click, key press or drop on the
-// window; results are checked on the server's disk and the local one.
+// the file changed on the server behind the editor, download a folder with
+// nested subfolders, and run a command in the SSH console over the browser.
+// Every step is a click, key press or drop on the window; results are checked on the server's disk and the local one.
 // Screenshots of the browser, the transfers panel, a preview and the editor
 // in both themes go to the test artefacts.
 #include "appjourney.h"
@@ -324,4 +324,41 @@ TEST_F(BrowserJourney, OneServerFromOpeningToEditingAndTransfers)
     EXPECT_EQ(sha256(QDir(downloads.path()).filePath(QStringLiteral("tree/top.txt"))),
               sha256(QString::fromStdString(work / "tree/top.txt")));
     bothThemes(QStringLiteral("after_folder_download"));
+
+    // The SSH console: a dialog over the browser, in the folder shown; the
+    // browser is there as it was once it closes.
+    const QString workPath = QString::fromStdString(work.path());
+    // Popups live on the window's overlay, beside the content: search from the top.
+    auto overlayItem = [&](const QString &name) {
+        QQuickItem *top = window->contentItem();
+        while (top->parentItem()) top = top->parentItem();
+        return findBelow(top, name);
+    };
+    auto outputHas = [&](const QString &line) {
+        QQuickItem *output = overlayItem(QStringLiteral("output"));
+        auto *lines = output ? qvariant_cast<QQuickItem *>(output->property("contentItem")) : nullptr;
+        if (!lines) return false;
+        for (QQuickItem *shown : lines->childItems())
+            if (shown->property("text").toString() == line) return true;
+        return false;
+    };
+    click(QStringLiteral("sshConsoleButton"));
+    ASSERT_TRUE(waitUntil([&] {
+        QQuickItem *dir = overlayItem(QStringLiteral("directoryText"));
+        return dir && dir->property("text").toString() == workPath;
+    })) << "directory: " << (overlayItem(QStringLiteral("directoryText"))
+                                 ? overlayItem(QStringLiteral("directoryText"))->property("text").toString().toStdString()
+                                 : std::string("none"))
+        << " at " << registry.get(appRouterProvider)->location().toStdString();
+    EXPECT_NE(item(QStringLiteral("fileList")), nullptr) << "the browser stays in view beneath";
+    QQuickItem *commandField = overlayItem(QStringLiteral("commandField"));
+    ASSERT_NE(commandField, nullptr);
+    click(commandField);
+    typeText(QStringLiteral("pwd\n"));
+    ASSERT_TRUE(waitUntil([&] { return outputHas(workPath); }, std::chrono::seconds(30)));
+    bothThemes(QStringLiteral("console_dialog"));
+    click(overlayItem(QStringLiteral("closeButton")));
+    ASSERT_TRUE(waitUntil([&] { return overlayItem(QStringLiteral("commandField")) == nullptr; }));
+    EXPECT_EQ(currentPath(), workPath);
+    EXPECT_TRUE(rowShown(QStringLiteral("tree")));
 }
