@@ -255,6 +255,22 @@ Page {
             Layout.preferredWidth: 260
             Layout.fillHeight: true
             color: "#252526"
+            radius: screen.cornerRadius
+            // Square corners except the lower left, which is the dialog's.
+            Rectangle {
+                anchors.left: parent.left
+                anchors.right: parent.right
+                anchors.top: parent.top
+                height: parent.height - parent.radius
+                color: parent.color
+            }
+            Rectangle {
+                anchors.right: parent.right
+                anchors.bottom: parent.bottom
+                width: parent.width - parent.radius
+                height: parent.radius
+                color: parent.color
+            }
             ColumnLayout {
                 anchors.fill: parent
                 anchors.margins: 12
@@ -346,6 +362,15 @@ Page {
                 Layout.fillWidth: true
                 implicitHeight: 48
                 color: "#252526"
+                radius: screen.cornerRadius
+                // Square upper corners; the lower ones follow the dialog's.
+                Rectangle {
+                    anchors.left: parent.left
+                    anchors.right: parent.right
+                    anchors.top: parent.top
+                    height: parent.radius
+                    color: parent.color
+                }
                 RowLayout {
                     anchors.fill: parent
                     anchors.leftMargin: 12
