@@ -180,6 +180,8 @@ void FileBrowserScreenWrapperState::setFiles(QList<FileItemModel> files)
     ++m_filesGeneration;
 }
 
+QString FileBrowserScreenWrapperState::folderToList() const { return m_listingPath.value_or(m_currentPath); }
+
 void FileBrowserScreenWrapperState::appendFiles(QList<FileItemModel> files)
 {
     const bool inStep = m_shownGeneration == m_filesGeneration;
@@ -363,6 +365,7 @@ QCoro::Task<void> FileBrowserScreenWrapperState::_loadDirectory(QString path)
     const QPointer<FileBrowserScreenWrapperState> shown(this);
     const std::shared_ptr<FileOperationsService> files = m_uses.files;
     const quint64 serial = ++m_listingSerial;
+    m_listingPath = path;
     m_isLoading = true;
     m_listingIncomplete = false;
     m_error.reset();
@@ -400,6 +403,7 @@ QCoro::Task<void> FileBrowserScreenWrapperState::_loadDirectory(QString path)
         failure = errorText(e);
     }
     if (!shown || serial != m_listingSerial) co_return;
+    m_listingPath.reset();
     m_isLoading = false;
     m_listingIncomplete = false;
     if (failure) {
@@ -462,7 +466,7 @@ void FileBrowserScreenWrapperState::setLoading(bool loading)
     publish();
 }
 
-QCoro::Task<void> FileBrowserScreenWrapperState::reload() { return _loadDirectory(m_currentPath); }
+QCoro::Task<void> FileBrowserScreenWrapperState::reload() { return _loadDirectory(folderToList()); }
 
 // --- transfers ------------------------------------------------------------------
 
@@ -491,7 +495,7 @@ void FileBrowserScreenWrapperState::onTransferUpdated(const TransferModel &recor
     if (record.serverId != m_inputs.serverId) return;
     storeTransfer(record);
     // Every finished upload or download may have changed the folder shown.
-    if (record.status == TransferStatus::completed && m_isConnected) _loadDirectory(m_currentPath);
+    if (record.status == TransferStatus::completed && m_isConnected) _loadDirectory(folderToList());
     publish();
 }
 
@@ -605,7 +609,7 @@ void FileBrowserScreenWrapperState::navigate(const QString &path)
 void FileBrowserScreenWrapperState::refresh()
 {
     if (m_isConnected)
-        _loadDirectory(m_currentPath);
+        _loadDirectory(folderToList());
     else if (showWelcome())
         _initializeConnection();
 }

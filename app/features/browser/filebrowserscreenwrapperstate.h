@@ -170,6 +170,9 @@ private:
     // Applies the state to the models and tells the views.
     void publish();
     void setFiles(QList<FileItemModel> files);
+    // The folder a refresh lists: the one being listed (where the user is
+    // going), else the one shown. A refresh never undoes a navigation.
+    QString folderToList() const;
     // More of the listing being read: to the rows without a reset.
     void appendFiles(QList<FileItemModel> files);
     VXSnackbar *snackbar() const;
@@ -181,6 +184,7 @@ private:
     bool m_isLoading = false;
     // Counts listings started; a batch or result of an older one is dropped.
     quint64 m_listingSerial = 0;
+    std::optional<QString> m_listingPath; // the folder of the listing under way
     bool m_listingIncomplete = false;
     bool m_isConnecting = false;
     std::optional<QString> m_error;

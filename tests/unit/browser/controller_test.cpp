@@ -484,6 +484,29 @@ TEST_F(BatchedListingTest, AListingStartedLaterWinsAndStopsTheEarlierOne)
     EXPECT_LE(engine->batchesDelivered, delivered + 1) << "the earlier listing was stopped";
 }
 
+TEST_F(BatchedListingTest, ARefreshWhileGoingSomewhereListsTheFolderBeingOpened)
+{
+    add("1");
+    engine->batchedListings.insert("/big", {names("/big", "a", 100), names("/big", "b", 100)});
+    State *state = open("1");
+    ASSERT_TRUE(settled(state));
+    engine->batchesAllowed = engine->batchesDelivered; // nothing of /big yet
+
+    QCoro::Task<void> going = state->_loadDirectory("/big");
+    testing_support::spin(std::chrono::milliseconds(20));
+    EXPECT_EQ(state->currentPath(), "/home/deploy");
+    // A finished transfer asks for a refresh while the user is on the way to /big.
+    queue->announce(transfer("t1", TransferStatus::completed));
+    testing_support::spin(std::chrono::milliseconds(20));
+    EXPECT_EQ(engine->callsTo("listDirectory").last().args, QStringList({"/big"}));
+
+    engine->batchesAllowed = 1 << 30;
+    testing_support::await(std::move(going));
+    ASSERT_TRUE(testing_support::waitUntil([state] { return !state->isLoading(); }));
+    EXPECT_EQ(state->currentPath(), "/big");
+    EXPECT_EQ(state->rows()->rowCount(), 200);
+}
+
 TEST_F(BatchedListingTest, AListingThatFailsPartWayBringsBackThePreviousFolder)
 {
     add("1");
