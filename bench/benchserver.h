@@ -30,7 +30,9 @@ inline long peakRssKib()
 
 struct BenchServer
 {
-    std::shared_ptr<Logger> logger = std::make_shared<Logger>(LogLevel::warning);
+    // BENCH_LOG=debug shows every step with its time (development builds print the log).
+    std::shared_ptr<Logger> logger = std::make_shared<Logger>(
+        qEnvironmentVariable("BENCH_LOG") == QLatin1String("debug") ? LogLevel::debug : LogLevel::warning);
     std::shared_ptr<TransferEngine> engine;
     QTemporaryDir data;
     std::shared_ptr<BoxStore> store;

@@ -82,13 +82,15 @@ fi
 
 echo "== one ${size} MiB file through the queue against the engine alone ($runs runs, median)"
 head -c "${size}M" /dev/urandom > "$work/big.bin"
+sync
 for proto in sftp ftp; do
   for dir in up down; do
     : > "$work/q"; : > "$work/e"; : > "$work/m"
     [ $dir = down ] && { cp "$work/big.bin" "$remote/src.bin"; chown "$user:$user" "$remote/src.bin"; }
     for r in $(seq "$runs"); do
-      # Alternating who goes first: the second writer of a run meets the
-      # first one's dirty pages being flushed.
+      # Alternating who goes first, and each side starts with nothing left
+      # to write back, so neither meets the other's (or the test file's)
+      # dirty pages being flushed.
       engine_run() {
         if [ $dir = up ]; then
           "$engine" upload-tracked "$proto" 127.0.0.1 "$(portof $proto)" "$user" "$work/big.bin" "$remote/e.bin" | field seconds >> "$work/e"
@@ -96,6 +98,7 @@ for proto in sftp ftp; do
           "$engine" download-tracked "$proto" 127.0.0.1 "$(portof $proto)" "$user" "$work/e.bin" "$remote/src.bin" | field seconds >> "$work/e"
         fi
       }
+      sync
       [ $((r % 2)) = 0 ] && { engine_run; sync; }
       if [ $dir = up ]; then
         out=$("$queue" one up "$proto" 127.0.0.1 "$(portof $proto)" "$user" "$work/big.bin" "$remote/q.bin")
