@@ -52,6 +52,21 @@ void requireOut(const void *out)
 
 std::string text(const char *value) { return value ? value : ""; }
 
+// An entry for the C interface with the given texts (copies or lent ones).
+rc_file_entry entryOf(const FileEntry &e, char *name, char *path)
+{
+    rc_file_entry c{};
+    c.name = name;
+    c.path = path;
+    c.is_directory = e.isDirectory ? 1 : 0;
+    c.size = e.size;
+    c.has_modified = e.modified ? 1 : 0;
+    c.modified = e.modified.value_or(0);
+    c.has_permissions = e.permissions ? 1 : 0;
+    c.permissions = e.permissions.value_or(0);
+    return c;
+}
+
 rc_test_result *newTestResult(bool success, const std::string &message)
 {
     auto *r = static_cast<rc_test_result *>(std::calloc(1, sizeof(rc_test_result)));
@@ -161,17 +176,7 @@ rc_error *rc_list_directory(const rc_connection *conn, const char *path, rc_file
             std::free(list);
             throw std::bad_alloc();
         }
-        for (const auto &e : entries) {
-            rc_file_entry &c = list->entries[list->count++];
-            c.name = copyText(e.name);
-            c.path = copyText(e.path);
-            c.is_directory = e.isDirectory ? 1 : 0;
-            c.size = e.size;
-            c.has_modified = e.modified ? 1 : 0;
-            c.modified = e.modified.value_or(0);
-            c.has_permissions = e.permissions ? 1 : 0;
-            c.permissions = e.permissions.value_or(0);
-        }
+        for (const auto &e : entries) list->entries[list->count++] = entryOf(e, copyText(e.name), copyText(e.path));
         *out = list;
     });
 }
@@ -186,18 +191,8 @@ rc_error *rc_list_directory_batched(const rc_connection *conn, const char *path,
             // The texts are lent for the call only: no copies.
             view.clear();
             view.reserve(batch.size());
-            for (const auto &e : batch) {
-                rc_file_entry c{};
-                c.name = const_cast<char *>(e.name.c_str());
-                c.path = const_cast<char *>(e.path.c_str());
-                c.is_directory = e.isDirectory ? 1 : 0;
-                c.size = e.size;
-                c.has_modified = e.modified ? 1 : 0;
-                c.modified = e.modified.value_or(0);
-                c.has_permissions = e.permissions ? 1 : 0;
-                c.permissions = e.permissions.value_or(0);
-                view.push_back(c);
-            }
+            for (const auto &e : batch)
+                view.push_back(entryOf(e, const_cast<char *>(e.name.c_str()), const_cast<char *>(e.path.c_str())));
             return fn(view.data(), view.size(), user) == 0;
         });
     });

@@ -17,6 +17,19 @@ qint64 clampToSigned(std::uint64_t value) { return static_cast<qint64>(std::min(
 
 QString boolText(bool v) { return v ? QStringLiteral("true") : QStringLiteral("false"); }
 
+// The browser's items of a listing, each entry logged.
+QList<FileItemModel> itemsOf(Logger &logger, const QList<ApiFileEntry> &entries)
+{
+    QList<FileItemModel> items;
+    items.reserve(entries.size());
+    for (const ApiFileEntry &e : entries) {
+        logger.d(QStringLiteral("  Entry: ") + e.name + QStringLiteral(" (isDir: ") + boolText(e.isDirectory) +
+                 QStringLiteral(", size: ") + QString::number(e.size) + QLatin1Char(')'));
+        items.append(FileOperationsService::_convertApiFileEntry(e));
+    }
+    return items;
+}
+
 QString errorText(const std::exception &e)
 {
     if (const auto *api = dynamic_cast<const ApiError *>(&e)) return api->text();
@@ -69,14 +82,7 @@ QCoro::Task<QList<FileItemModel>> FileOperationsService::listDirectory(QString p
         const QList<ApiFileEntry> entries = co_await m_engine()->listDirectory(conn, path);
         m_logger->i(QStringLiteral("Received ") + QString::number(entries.size()) +
                     QStringLiteral(" entries from server for path: ") + path);
-        QList<FileItemModel> items;
-        items.reserve(entries.size());
-        for (const ApiFileEntry &e : entries) {
-            m_logger->d(QStringLiteral("  Entry: ") + e.name + QStringLiteral(" (isDir: ") + boolText(e.isDirectory) +
-                        QStringLiteral(", size: ") + QString::number(e.size) + QLatin1Char(')'));
-            items.append(_convertApiFileEntry(e));
-        }
-        co_return items;
+        co_return itemsOf(*m_logger, entries);
     } catch (const std::exception &e) {
         m_logger->e(QStringLiteral("Failed to list directory: ") + listingErrorText(e));
         throw;
@@ -94,14 +100,7 @@ QCoro::Task<void> FileOperationsService::listDirectoryInBatches(QString path,
         QCoro::Task<void> listing =
             engine->listDirectoryInBatches(conn, path, [logger = m_logger, onBatch, received](QList<ApiFileEntry> entries) {
                 *received += entries.size();
-                QList<FileItemModel> items;
-                items.reserve(entries.size());
-                for (const ApiFileEntry &e : entries) {
-                    logger->d(QStringLiteral("  Entry: ") + e.name + QStringLiteral(" (isDir: ") + boolText(e.isDirectory) +
-                              QStringLiteral(", size: ") + QString::number(e.size) + QLatin1Char(')'));
-                    items.append(_convertApiFileEntry(e));
-                }
-                return onBatch(std::move(items));
+                return onBatch(itemsOf(*logger, entries));
             });
         co_await std::move(listing);
         m_logger->i(QStringLiteral("Received ") + QString::number(*received) +
