@@ -6,8 +6,8 @@
 // and prints key=value figures.
 //
 //   browser_bench <proto> <host> <port> <user> <remote dir> <query>
-//       first_s= (first rows in the rows model) list_s= (listing read to its end)
-//       rows_s= (every row in the rows model) search_s= (query applied)
+//       first_s= (first rows in the rows model) list_s= (listing read to its
+//       end, every row in the rows model) search_s= (query applied)
 //       entries= matches= peak_rss_kib=
 //
 // RELAYCORE_BENCH_PASSWORD: the password; RELAYCORE_BENCH_TRUST: "ssh:<fingerprint>".
@@ -67,11 +67,10 @@ int main(int argc, char **argv)
         return true;
     }));
     const double listed = double(wall.nsecsElapsed()) / 1e9;
-    const double filled = listed; // each batch went into the rows as it came
     shown.setQuery(a[6]);
     const int matches = shown.rowCount();
     const double searched = double(wall.nsecsElapsed()) / 1e9;
-    std::printf("first_s=%.3f list_s=%.3f rows_s=%.3f search_s=%.3f entries=%lld matches=%d peak_rss_kib=%ld\n",
-                first, listed, filled, searched, static_cast<long long>(entries), matches, peakRssKib());
+    std::printf("first_s=%.3f list_s=%.3f search_s=%.3f entries=%lld matches=%d peak_rss_kib=%ld\n", first,
+                listed, searched, static_cast<long long>(entries), matches, peakRssKib());
     return 0;
 }

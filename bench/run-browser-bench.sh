@@ -52,12 +52,11 @@ make_folder() { # DIR N
 # One comparison: the app's listing path against `sftp` running `ls -1`.
 compare() { # LABEL NETNS-PREFIX ADDRESS PORT FP DIR QUERY
   local label=$1 ns=$2 addr=$3 port=$4 fp=$5 dir=$6 query=$7 out
-  : > "$work/f"; : > "$work/l"; : > "$work/r"; : > "$work/s"; : > "$work/m"; : > "$work/o"
+  : > "$work/f"; : > "$work/l"; : > "$work/s"; : > "$work/m"; : > "$work/o"
   for _ in $(seq "$runs"); do
     out=$(RELAYCORE_BENCH_TRUST="ssh:$fp" $ns "$driver" sftp "$addr" "$port" "$user" "$dir" "$query")
     echo "$out" | field first_s >> "$work/f"
     echo "$out" | field list_s >> "$work/l"
-    echo "$out" | field rows_s >> "$work/r"
     echo "$out" | field search_s >> "$work/s"
     echo "$out" | field peak_rss_kib >> "$work/m"
     entries=$(echo "$out" | field entries)
@@ -66,11 +65,11 @@ compare() { # LABEL NETNS-PREFIX ADDRESS PORT FP DIR QUERY
       -o UserKnownHostsFile=/dev/null -o PubkeyAuthentication=no -P "$port" -b - "$user@$addr" > "$work/sftp.out"
     t1=$(now); echo "$t1 - $t0" | bc >> "$work/o"
   done
-  local f l r s m o
-  f=$(median < "$work/f"); l=$(median < "$work/l"); r=$(median < "$work/r"); s=$(median < "$work/s"); o=$(median < "$work/o")
+  local f l s m o
+  f=$(median < "$work/f"); l=$(median < "$work/l"); s=$(median < "$work/s"); o=$(median < "$work/o")
   m=$(sort -g "$work/m" | tail -1)
-  printf '%-30s first rows %6.3f s  listed %6.2f s  rows %6.2f s  searched %6.2f s  (%s entries)  peak RSS %.1f MiB\n' \
-    "$label" "$f" "$l" "$r" "$s" "$entries" "$(echo "$m / 1024" | bc -l)"
+  printf '%-30s first rows %6.3f s  listed %6.2f s  searched %6.2f s  (%s entries)  peak RSS %.1f MiB\n' \
+    "$label" "$f" "$l" "$s" "$entries" "$(echo "$m / 1024" | bc -l)"
   printf '%-30s sftp ls -1 (connect + list) %6.2f s   ratio sftp / app listing %s\n' "" "$o" "$(ratio "$o" "$l")"
 }
 

@@ -15,10 +15,10 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <exception>
 #include <iterator>
 #include <utility>
-#include <cstring>
 
 namespace relaycore {
 
@@ -101,11 +101,7 @@ public:
     {
         std::vector<FileEntry> out;
         listDirectoryInBatches(params, path, [&](std::vector<FileEntry> &&batch) {
-            if (out.empty()) {
-                out = std::move(batch);
-            } else {
-                out.insert(out.end(), std::make_move_iterator(batch.begin()), std::make_move_iterator(batch.end()));
-            }
+            out.insert(out.end(), std::make_move_iterator(batch.begin()), std::make_move_iterator(batch.end()));
             return true;
         });
         return out;

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 
 namespace relaycore {
 
@@ -387,11 +388,7 @@ std::vector<NameEntry> SftpClient::readDirectory(const std::string &path)
 {
     std::vector<NameEntry> entries;
     readDirectory(path, [&](std::vector<NameEntry> &answer) {
-        if (entries.empty()) {
-            entries = std::move(answer);
-        } else {
-            for (auto &e : answer) entries.push_back(std::move(e));
-        }
+        entries.insert(entries.end(), std::make_move_iterator(answer.begin()), std::make_move_iterator(answer.end()));
         return true;
     });
     return entries;

@@ -17,10 +17,7 @@ void FileRowsModel::reset(const std::function<void()> &change)
     if (!m_showHidden) {
         for (qsizetype i = 0; i < m_files.size(); ++i) {
             if (!m_files.at(i).isHidden) continue;
-            // The first hidden entry starts the index; the rows before it are all shown.
-            m_filtered = true;
-            m_visible.reserve(m_files.size());
-            for (qsizetype j = 0; j < i; ++j) m_visible.append(j);
+            startIndex(i, m_files.size());
             for (qsizetype j = i + 1; j < m_files.size(); ++j)
                 if (!m_files.at(j).isHidden) m_visible.append(j);
             break;
@@ -28,6 +25,14 @@ void FileRowsModel::reset(const std::function<void()> &change)
     }
     endResetModel();
     if (rowCount() != before) Q_EMIT countChanged();
+}
+
+void FileRowsModel::startIndex(qsizetype firstHidden, qsizetype capacity)
+{
+    // The first hidden entry starts the index; the rows before it are all shown.
+    m_filtered = true;
+    m_visible.reserve(capacity);
+    for (qsizetype j = 0; j < firstHidden; ++j) m_visible.append(j);
 }
 
 void FileRowsModel::setFiles(QList<FileItemModel> files, QDateTime now)
@@ -44,12 +49,7 @@ void FileRowsModel::appendFiles(const QList<FileItemModel> &files)
     for (qsizetype i = 0; i < files.size(); ++i)
         if (m_showHidden || !files.at(i).isHidden) shown.append(m_files.size() + i);
     const bool filtering = m_filtered || shown.size() != files.size();
-    if (filtering && !m_filtered) {
-        // The first hidden entry starts the index; every row before it is shown.
-        m_visible.reserve(m_files.size() + files.size());
-        for (qsizetype j = 0; j < m_files.size(); ++j) m_visible.append(j);
-        m_filtered = true;
-    }
+    if (filtering && !m_filtered) startIndex(m_files.size(), m_files.size() + files.size());
     const int first = rowCount();
     if (!shown.isEmpty()) beginInsertRows({}, first, first + int(shown.size()) - 1);
     m_files.append(files);

@@ -62,6 +62,8 @@ Q_SIGNALS:
 
 private:
     void reset(const std::function<void()> &change);
+    // Starts filtering: the entries before firstHidden are all shown.
+    void startIndex(qsizetype firstHidden, qsizetype capacity);
     // Index into m_files of a row.
     qsizetype source(int row) const { return m_filtered ? m_visible.at(row) : row; }
 
