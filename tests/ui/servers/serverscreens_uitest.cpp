@@ -228,14 +228,21 @@ protected:
         type(QStringLiteral("usernameField"), QString::fromStdString(testAccount().user));
         type(QStringLiteral("passwordField"), QString::fromStdString(testAccount().password));
     }
-    // Clicks the card's test button; again when a list rebuild swallowed the click.
+    // Clicks the card's test button; again when a list rebuild swallowed the click, or moved the
+    // card under the pointer so that the click opened the server instead.
     void testCard(const QString &name)
     {
         for (int attempt = 0; attempt < 3; ++attempt) {
-            QQuickItem *c = card(name);
-            ASSERT_TRUE(c) << name.toStdString();
-            click(itemIn(c, QStringLiteral("testButton")));
-            if (waitUntil([&] { return cardState(name) != 0; }, std::chrono::seconds(5))) return;
+            if (!router->location().startsWith(QStringLiteral("/servers"))) {
+                router->go(QStringLiteral("/servers"));
+                ASSERT_TRUE(showScreen(QStringLiteral("serversListScreen")));
+            }
+            ASSERT_TRUE(waitUntil([&] { return card(name) != nullptr; })) << name.toStdString();
+            click(itemIn(card(name), QStringLiteral("testButton")));
+            if (waitUntil([&] { return cardState(name) > 0 || router->location() != QStringLiteral("/servers"); },
+                          std::chrono::seconds(5)) &&
+                cardState(name) > 0)
+                return;
         }
     }
     QString storedIdOf(const QString &name)
