@@ -3,8 +3,8 @@
 # on one machine, against the peer tool and against the engine alone. Run as
 # root (starts its own sshd and vsftpd on loopback).
 #   bench/run-queue-bench.sh [BUILD_DIR]
-# Environment: SMALL_FILES (1000), RUNS (3, alternating, median), SIZE_MB
-#   (1024: the one large file), POLL_COUNT (10), POLL_SIZE_MB (256).
+# Environment: SMALL_FILES (1000; 0 skips them), RUNS (3, alternating, median), SIZE_MB
+#   (1024: the one large file), POLL_COUNT (10; 0 skips it), POLL_SIZE_MB (256).
 # Prints ratios (> 1: the queue is faster; for the overhead, queue time over
 # engine time) and the queue driver's peak memory and UI-thread CPU.
 set -euo pipefail
@@ -54,7 +54,9 @@ fp=$(ssh-keygen -lf "$sshdir/ssh_host_ed25519_key.pub" | awk '{print $2}')
 export RELAYCORE_BENCH_TRUST="ssh:$fp"
 portof() { if [ "$1" = ftp ]; then echo "$ftpport"; else echo "$sshport"; fi; }
 
-if command -v lftp >/dev/null; then
+if [ "$small" = 0 ]; then
+  echo "== SMALL_FILES=0: the small-file comparison is skipped"
+elif command -v lftp >/dev/null; then
   echo "== $small files of 4 KiB up through the queue (3 at a time) against lftp mirror -R -P 3 ($runs runs, median)"
   mkdir -p "$work/many"
   for i in $(seq "$small"); do head -c 4096 /dev/urandom > "$work/many/f$i"; done
@@ -116,6 +118,7 @@ for proto in sftp ftp; do
   done
 done
 
+[ "$pollcount" = 0 ] && exit 0
 echo "== $pollcount uploads of ${pollsize} MiB at once: the queue's UI thread"
 head -c "${pollsize}M" /dev/urandom > "$work/poll.bin"
 for proto in sftp ftp; do

@@ -71,7 +71,9 @@ int main(int argc, char **argv)
     } else if (mode == QLatin1String("one")) {
         expected = 1;
         if (a[2] == QLatin1String("up")) {
-            queue.enqueueUpload(server.id, a[7], QFileInfo(a[8]).path());
+            // The exact remote name asked for: the script removes it after each run.
+            queue.enqueue(TransferModel::upload(QFileInfo(a[8]).fileName(), a[7], a[8], server.id,
+                                                QFileInfo(a[7]).size()));
         } else {
             TransferModel r = TransferModel::download(QFileInfo(a[8]).fileName(), a[7], a[8], server.id, 0);
             queue.enqueue(r);
