@@ -18,7 +18,7 @@
  * Trust failures carry JSON details:
  *   {"host": text, "port": integer, "fingerprint": text,
  *    "expected"?: text, "keyType"?: text, "subject"?: text,
- *    "issuer"?: text, "reason"?: text}
+ *    "issuer"?: text, "reason"?: text, "bastion"?: true}
  *
  * Interface fingerprint: relaycore_interface_fingerprint() returns the
  * SHA-256 of this header as built into the library. The application refuses
@@ -74,9 +74,32 @@ typedef struct rc_error
     char *details; /* JSON text or NULL */
 } rc_error;
 
+/* The one bastion an SSH connection goes through (OpenSSH's ProxyJump):
+ * the engine logs in to it, opens a forwarded channel to the target and runs
+ * the target's SSH session inside it. Its host key is checked against the
+ * trusted set under its own host and port before any password or key is
+ * offered to it, exactly like a target's. Fields as in rc_connection. */
+typedef struct rc_jump_host
+{
+    const char *host;
+    uint16_t port;
+    const char *username;
+    const char *password; /* "" when none */
+    const char *key_path; /* NULL when not used */
+    const char *key_passphrase;
+    int use_agent; /* 0 or 1 */
+} rc_jump_host;
+
 /* Connection parameters. protocol: "sftp", "ftps" or "ftp" (any letter case).
  * password: "" when none. key_path / key_passphrase: NULL when not used;
- * a key is only used with sftp. */
+ * a key is only used with sftp.
+ * use_agent: 1 offers the identities of the running ssh-agent (the socket
+ * named by SSH_AUTH_SOCK) before the key file and the password; without a
+ * reachable agent that step is skipped. sftp only.
+ * jump: NULL, or the bastion to go through (sftp only). A trust failure met
+ * at the bastion carries "bastion": true in its details, with the bastion's
+ * host, port and fingerprint.
+ * Callers zero-initialise the struct, so fields added at its end stay off. */
 typedef struct rc_connection
 {
     const char *host;
@@ -86,6 +109,8 @@ typedef struct rc_connection
     const char *password;
     const char *key_path;
     const char *key_passphrase;
+    int use_agent;
+    const rc_jump_host *jump;
 } rc_connection;
 
 typedef struct rc_file_entry
@@ -232,6 +257,56 @@ RC_API rc_error *rc_download_file_tracked(const rc_connection *conn, const char 
  * way without saying so. */
 RC_API rc_error *rc_upload_file_tracked_ex(const rc_connection *conn, const char *local_path, const char *remote_path,
                                            uint64_t offset, const char *transfer_id, uint64_t *bytes, int *restarted);
+
+/* Many files in one call: one session, requests pipelined across files (the
+ * next file is opened while the previous one's data is in flight), so that a
+ * thousand small files cost little more than their round trips. */
+typedef struct rc_transfer_item
+{
+    const char *local_path;
+    const char *remote_path;
+} rc_transfer_item;
+
+/* How one file of a many-files call ended. Valid only during the callback.
+ * index: into the items handed in (tree calls: the order files were met);
+ * local_path / remote_path: the file's paths; error: NULL when it arrived
+ * whole, else why it did not (the call goes on with the next file). */
+typedef struct rc_file_result
+{
+    size_t index;
+    const char *local_path;
+    const char *remote_path;
+    uint64_t bytes;
+    const rc_error *error;
+} rc_file_result;
+
+/* Runs on the calling thread once per file, in the order files end. Return 0
+ * to go on, anything else to stop: files not begun are not reported, the
+ * call returns NULL. */
+typedef int (*rc_file_done_fn)(const rc_file_result *result, void *user);
+
+/* Every item's whole file, start to end, replacing the target; a download
+ * writes a temporary file beside its target and renames it when complete,
+ * as rc_download_file does. Progress under transfer_id (may be NULL): bytes
+ * of the whole call at the destination and the sum of the sizes known.
+ * One file's failure is reported through fn and the call goes on; the call
+ * itself fails only when it cannot go on at all (login, trust, connection
+ * lost for good), after reporting the files that ended before. */
+RC_API rc_error *rc_upload_files(const rc_connection *conn, const rc_transfer_item *items, size_t count,
+                                 const char *transfer_id, rc_file_done_fn fn, void *user);
+RC_API rc_error *rc_download_files(const rc_connection *conn, const rc_transfer_item *items, size_t count,
+                                   const char *transfer_id, rc_file_done_fn fn, void *user);
+
+/* A whole folder tree: every folder beneath the root made at the destination
+ * (empty ones too, the root included), then every file as above. Symbolic
+ * links are never followed (each one is reported through fn with
+ * RC_ERR_NOT_SUPPORTED). A name that cannot live at the destination (a
+ * local name with "/", "\", "..", control characters) is reported, never
+ * written elsewhere. The paths in each result are the file's full paths. */
+RC_API rc_error *rc_upload_tree(const rc_connection *conn, const char *local_root, const char *remote_root,
+                                const char *transfer_id, rc_file_done_fn fn, void *user);
+RC_API rc_error *rc_download_tree(const rc_connection *conn, const char *remote_root, const char *local_root,
+                                  const char *transfer_id, rc_file_done_fn fn, void *user);
 
 /* *exists is 0 when the file does not exist (then no error is returned). */
 RC_API rc_error *rc_get_remote_file_size(const rc_connection *conn, const char *path, int *exists, uint64_t *size);
