@@ -8,6 +8,7 @@
 #include "enginelog.h"
 #include "extract.h"
 #include "localfile.h"
+#include "manyfiles.h"
 #include "pathcheck.h"
 #include "progressregistry.h"
 #include "remotescript.h"
@@ -15,6 +16,7 @@
 #include "settings.h"
 #include "sshexec.h"
 #include "sshpool.h"
+#include "treetransfer.h"
 #include "truststore.h"
 
 #include <chrono>
@@ -96,6 +98,54 @@ void runTest(const ConnectionParams &params, rc_test_result **out)
         }
         *out = r;
     }
+}
+
+// Each ended file handed to the caller's function as an rc_file_result
+// whose texts are lent for the call; no function: nothing is reported.
+FileSink resultsTo(rc_file_done_fn fn, void *user)
+{
+    if (!fn) return {};
+    return [fn, user](const FileJob &job, uint64_t bytes, const EngineError *error) {
+        std::string message;
+        rc_error e{};
+        if (error) {
+            message = error->message();
+            e.code = const_cast<char *>(error->code().c_str());
+            e.message = const_cast<char *>(message.c_str());
+            e.details = error->details().empty() ? nullptr : const_cast<char *>(error->details().c_str());
+        }
+        rc_file_result r{job.index, job.localPath.c_str(), job.remotePath.c_str(), bytes, error ? &e : nullptr};
+        return fn(&r, user) == 0;
+    };
+}
+
+rc_error *manyFiles(const rc_connection *conn, const rc_transfer_item *items, size_t count, const char *transfer_id,
+                    rc_file_done_fn fn, void *user, Direction direction)
+{
+    return guarded([&] {
+        if (count > 0 && !items) throw EngineError(code::InvalidArgument, "No files were given");
+        auto params = ConnectionParams::from(conn);
+        std::vector<FileJob> jobs;
+        jobs.reserve(count);
+        for (size_t i = 0; i < count; ++i) jobs.push_back({i, text(items[i].local_path), text(items[i].remote_path)});
+        ProgressReporter progress(transfer_id);
+        transferItems(params, direction, std::move(jobs), progress, resultsTo(fn, user));
+    });
+}
+
+rc_error *tree(const rc_connection *conn, const char *local_root, const char *remote_root, const char *transfer_id,
+               rc_file_done_fn fn, void *user, Direction direction)
+{
+    return guarded([&] {
+        if (!local_root || !*local_root) throw EngineError(code::InvalidArgument, "The local folder path is empty");
+        checkRemotePath(remote_root, "remote folder path");
+        auto params = ConnectionParams::from(conn);
+        ProgressReporter progress(transfer_id);
+        if (direction == Direction::Upload)
+            uploadTree(params, local_root, remote_root, progress, resultsTo(fn, user));
+        else
+            downloadTree(params, remote_root, local_root, progress, resultsTo(fn, user));
+    });
 }
 
 } // namespace
@@ -339,6 +389,30 @@ rc_error *rc_download_file_tracked(const rc_connection *conn, const char *remote
                                    uint64_t offset, const char *transfer_id, uint64_t *bytes)
 {
     return download(conn, remote_path, local_path, offset, transfer_id, true, bytes);
+}
+
+rc_error *rc_upload_files(const rc_connection *conn, const rc_transfer_item *items, size_t count,
+                          const char *transfer_id, rc_file_done_fn fn, void *user)
+{
+    return manyFiles(conn, items, count, transfer_id, fn, user, Direction::Upload);
+}
+
+rc_error *rc_download_files(const rc_connection *conn, const rc_transfer_item *items, size_t count,
+                            const char *transfer_id, rc_file_done_fn fn, void *user)
+{
+    return manyFiles(conn, items, count, transfer_id, fn, user, Direction::Download);
+}
+
+rc_error *rc_upload_tree(const rc_connection *conn, const char *local_root, const char *remote_root,
+                         const char *transfer_id, rc_file_done_fn fn, void *user)
+{
+    return tree(conn, local_root, remote_root, transfer_id, fn, user, Direction::Upload);
+}
+
+rc_error *rc_download_tree(const rc_connection *conn, const char *remote_root, const char *local_root,
+                           const char *transfer_id, rc_file_done_fn fn, void *user)
+{
+    return tree(conn, local_root, remote_root, transfer_id, fn, user, Direction::Download);
 }
 
 rc_error *rc_get_remote_file_size(const rc_connection *conn, const char *path, int *exists, uint64_t *size)

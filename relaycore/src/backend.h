@@ -3,6 +3,7 @@
 #pragma once
 
 #include "connectionparams.h"
+#include "engineerror.h"
 
 #include <cstdint>
 #include <functional>
@@ -12,8 +13,10 @@
 
 namespace relaycore {
 
+class ManyFiles;
 class ProgressReporter;
 struct FileEntry;
+enum class Direction;
 
 // Takes the entries of a listing under way; returning false stops it.
 using ListingSink = std::function<bool(std::vector<FileEntry> &&)>;
@@ -27,6 +30,22 @@ struct FileEntry
     std::optional<int64_t> modified;
     std::optional<uint32_t> permissions;
 };
+
+// One entry of a remote tree walk. Links are never followed; folders whose
+// name cannot be a local name (see isSafeLocalName) are not entered.
+struct TreeEntry
+{
+    enum class Kind { Folder, File, Link, Other };
+    std::string relative; // below the root, names joined by "/"
+    std::string remotePath;
+    std::string name;
+    Kind kind = Kind::File;
+    uint64_t size = 0;
+    std::optional<EngineError> unreadable; // a folder whose entries could not be read
+};
+
+// A folder that could not be made, and why.
+using FolderFailure = std::function<void(const std::string &path, const EngineError &error)>;
 
 class Backend
 {
@@ -54,6 +73,15 @@ public:
     virtual uint64_t download(const ConnectionParams &params, const std::string &remotePath,
                               const std::string &localPath, uint64_t offset, ProgressReporter &progress) = 0;
     virtual std::optional<uint64_t> remoteFileSize(const ConnectionParams &params, const std::string &path) = 0;
+    // Every file of `run` not ended yet, over one session at a time (a new
+    // one when a connection breaks), each ending through run.finish().
+    virtual void transferFiles(const ConnectionParams &params, Direction direction, ManyFiles &run) = 0;
+    // Makes every folder, parents listed before their children; an existing
+    // folder is fine. The ones that could not be made go to `failed`.
+    virtual void makeFolders(const ConnectionParams &params, const std::vector<std::string> &paths,
+                             const FolderFailure &failed) = 0;
+    // Everything below root (a folder), parents before children.
+    virtual std::vector<TreeEntry> walkTree(const ConnectionParams &params, const std::string &root) = 0;
     // Drops every pooled session.
     virtual void closeAll() = 0;
 };

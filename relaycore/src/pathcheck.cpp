@@ -36,6 +36,16 @@ bool isSafeEntryName(std::string_view name)
     return true;
 }
 
+bool isSafeLocalName(std::string_view name)
+{
+    if (name.empty() || name == "." || name == "..") return false;
+    for (char c : name) {
+        const auto u = static_cast<unsigned char>(c);
+        if (c == '/' || c == '\\' || u == 0x7f || (u < 0x20 && c != '\n')) return false;
+    }
+    return true;
+}
+
 std::string joinRemotePath(std::string_view dir, std::string_view name)
 {
     std::string out(dir);

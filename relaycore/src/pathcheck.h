@@ -15,6 +15,11 @@ void checkFtpText(std::string_view text, const char *what);
 void checkRemotePath(const char *path, const char *what);
 // A name a server listed is safe to use as one path component.
 bool isSafeEntryName(std::string_view name);
+// A name from a server that may become one local path component: not empty,
+// ".", "..", nor holding "/", "\\" or a control character other than a line
+// feed (a legal Linux name, which SFTP carries; tabs, carriage returns and
+// escapes are refused since they garble terminals and line-based tools).
+bool isSafeLocalName(std::string_view name);
 // dir + "/" + name, without doubling a trailing "/".
 std::string joinRemotePath(std::string_view dir, std::string_view name);
 // Parent folder of a remote path ("/" for top-level entries, "." for a bare name).

@@ -59,7 +59,7 @@ ProgressReporter::ProgressReporter(const char *transferId)
 
 ProgressReporter::~ProgressReporter()
 {
-    if (m_slot) ProgressRegistry::instance().finish(m_id, m_slot);
+    if (m_slot && !m_id.empty()) ProgressRegistry::instance().finish(m_id, m_slot);
 }
 
 } // namespace relaycore

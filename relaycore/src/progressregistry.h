@@ -64,6 +64,11 @@ class ProgressReporter
 public:
     ProgressReporter() = default;
     ProgressReporter(const char *transferId);
+    // One file of a many-files call: its figures are added to those of the
+    // rest of the call (bytes moved before it, sizes of the other files).
+    ProgressReporter(const ProgressReporter &whole, uint64_t doneBefore, uint64_t totalBesides)
+        : m_slot(whole.m_slot), m_doneBefore(doneBefore), m_totalBesides(totalBesides)
+    {}
     // Set by an upload asked to resume that had to begin again at byte 0
     // because the server refused to resume it.
     bool restartedFromZero = false;
@@ -73,16 +78,18 @@ public:
 
     void set(uint64_t transferred, uint64_t total)
     {
-        if (m_slot) m_slot->set(transferred, total);
+        if (m_slot) m_slot->set(m_doneBefore + transferred, m_totalBesides + total);
     }
     void setTransferred(uint64_t transferred)
     {
-        if (m_slot) m_slot->setTransferred(transferred);
+        if (m_slot) m_slot->setTransferred(m_doneBefore + transferred);
     }
 
 private:
-    std::string m_id;
+    std::string m_id; // empty for a part of a larger call: the whole call finishes the slot
     std::shared_ptr<ProgressSlot> m_slot;
+    uint64_t m_doneBefore = 0;
+    uint64_t m_totalBesides = 0;
 };
 
 } // namespace relaycore

@@ -6,8 +6,10 @@
 #include "engineerror.h"
 #include "enginelog.h"
 #include "localfile.h"
+#include "manyfiles.h"
 #include "pathcheck.h"
 #include "progressregistry.h"
+#include "sftpbatch.h"
 #include "sftpclient.h"
 #include "sshpool.h"
 
@@ -274,6 +276,24 @@ public:
                 if (!attrs) return std::nullopt;
                 return attrs->size.value_or(0);
             },
+            Repeat::Harmless);
+    }
+
+    void transferFiles(const ConnectionParams &params, Direction direction, ManyFiles &run) override
+    {
+        acrossSessions(run, [&] { withSsh(params, [&](SshConnection &c) { sftpMoveFiles(c, direction, run); }); });
+    }
+
+    void makeFolders(const ConnectionParams &params, const std::vector<std::string> &paths,
+                     const FolderFailure &failed) override
+    {
+        withSsh(params, [&](SshConnection &c) { sftpMakeFolders(c.sftp(), paths, failed); });
+    }
+
+    std::vector<TreeEntry> walkTree(const ConnectionParams &params, const std::string &root) override
+    {
+        return withSsh(
+            params, [&](SshConnection &c) { return sftpWalkTree(c.sftp(), absolute(c.sftp(), root)); },
             Repeat::Harmless);
     }
 

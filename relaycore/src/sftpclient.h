@@ -97,6 +97,8 @@ public:
 
 private:
     friend struct SegmentedTransfer;
+    friend class SftpBatch;
+    friend class SftpRequests;
     struct Reply
     {
         uint8_t type = 0;
