@@ -2,7 +2,7 @@
 // vsftpd over plain FTP and explicit FTPS. What all protocols share runs once
 // per protocol; remote commands and extraction (SSH) and the FTP control
 // connection have their own tests.
-#include "enginetestsupport.h"
+#include "protocolsuite.h"
 
 #include <gtest/gtest.h>
 
@@ -23,60 +23,10 @@ using namespace varnex::testpeers;
 
 namespace {
 
-enum class Peer { Sftp, Ftp, Ftps };
-
-std::string peerName(Peer peer)
-{
-    switch (peer) {
-    case Peer::Sftp: return "Sftp";
-    case Peer::Ftp: return "Ftp";
-    case Peer::Ftps: return "Ftps";
-    }
-    return "?";
-}
-
-void PrintTo(Peer peer, std::ostream *out) { *out << peerName(peer); }
-
 // Servers start on first use and stop when the suite ends.
-class Operations : public ::testing::Test
+class Operations : public ProtocolSuite
 {
 protected:
-    static void TearDownTestSuite()
-    {
-        rc_shutdown();
-        connections.clear();
-        ssh.reset();
-        ftp.clear();
-    }
-
-    virtual Peer peer() const = 0;
-    bool overSsh() const { return peer() == Peer::Sftp; }
-
-    // Kept for the whole suite: rc_connection points into it.
-    const Conn &conn() const
-    {
-        const Peer p = peer();
-        if (!connections.count(p)) {
-            if (p == Peer::Sftp) {
-                ssh = std::make_unique<SshServer>();
-                trust(*ssh);
-                connections[p] = sshConn(*ssh);
-            } else {
-                auto server =
-                    std::make_unique<FtpServer>(p == Peer::Ftps ? FtpServer::Mode::Tls : FtpServer::Mode::Plain);
-                trust(*server);
-                connections[p] = ftpConn(*server);
-                ftp[p] = std::move(server);
-            }
-        }
-        return connections.at(p);
-    }
-    FtpServer &ftpServer() const
-    {
-        conn();
-        return *ftp.at(peer());
-    }
-
     // Untracked transfers replace the target; tracked ones start at offset.
     Outcome upload(const std::string &local, const std::string &remote, uint64_t *bytes = nullptr)
     {
@@ -113,14 +63,8 @@ protected:
         return o;
     }
 
-    static std::unique_ptr<SshServer> ssh;
-    static std::map<Peer, std::unique_ptr<FtpServer>> ftp;
-    static std::map<Peer, Conn> connections;
     ScratchDir scratch;
 };
-std::unique_ptr<SshServer> Operations::ssh;
-std::map<Peer, std::unique_ptr<FtpServer>> Operations::ftp;
-std::map<Peer, Conn> Operations::connections;
 
 // Runs on every protocol.
 class FileOperations : public Operations, public ::testing::WithParamInterface<Peer>
