@@ -5,6 +5,8 @@
 //   relaycore_bench many PROTO HOST PORT USER LOCALDIR REMOTEDIR THREADS
 //   relaycore_bench many-down PROTO HOST PORT USER LOCALDIR REMOTEDIR THREADS
 //     (downloads REMOTEDIR/<each name in LOCALDIR> into LOCALDIR.down/)
+//   relaycore_bench many-call|many-call-down PROTO HOST PORT USER LOCALDIR REMOTEDIR
+//     (the same files in one rc_upload_files / rc_download_files call)
 // The password comes from RELAYCORE_BENCH_PASSWORD (never printed); the
 // identity to trust from RELAYCORE_BENCH_TRUST ("ssh:SHA256:..." or "tls:AB:..").
 // Prints one line: "seconds=<s> bytes=<n> mib_per_s=<x> peak_rss_kib=<k>".
@@ -25,7 +27,7 @@
 int main(int argc, char **argv)
 {
     if (argc < 8) {
-        std::fprintf(stderr, "usage: %s upload|download|many PROTO HOST PORT USER LOCAL REMOTE [THREADS]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s upload|download|many|many-call PROTO HOST PORT USER LOCAL REMOTE [THREADS]\n", argv[0]);
         return 2;
     }
     const std::string mode = argv[1];
@@ -87,6 +89,38 @@ int main(int argc, char **argv)
         for (auto &w : workers) w.join();
         if (failures) return 1;
         total = bytes;
+    } else if (mode == "many-call" || mode == "many-call-down") {
+        const bool down = mode == "many-call-down";
+        std::vector<std::string> locals, remotes;
+        if (DIR *d = opendir(argv[6])) {
+            while (dirent *ent = readdir(d)) {
+                if (ent->d_name[0] == '.') continue;
+                locals.push_back(std::string(argv[6]) + (down ? ".down/" : "/") + ent->d_name);
+                remotes.push_back(std::string(argv[7]) + "/" + ent->d_name);
+            }
+            closedir(d);
+        }
+        std::vector<rc_transfer_item> items;
+        for (size_t i = 0; i < locals.size(); ++i) items.push_back({locals[i].c_str(), remotes[i].c_str()});
+        struct Tally
+        {
+            uint64_t bytes = 0;
+            int failures = 0;
+        } tally;
+        auto done = [](const rc_file_result *r, void *user) {
+            auto *t = static_cast<Tally *>(user);
+            t->bytes += r->bytes;
+            if (r->error) {
+                std::fprintf(stderr, "failed: %s %s\n", r->error->code, r->error->message);
+                ++t->failures;
+            }
+            return 0;
+        };
+        rc_error *e = down ? rc_download_files(&conn, items.data(), items.size(), "bench", done, &tally)
+                           : rc_upload_files(&conn, items.data(), items.size(), "bench", done, &tally);
+        if (e) fail(e);
+        if (tally.failures) return 1;
+        total = tally.bytes;
     } else {
         return 2;
     }

@@ -4,7 +4,8 @@
 #   bench/run-bench.sh [BUILD_DIR]
 # Environment: SIZE_MB (default 1024), RUNS (default 3), SMALL_FILES (1000),
 #   RTT_MS (default 50; 0 skips the delayed-link part), RTT_SIZE_MB (default 256),
-#   FTPS_SMALL_FILES (300); ONLY=ftps-small runs just the FTPS-against-FTP case.
+#   FTPS_SMALL_FILES (300); ONLY=ftps-small runs just the FTPS-against-FTP case,
+#   ONLY=many-call just the many-files-in-one-call case (SMALL_FILES files).
 # Prints ratios (engine / peer tool; > 1 means the engine is faster).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -80,8 +81,70 @@ ftps_small() {
     printf '%-28s %-5s FTPS %6.2f s   FTP %6.2f s   FTPS/FTP %s\n' "$n x 4 KiB" "$dir" "$e" "$o" "$(ratio "$e" "$o")"
   done
 }
+lftp_run() { # URL COMMAND: one lftp command, the password from the environment
+  LFTP_PASSWORD="$RELAYCORE_BENCH_PASSWORD" lftp --env-password -u "$user" \
+    -e "set sftp:connect-program 'ssh -a -x -c $cipher -o StrictHostKeyChecking=no -o UserKnownHostsFile=/dev/null -o PubkeyAuthentication=no'; set net:max-retries 1; $2; quit" \
+    "$1" >/dev/null 2>&1
+}
+
+# SMALL_FILES files of 4 KiB up and down on loopback, SFTP and FTP: one
+# rc_upload_files / rc_download_files call against the threaded single-file
+# calls (3 at a time) and lftp mirror (-P 3), each into fresh folders.
+many_call() {
+  local n=$small proto port url d e t o dir lftpcmd mode k r
+  echo "== $n files of 4 KiB in one engine call ($runs runs, median, seconds including log-in)"
+  rm -rf "$work/mc" "$work/mc.down"; mkdir -p "$work/mc" "$work/mc.down"
+  for i in $(seq "$n"); do head -c 4096 /dev/urandom > "$work/mc/f$i"; done
+  local sshdir="$work/sshd-mc" sshport ftpdir="$work/vsftpd-mc" ftpport fp
+  sshport=$(freeport); start_sshd "" 127.0.0.1 "$sshport" "$sshdir"
+  fp=$(ssh-keygen -lf "$sshdir/ssh_host_ed25519_key.pub" | awk '{print $2}')
+  ftpport=$(freeport)
+  bash "$peers/vsftpd-prepare.sh" "$ftpdir" "$ftpport" 41120 41159 plain
+  /usr/sbin/vsftpd "$ftpdir/vsftpd.conf" 0<>"$ftpdir/err" &
+  pids+=($!)
+  sleep 0.3
+  for proto in sftp ftp; do
+    port=$sshport; [ $proto = ftp ] && port=$ftpport
+    if [ $proto = ftp ]; then url="ftp://127.0.0.1:$ftpport"; else url="sftp://127.0.0.1:$sshport"; fi
+    for dir in up down; do
+      : > "$work/mc-call"; : > "$work/mc-threads"; : > "$work/mc-lftp"
+      for r in $(seq "$runs"); do
+        d="$remote/mc-$proto-$dir$r"
+        for k in call threads lftp; do install -d -o "$user" -g "$user" "$d-$k"; done
+        if [ $dir = down ]; then
+          for k in call threads lftp; do cp "$work/mc"/* "$d-$k/"; chown -R "$user:$user" "$d-$k"; done
+        fi
+        if [ $dir = up ]; then mode=many-call; else mode=many-call-down; fi
+        rm -f "$work/mc.down"/*
+        t=$(RELAYCORE_BENCH_TRUST="ssh:$fp" "$driver" $mode "$proto" 127.0.0.1 "$port" "$user" "$work/mc" "$d-call" | field seconds)
+        echo "$t" >> "$work/mc-call"
+        [ $dir = up ] && [ "$(ls "$d-call" | wc -l)" != "$n" ] && echo "engine call ($proto) uploaded $(ls "$d-call" | wc -l) files" >&2
+        [ $dir = down ] && [ "$(ls "$work/mc.down" | wc -l)" != "$n" ] && echo "engine call ($proto) downloaded $(ls "$work/mc.down" | wc -l) files" >&2
+        if [ $dir = up ]; then mode=many; else mode=many-down; fi
+        rm -f "$work/mc.down"/*
+        t=$(RELAYCORE_BENCH_TRUST="ssh:$fp" "$driver" $mode "$proto" 127.0.0.1 "$port" "$user" "$work/mc" "$d-threads" 3 | field seconds)
+        echo "$t" >> "$work/mc-threads"
+        rm -rf "$work/mc-lftp-down"; mkdir -p "$work/mc-lftp-down"
+        if [ $dir = up ]; then lftpcmd="mirror -R -P 3 $work/mc $d-lftp"; else lftpcmd="mirror -P 3 $d-lftp $work/mc-lftp-down"; fi
+        t0=$(now)
+        lftp_run "$url" "$lftpcmd"
+        t1=$(now); echo "$t1 - $t0" | bc >> "$work/mc-lftp"
+        if [ $dir = up ]; then o=$(ls "$d-lftp" | wc -l); else o=$(ls "$work/mc-lftp-down" | wc -l); fi
+        [ "$o" = "$n" ] || echo "lftp ($proto $dir) copied $o files" >&2
+      done
+      e=$(median < "$work/mc-call"); t=$(median < "$work/mc-threads"); o=$(median < "$work/mc-lftp")
+      printf '%-22s %-5s one call %6.2f s   3 threads %6.2f s   lftp mirror -P 3 %6.2f s   lftp/call %s\n' \
+        "$n x 4 KiB $proto" "$dir" "$e" "$t" "$o" "$(ratio "$o" "$e")"
+    done
+  done
+}
+if [ "${ONLY:-}" = many-call ]; then
+  many_call
+  exit 0
+fi
 if [ "${ONLY:-}" = ftps-small ]; then
   ftps_small
+many_call
   exit 0
 fi
 
@@ -174,9 +237,7 @@ for proto in sftp ftp; do
     t1=$(now); echo "$t1 - $t0" | bc >> "$work/e"
     if [ $proto = ftp ]; then url="ftp://127.0.0.1:$ftpport"; else url="sftp://127.0.0.1:$sshport"; fi
     t0=$(now)
-    LFTP_PASSWORD="$RELAYCORE_BENCH_PASSWORD" lftp --env-password -u "$user" \
-      -e "set sftp:connect-program 'ssh -a -x -c $cipher -o StrictHostKeyChecking=no -o UserKnownHostsFile=/dev/null -o PubkeyAuthentication=no'; set net:max-retries 1; mirror -R -P 3 $work/many $remote/m-o$d; quit" \
-      "$url" >/dev/null 2>&1
+    lftp_run "$url" "mirror -R -P 3 $work/many $remote/m-o$d"
     t1=$(now); echo "$t1 - $t0" | bc >> "$work/o"
     [ "$(ls "$remote/m-o$d" | wc -l)" = "$small" ] || echo "lftp ($proto) copied $(ls "$remote/m-o$d" | wc -l) files" >&2
     [ "$(ls "$remote/m-e$d" | wc -l)" = "$small" ] || echo "engine ($proto) copied $(ls "$remote/m-e$d" | wc -l) files" >&2
@@ -214,3 +275,4 @@ print("measured TCP connect + banner: %.1f ms (about two round trips)" % ((time.
 fi
 
 ftps_small
+many_call

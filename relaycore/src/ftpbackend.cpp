@@ -12,7 +12,6 @@
 #include "pathcheck.h"
 #include "progressregistry.h"
 
-
 namespace relaycore {
 
 namespace {
@@ -20,7 +19,6 @@ namespace {
 using namespace ftp;
 
 std::string quoted(const char *verb, const std::string &path) { return std::string(verb) + " " + path; }
-
 
 // Sends one command on target (MKD, DELE, RMD). When the server refuses it,
 // `explain` is told what the parent's listing shows at target and returns
