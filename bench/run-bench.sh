@@ -99,7 +99,8 @@ many_call() {
   sshport=$(freeport); start_sshd "" 127.0.0.1 "$sshport" "$sshdir"
   fp=$(ssh-keygen -lf "$sshdir/ssh_host_ed25519_key.pub" | awk '{print $2}')
   ftpport=$(freeport)
-  bash "$peers/vsftpd-prepare.sh" "$ftpdir" "$ftpport" 41120 41159 plain
+  # A wide passive range: 1000 downloads in a row leave their ports in TIME_WAIT.
+  bash "$peers/vsftpd-prepare.sh" "$ftpdir" "$ftpport" 42000 43999 plain
   /usr/sbin/vsftpd "$ftpdir/vsftpd.conf" 0<>"$ftpdir/err" &
   pids+=($!)
   sleep 0.3

@@ -37,7 +37,7 @@ uint64_t moveOne(FtpSession &s, Direction direction, ManyFiles &run, size_t i)
     ReplacementFile partial(j.localPath);
     LocalFile file = LocalFile::openForDownload(partial.path());
     ProgressReporter part = run.part(i);
-    const uint64_t bytes = downloadOn(s, remote, file.fd(), j.localPath, 0, part);
+    const uint64_t bytes = downloadOn(s, remote, file.fd(), j.localPath, 0, part, false);
     file.close(j.localPath);
     partial.commit();
     return bytes;

@@ -226,15 +226,18 @@ uint64_t uploadOn(FtpSession &s, const LocalFile &file, const std::string &local
 }
 
 uint64_t downloadOn(FtpSession &s, const std::string &source, int fd, const std::string &localPath, uint64_t offset,
-                    ProgressReporter &progress)
+                    ProgressReporter &progress, bool askSize)
 {
-    auto size = sizeOf(s, source);
-    if (!size) throw EngineError(code::NotFound, "Cannot download " + source + ": no such file", {}, true);
+    std::optional<uint64_t> size;
+    if (askSize || offset > 0) {
+        size = sizeOf(s, source);
+        if (!size) throw EngineError(code::NotFound, "Cannot download " + source + ": no such file", {}, true);
+    }
     uint64_t start = prepareLocalForResume(fd, offset, size);
-    DownloadSink sink{fd, start, *size, &progress};
-    progress.set(start, *size);
+    DownloadSink sink{fd, start, size.value_or(0), &progress};
+    progress.set(start, size.value_or(0));
     CURLcode rc = CURLE_OK;
-    if (start < *size || *size == 0) {
+    if (!size || start < *size || *size == 0) {
         rc = s.perform(s.url(source, false), [&](CURL *c) {
             curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, &writeDownload);
             curl_easy_setopt(c, CURLOPT_WRITEDATA, &sink);
