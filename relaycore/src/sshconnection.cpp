@@ -186,7 +186,7 @@ std::unique_ptr<SshConnection> SshConnection::connect(const ConnectionParams &pa
     if (params.jump) tunnel = JumpTunnel::open(*params.jump, params.host, params.port);
     SessionGuard guard{newSshSession(params)};
     if (tunnel) {
-        socket_t fd = tunnel->takeTargetEnd();
+        socket_t fd = tunnel->targetEnd();
         ssh_options_set(guard.s, SSH_OPTIONS_FD, &fd);
     }
     connectAndLogIn(guard.s, params);

@@ -91,7 +91,7 @@ JumpTunnel::~JumpTunnel()
     const char stop = 1;
     while (::write(m_wakeWrite, &stop, 1) < 0 && errno == EINTR) {}
     m_thread.join();
-    if (m_targetEnd >= 0) ::close(m_targetEnd);
+    ::close(m_targetEnd);
     ::close(m_pumpEnd);
     ::close(m_wakeRead);
     ::close(m_wakeWrite);
@@ -99,13 +99,6 @@ JumpTunnel::~JumpTunnel()
     ssh_channel_free(m_channel);
     ssh_disconnect(m_session);
     ssh_free(m_session);
-}
-
-int JumpTunnel::takeTargetEnd()
-{
-    int fd = m_targetEnd;
-    m_targetEnd = -1;
-    return fd;
 }
 
 // Runs until the target's session closes its end, the channel or the bastion

@@ -28,9 +28,10 @@ public:
     JumpTunnel(const JumpTunnel &) = delete;
     JumpTunnel &operator=(const JumpTunnel &) = delete;
 
-    // The target session's end of the pair, handed over once: the session
-    // closes it when it is freed.
-    int takeTargetEnd();
+    // The target session's end of the pair. It stays the tunnel's: libssh
+    // 0.10 leaves a descriptor given through SSH_OPTIONS_FD open, so the
+    // session must be freed before the tunnel closes it.
+    int targetEnd() const { return m_targetEnd; }
 
 private:
     JumpTunnel(ssh_session session, ssh_channel channel, int pumpEnd, int targetEnd, int wakeRead, int wakeWrite);

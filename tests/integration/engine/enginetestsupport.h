@@ -6,6 +6,7 @@
 #include "relaycore.h"
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -32,12 +33,22 @@ struct Conn
     std::string password;
     std::optional<std::string> keyPath;
     std::optional<std::string> keyPassphrase;
+    bool useAgent = false;
+    // The bastion to go through; its protocol is not used.
+    std::shared_ptr<Conn> jump;
 
+    // Valid while this Conn lives and until the next call.
     rc_connection c() const;
+
+private:
+    mutable rc_jump_host m_jump{};
 };
 
 Conn sshConn(const varnex::testpeers::SshServer &server);
 Conn ftpConn(const varnex::testpeers::FtpServer &server);
+
+// sshConn(target) going through bastion (same test account on both).
+Conn jumpConn(const varnex::testpeers::SshServer &target, const varnex::testpeers::SshServer &bastion);
 
 // Puts the server's identity into the engine's trusted set.
 void trust(const varnex::testpeers::SshServer &server);
@@ -75,5 +86,13 @@ std::string localDir();
 
 // Number of lines of text that contain needle.
 size_t countLines(const std::string &text, const std::string &needle);
+
+// A member of flat JSON details, read the simple way (values have no
+// escapes here); "" when absent.
+std::string member(const std::string &json, const std::string &key);
+
+// Authentication attempts in an sshd log (LogLevel VERBOSE): any credential
+// that reached the server shows up here.
+size_t authAttempts(const std::string &sshdLog);
 
 } // namespace enginetest

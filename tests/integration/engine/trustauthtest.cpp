@@ -11,28 +11,6 @@ using namespace varnex::testpeers;
 
 namespace {
 
-// Members of the flat JSON details, read the simple way (values have no escapes here).
-std::string member(const std::string &json, const std::string &key)
-{
-    std::string marker = "\"" + key + "\":";
-    auto at = json.find(marker);
-    if (at == std::string::npos) return {};
-    at += marker.size();
-    if (json[at] == '"') {
-        auto end = json.find('"', at + 1);
-        return json.substr(at + 1, end - at - 1);
-    }
-    auto end = json.find_first_of(",}", at);
-    return json.substr(at, end - at);
-}
-
-size_t authAttempts(const std::string &log)
-{
-    // sshd at LogLevel VERBOSE logs every attempt it saw with one of these.
-    return countLines(log, "Accepted ") + countLines(log, "Failed ") + countLines(log, "Postponed ") +
-           countLines(log, "Invalid user") + countLines(log, "password");
-}
-
 class Trust : public ::testing::Test
 {
 protected:
