@@ -193,6 +193,37 @@ std::string localDir()
     return dir;
 }
 
+void Collector::callback(rc_log_level level, const char *message, void *user)
+{
+    auto *self = static_cast<Collector *>(user);
+    std::lock_guard lock(self->mutex);
+    self->lines.push_back({level, message});
+}
+
+std::vector<Line> Collector::snapshot()
+{
+    std::lock_guard lock(mutex);
+    return lines;
+}
+
+std::vector<Line> Collector::with(std::initializer_list<std::string> needles)
+{
+    std::vector<Line> out;
+    for (auto &l : snapshot()) {
+        bool all = true;
+        for (auto &n : needles) all = all && l.text.find(n) != std::string::npos;
+        if (all) out.push_back(l);
+    }
+    return out;
+}
+
+std::string Collector::all()
+{
+    std::string out;
+    for (auto &l : snapshot()) out += l.text + "\n";
+    return out;
+}
+
 size_t countLines(const std::string &text, const std::string &needle)
 {
     size_t n = 0;

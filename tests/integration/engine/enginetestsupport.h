@@ -6,7 +6,9 @@
 #include "relaycore.h"
 
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -83,6 +85,26 @@ void writeFile(const std::string &path, const std::string &content);
 std::string sha256(const std::string &data);
 // A local temporary folder for this test process, removed at exit.
 std::string localDir();
+
+struct Line
+{
+    rc_log_level level;
+    std::string text;
+};
+
+// Collects every line the engine logs (rc_set_log_callback(&Collector::callback,
+// &collector)); what a host's logger would do.
+struct Collector
+{
+    std::mutex mutex;
+    std::vector<Line> lines;
+
+    static void callback(rc_log_level level, const char *message, void *user);
+    std::vector<Line> snapshot();
+    // Lines that contain every one of the needles.
+    std::vector<Line> with(std::initializer_list<std::string> needles);
+    std::string all();
+};
 
 // Number of lines of text that contain needle.
 size_t countLines(const std::string &text, const std::string &needle);

@@ -77,6 +77,9 @@ TEST_F(ProxyJump, EachHostKeyIsCheckedBeforeThatHostGetsAPassword)
     Outcome listed = list(conn, "/", entries);
     EXPECT_EQ(listed.code, "HOST_KEY_UNKNOWN");
     EXPECT_EQ(member(listed.details, "bastion"), "true");
+    // From here on the pool and its reaper exist: what remains after the
+    // last call is only what a hop left behind.
+    const Footprint before;
 
     const std::string other = "SHA256:AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA";
     rc_error_free(rc_trust_host("127.0.0.1", bastion->port(), RC_KIND_HOST_KEY, other.c_str()));
@@ -117,6 +120,19 @@ TEST_F(ProxyJump, EachHostKeyIsCheckedBeforeThatHostGetsAPassword)
         << refused.message;
     EXPECT_EQ(refused.message.find(wrongBastion.jump->password), std::string::npos);
     EXPECT_EQ(authAttempts(target->log()), targetAttempts);
+
+    // A target the bastion cannot reach.
+    Conn unreachable = conn;
+    unreachable.port = freePort();
+    Outcome nowhere = list(unreachable, "/", entries);
+    EXPECT_EQ(nowhere.code, "CONNECTION_FAILED");
+    EXPECT_NE(nowhere.message.find("could not reach 127.0.0.1:" + std::to_string(unreachable.port)), std::string::npos)
+        << nowhere.message;
+
+    rc_shutdown();
+    const Footprint after;
+    EXPECT_EQ(after.threads, before.threads) << "failed hops end their threads";
+    EXPECT_EQ(after.fds, before.fds) << "failed hops close their sockets";
 }
 
 TEST_F(ProxyJump, FilesMoveThroughTheBastionAndNothingOutlivesTheSession)
@@ -141,13 +157,14 @@ TEST_F(ProxyJump, FilesMoveThroughTheBastionAndNothingOutlivesTheSession)
     const std::string local = localDir() + "/jump-up.bin";
     const std::string back = localDir() + "/jump-down.bin";
     writeFile(local, data);
+    const size_t channelsBefore = countLines(target->log(), "subsystem 'sftp'");
     rc_connection c = conn.c();
     uint64_t bytes = 0;
     ASSERT_TRUE(take(rc_upload_file(&c, local.c_str(), (dir / "up.bin").c_str(), &bytes)).ok);
     ASSERT_TRUE(take(rc_download_file(&c, (dir / "up.bin").c_str(), back.c_str(), &bytes)).ok);
     EXPECT_EQ(sha256(readFile(dir / "up.bin")), sha256(data));
     EXPECT_EQ(sha256(readFile(back)), sha256(data));
-    EXPECT_GE(countLines(target->log(), "subsystem 'sftp'"), 2u) << "extra channels went through the hop";
+    EXPECT_GE(countLines(target->log(), "subsystem 'sftp'"), channelsBefore + 3) << "three extra channels, one hop";
 
     // Pooled sessions never cross between the ways in: a direct call logs in
     // to the target directly, a bastion call after it goes through the bastion.
