@@ -66,6 +66,10 @@ TEST_F(ProxyJump, EachHostKeyIsCheckedBeforeThatHostGetsAPassword)
 {
     const Conn conn = jumpConn(*target, *bastion);
     std::vector<Entry> entries;
+    // The servers serve the whole suite: count from here.
+    const size_t bastionAttempts = authAttempts(bastion->log());
+    const size_t bastionLogins = countLines(bastion->log(), "Accepted password");
+    size_t targetAttempts = authAttempts(target->log());
 
     TestResult unknownBastion = testConnection(conn);
     EXPECT_FALSE(unknownBastion.success);
@@ -87,8 +91,8 @@ TEST_F(ProxyJump, EachHostKeyIsCheckedBeforeThatHostGetsAPassword)
     EXPECT_EQ(changedBastion.trustCode, "HOST_KEY_MISMATCH");
     EXPECT_EQ(member(changedBastion.details, "bastion"), "true");
     EXPECT_EQ(member(changedBastion.details, "expected"), other);
-    EXPECT_EQ(authAttempts(bastion->log()), 0u) << "no credential reached the unverified bastion";
-    EXPECT_EQ(authAttempts(target->log()), 0u);
+    EXPECT_EQ(authAttempts(bastion->log()), bastionAttempts) << "no credential reached the unverified bastion";
+    EXPECT_EQ(authAttempts(target->log()), targetAttempts);
 
     trust(*bastion);
     TestResult unknownTarget = testConnection(conn);
@@ -97,8 +101,8 @@ TEST_F(ProxyJump, EachHostKeyIsCheckedBeforeThatHostGetsAPassword)
     EXPECT_EQ(member(unknownTarget.details, "bastion"), "");
     EXPECT_EQ(member(unknownTarget.details, "port"), std::to_string(target->port()));
     EXPECT_EQ(member(unknownTarget.details, "fingerprint"), target->hostKeyFingerprint());
-    EXPECT_EQ(authAttempts(target->log()), 0u) << "no credential reached the unverified target";
-    EXPECT_GT(countLines(bastion->log(), "Accepted password"), 0u);
+    EXPECT_EQ(authAttempts(target->log()), targetAttempts) << "no credential reached the unverified target";
+    EXPECT_GT(countLines(bastion->log(), "Accepted password"), bastionLogins);
 
     trust(*target);
     TestResult ok = testConnection(conn);
@@ -109,7 +113,7 @@ TEST_F(ProxyJump, EachHostKeyIsCheckedBeforeThatHostGetsAPassword)
         << ok.message;
 
     // A wrong bastion password stops there; the target never hears of it.
-    const size_t targetAttempts = authAttempts(target->log());
+    targetAttempts = authAttempts(target->log());
     Conn wrongBastion = conn;
     wrongBastion.jump = std::make_shared<Conn>(*conn.jump);
     wrongBastion.jump->password = "not-" + conn.jump->password;
@@ -198,6 +202,20 @@ TEST_F(ProxyJump, FilesMoveThroughTheBastionAndNothingOutlivesTheSession)
     const Footprint after;
     EXPECT_EQ(after.threads, before.threads) << "every hop's thread ended";
     EXPECT_EQ(after.fds, before.fds) << "every hop's sockets closed";
+}
+
+TEST_F(ProxyJump, FtpIgnoresTheBastionAndTheAgent)
+{
+    FtpServer ftp;
+    Conn conn = ftpConn(ftp);
+    conn.useAgent = true;
+    conn.jump = std::make_shared<Conn>(sshConn(*bastion));
+    ::setenv("SSH_AUTH_SOCK", (localDir() + "/no-agent-here.sock").c_str(), 1);
+    const size_t bastionAttempts = authAttempts(bastion->log());
+    std::vector<Entry> entries;
+    Outcome o = list(conn, testAccount().home, entries);
+    EXPECT_TRUE(o.ok) << o.message;
+    EXPECT_EQ(authAttempts(bastion->log()), bastionAttempts);
 }
 
 } // namespace
