@@ -95,8 +95,8 @@ bool tryAgent(ssh_session s, const ConnectionParams &p, int &methods, std::strin
     // An agent that fails to answer or to sign is no fault of the connection:
     // the other ways may still work.
     if (rc == SSH_AUTH_ERROR && ssh_is_connected(s)) {
-        logLine(LogLevel::Warning, "The ssh-agent could not be used for the log-in to " + p.where() + ": " +
-                                       ssh_get_error(s));
+        logLine(LogLevel::Warning,
+                "The ssh-agent could not be used for the log-in to " + p.where() + ": " + ssh_get_error(s));
         rc = SSH_AUTH_DENIED;
     }
     checkError(rc, s, p);
@@ -135,9 +135,9 @@ void authenticate(ssh_session s, const ConnectionParams &p)
     }
     if (p.password.empty()) {
         if (p.usesKey()) throw EngineError(code::AuthFailed, failedText(p) + refused);
-        throw EngineError(code::AuthFailed, failedText(p) + refused +
-                                                (p.useAgent ? ": no password or key file was given"
-                                                            : ": no password or key was given"));
+        throw EngineError(code::AuthFailed,
+                          failedText(p) + refused +
+                              (p.useAgent ? ": no password or key file was given" : ": no password or key was given"));
     }
 
     bool tried = false;

@@ -81,7 +81,7 @@ SshConnection::~SshConnection()
     m_sftp.reset();
     ssh_disconnect(m_session);
     ssh_free(m_session);
-    // Only now: the session's last bytes went through it.
+    // Only now: the tunnel owns the socket the session used.
     m_tunnel.reset();
 }
 
@@ -225,8 +225,8 @@ void verifyHostKey(ssh_session s, const ConnectionParams &params)
                           "The host key of " + where + " is not trusted yet (" + keyType + " " + fingerprint + ")",
                           details.text());
     throw EngineError(code::HostKeyMismatch,
-                      "The host key of " + where + " has changed: expected " + *expected +
-                          ", the server presented " + fingerprint,
+                      "The host key of " + where + " has changed: expected " + *expected + ", the server presented " +
+                          fingerprint,
                       details.text());
 }
 

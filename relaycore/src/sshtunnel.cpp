@@ -57,9 +57,9 @@ std::unique_ptr<JumpTunnel> JumpTunnel::open(const ConnectionParams &bastion, co
 
     const std::string target = host + ":" + std::to_string(port);
     guard.channel = ssh_channel_new(guard.session);
-    if (!guard.channel ||
-        ssh_channel_open_forward(guard.channel, host.c_str(), int(port), "127.0.0.1", 0) != SSH_OK)
-        throw sshError(guard.session, bastion.endpoint(), "The bastion " + bastion.endpoint() + " could not reach " + target);
+    if (!guard.channel || ssh_channel_open_forward(guard.channel, host.c_str(), int(port), "127.0.0.1", 0) != SSH_OK)
+        throw sshError(guard.session, bastion.endpoint(),
+                       "The bastion " + bastion.endpoint() + " could not reach " + target);
 
     FdPair pair, wake;
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair.fd) != 0 ||
@@ -154,8 +154,8 @@ void JumpTunnel::pump()
             pollfd fds[3] = {};
             // A closed target end reports a hang-up on every poll.
             fds[0].fd = targetClosed ? -1 : m_pumpEnd;
-            fds[0].events = short((!targetClosed && toChannel.size() < kHeld ? POLLIN : 0) |
-                                  (toTarget.empty() ? 0 : POLLOUT));
+            fds[0].events =
+                short((!targetClosed && toChannel.size() < kHeld ? POLLIN : 0) | (toTarget.empty() ? 0 : POLLOUT));
             // Also how a window adjustment we wait for arrives.
             fds[1].fd = channelEnded ? -1 : ssh_get_fd(m_session);
             fds[1].events = toTarget.size() < kHeld ? POLLIN : 0;

@@ -262,14 +262,13 @@ TEST_F(Auth, TheAgentsKeysAreOfferedBeforeThePassword)
         const char *name;
         std::vector<KeyKind> agentKeys; // empty: no agent at SSH_AUTH_SOCK
         bool withPassword;
-        const char *code;               // "" for success
+        const char *code;                // "" for success
         std::vector<const char *> texts; // in the failure message
         const char *serverAccepted;      // what the server's log shows for a success
     };
     const std::vector<Case> cases = {
         {"agent holds an authorized key, no password", {KeyKind::Ed25519}, false, "", {}, "Accepted publickey"},
-        {"agent holds only a key the server refuses", {KeyKind::Stranger}, false, "AUTH_FAILED",
-         {"ssh-agent", "no password"}, nullptr},
+        {"only a refused key", {KeyKind::Stranger}, false, "AUTH_FAILED", {"ssh-agent", "no password"}, nullptr},
         {"refused agent key, then the password", {KeyKind::Stranger}, true, "", {}, "Accepted password"},
         {"no agent, correct password", {}, true, "", {}, "Accepted password"},
         {"no agent, no password", {}, false, "AUTH_FAILED", {"no ssh-agent was reachable"}, nullptr},
