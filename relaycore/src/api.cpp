@@ -85,7 +85,8 @@ void runTest(const ConnectionParams &params, rc_test_result **out)
         backendFor(params).testConnection(params);
         auto elapsed =
             std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
-        rc_test_result *r = newTestResult(true, "Connected to " + params.endpoint() + " as " + params.user);
+        rc_test_result *r = newTestResult(true, "Connected to " + params.endpoint() + " as " + params.user +
+                                                    (params.jump ? " through " + params.jump->where() : ""));
         r->has_latency = 1;
         r->latency_ms = uint64_t(elapsed.count());
         *out = r;

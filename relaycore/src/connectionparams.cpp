@@ -30,6 +30,24 @@ const char *protocolName(Protocol protocol)
 
 uint16_t defaultPort(Protocol protocol) { return protocol == Protocol::Sftp ? 22 : 21; }
 
+namespace {
+ConnectionParams bastionFrom(const rc_jump_host &jump)
+{
+    ConnectionParams b;
+    b.isBastion = true;
+    b.host = jump.host ? jump.host : "";
+    checkHost(b.host);
+    b.port = jump.port ? jump.port : defaultPort(Protocol::Sftp);
+    b.user = jump.username ? jump.username : "";
+    b.password = jump.password ? jump.password : "";
+    b.keyPath = jump.key_path ? jump.key_path : "";
+    b.keyPassphrase = jump.key_passphrase ? jump.key_passphrase : "";
+    b.useAgent = jump.use_agent != 0;
+    if (b.user.empty()) throw EngineError(code::InvalidArgument, "A user name is required for " + b.where());
+    return b;
+}
+} // namespace
+
 ConnectionParams ConnectionParams::from(const rc_connection *conn, std::optional<Protocol> forceProtocol)
 {
     if (!conn) throw EngineError(code::InvalidArgument, "No connection parameters were given");
@@ -51,6 +69,8 @@ ConnectionParams ConnectionParams::from(const rc_connection *conn, std::optional
     if (p.isSsh()) {
         p.keyPath = conn->key_path ? conn->key_path : "";
         p.keyPassphrase = conn->key_passphrase ? conn->key_passphrase : "";
+        p.useAgent = conn->use_agent != 0;
+        if (conn->jump) p.jump = std::make_shared<const ConnectionParams>(bastionFrom(*conn->jump));
     } else {
         // FTP commands are lines: a line break in the login would start a new command.
         checkFtpText(p.user, "user name");
@@ -63,8 +83,11 @@ ConnectionParams ConnectionParams::from(const rc_connection *conn, std::optional
 std::string ConnectionParams::endpoint() const
 {
     bool ipv6 = host.find(':') != std::string::npos;
-    return std::string(protocolName(protocol)) + "://" + (ipv6 ? "[" + host + "]" : host) + ":" + std::to_string(port);
+    const char *scheme = isBastion ? "ssh" : protocolName(protocol);
+    return std::string(scheme) + "://" + (ipv6 ? "[" + host + "]" : host) + ":" + std::to_string(port);
 }
+
+std::string ConnectionParams::where() const { return isBastion ? "the bastion " + endpoint() : endpoint(); }
 
 std::string ConnectionParams::poolKey() const
 {
@@ -73,11 +96,15 @@ std::string ConnectionParams::poolKey() const
     secret += keyPath;
     secret += '\0';
     secret += keyPassphrase;
+    secret += '\0';
+    secret += useAgent ? "agent" : "";
     std::string lowerHost;
     for (char c : host) lowerHost += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
     // SFTP and SSH commands share one transport; FTP and FTPS do not.
-    return std::string(protocolName(protocol)) + '\n' + lowerHost + '\n' + std::to_string(port) + '\n' + user + '\n' +
-           sha256Hex(secret);
+    std::string key = std::string(protocolName(protocol)) + '\n' + lowerHost + '\n' + std::to_string(port) + '\n' +
+                      user + '\n' + sha256Hex(secret);
+    if (jump) key += "\nvia\n" + jump->poolKey();
+    return key;
 }
 
 } // namespace relaycore

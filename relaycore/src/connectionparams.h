@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -24,6 +25,10 @@ struct ConnectionParams
     std::string password;
     std::string keyPath;       // empty: no key
     std::string keyPassphrase; // empty: none
+    bool useAgent = false;     // offer the running ssh-agent's keys first
+    // The bastion to go through (SSH only): its own address and credentials.
+    std::shared_ptr<const ConnectionParams> jump;
+    bool isBastion = false; // these parameters describe a bastion
 
     // Validates and copies; throws INVALID_ARGUMENT. forceProtocol: used by
     // the SSH-only calls, which ignore conn->protocol.
@@ -31,10 +36,14 @@ struct ConnectionParams
 
     bool usesKey() const { return !keyPath.empty(); }
     bool isSsh() const { return protocol == Protocol::Sftp; }
-    // "sftp://host:port", for messages (never holds credentials).
+    // "sftp://host:port" ("ssh://" for a bastion), for messages (never
+    // holds credentials).
     std::string endpoint() const;
+    // endpoint(), or "the bastion ssh://host:port".
+    std::string where() const;
     // Pool key: transport, host, port, user and a digest of the credentials,
-    // so the pool never keeps a password as a key.
+    // so the pool never keeps a password as a key; with a bastion, the
+    // bastion's key too, so direct and bastion sessions never mix.
     std::string poolKey() const;
 };
 

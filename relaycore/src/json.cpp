@@ -49,6 +49,13 @@ JsonObject &JsonObject::add(std::string_view k, int64_t value)
     return *this;
 }
 
+JsonObject &JsonObject::addTrue(std::string_view k)
+{
+    key(k);
+    m_body += "true";
+    return *this;
+}
+
 JsonObject &JsonObject::addIfSet(std::string_view k, std::string_view value)
 {
     if (!value.empty()) add(k, value);

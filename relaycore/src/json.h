@@ -13,6 +13,8 @@ class JsonObject
 public:
     JsonObject &add(std::string_view key, std::string_view value);
     JsonObject &add(std::string_view key, int64_t value);
+    // key: true (a named function: a text literal would convert to bool).
+    JsonObject &addTrue(std::string_view key);
     // Adds the member only when value is non-empty.
     JsonObject &addIfSet(std::string_view key, std::string_view value);
     std::string text() const { return m_body + "}"; }

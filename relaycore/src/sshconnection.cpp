@@ -7,6 +7,7 @@
 #include "sessionpool.h"
 #include "settings.h"
 #include "sftpclient.h"
+#include "sshtunnel.h"
 #include "truststore.h"
 
 #include <curl/curl.h>
@@ -70,8 +71,8 @@ void ensureLibrariesInitialised()
     routeLibsshLogOnThisThread();
 }
 
-SshConnection::SshConnection(ssh_session session, std::string endpoint)
-    : m_session(session), m_endpoint(std::move(endpoint))
+SshConnection::SshConnection(ssh_session session, std::string endpoint, std::unique_ptr<JumpTunnel> tunnel)
+    : m_session(session), m_endpoint(std::move(endpoint)), m_tunnel(std::move(tunnel))
 {}
 
 SshConnection::~SshConnection()
@@ -80,6 +81,8 @@ SshConnection::~SshConnection()
     m_sftp.reset();
     ssh_disconnect(m_session);
     ssh_free(m_session);
+    // Only now: the tunnel owns the socket the session used.
+    m_tunnel.reset();
 }
 
 bool SshConnection::alive()
@@ -122,20 +125,22 @@ std::unique_ptr<SshConnection> SshConnection::open(const ConnectionParams &param
 {
     ensureLibrariesInitialised();
     // Nothing libssh logs during the log-in may show the credentials.
-    SecretMask mask({&params.password, &params.keyPassphrase});
+    std::vector<const std::string *> secrets{&params.password, &params.keyPassphrase};
+    if (params.jump) secrets.insert(secrets.end(), {&params.jump->password, &params.jump->keyPassphrase});
+    SecretMask mask(std::move(secrets));
     try {
         return connect(params);
     } catch (const EngineError &e) {
-        logFailure("No SSH session with " + params.endpoint(), e);
+        logFailure("No SSH session with " + params.endpoint() +
+                       (params.jump ? " through " + params.jump->where() : std::string()),
+                   e);
         throw;
     }
 }
 
-std::unique_ptr<SshConnection> SshConnection::connect(const ConnectionParams &params)
+ssh_session newSshSession(const ConnectionParams &params)
 {
-    const std::string endpoint = params.endpoint();
-    SessionGuard guard{ssh_new()};
-    ssh_session s = guard.s;
+    ssh_session s = ssh_new();
     if (!s) throw EngineError(code::IoError, "Could not create an SSH session");
     long timeout = long(connectionTimeoutSeconds());
     int port = params.port;
@@ -154,21 +159,40 @@ std::unique_ptr<SshConnection> SshConnection::connect(const ConnectionParams &pa
     ssh_options_set(s, SSH_OPTIONS_HOSTKEYS, kHostKeyOrder);
     ssh_options_set(s, SSH_OPTIONS_CIPHERS_C_S, kCiphers);
     ssh_options_set(s, SSH_OPTIONS_CIPHERS_S_C, kCiphers);
+    return s;
+}
 
+void connectAndLogIn(ssh_session s, const ConnectionParams &params)
+{
+    const std::string where = params.where();
     const auto started = std::chrono::steady_clock::now();
     if (ssh_connect(s) != SSH_OK) {
-        EngineError e = sshError(s, endpoint, "Could not connect to " + endpoint);
+        EngineError e = sshError(s, params.endpoint(), "Could not connect to " + where);
         // One wait covers connecting and the key exchange: say how long it was.
         if (e.code() == code::Timeout)
-            throw EngineError(code::Timeout, "Could not connect to " + endpoint + ": no answer for " +
+            throw EngineError(code::Timeout, "Could not connect to " + where + ": no answer for " +
                                                  secondsText(std::chrono::steady_clock::now() - started));
         throw e;
     }
     widenReceiveBuffer(ssh_get_fd(s));
     verifyHostKey(s, params);
     authenticate(s, params);
+}
+
+std::unique_ptr<SshConnection> SshConnection::connect(const ConnectionParams &params)
+{
+    // Declared first so it goes last: the target's session runs inside it.
+    std::unique_ptr<JumpTunnel> tunnel;
+    if (params.jump) tunnel = JumpTunnel::open(*params.jump, params.host, params.port);
+    SessionGuard guard{newSshSession(params)};
+    if (tunnel) {
+        socket_t fd = tunnel->targetEnd();
+        ssh_options_set(guard.s, SSH_OPTIONS_FD, &fd);
+    }
+    connectAndLogIn(guard.s, params);
+    ssh_session s = guard.s;
     guard.s = nullptr;
-    return std::unique_ptr<SshConnection>(new SshConnection(s, endpoint));
+    return std::unique_ptr<SshConnection>(new SshConnection(s, params.endpoint(), std::move(tunnel)));
 }
 
 void verifyHostKey(ssh_session s, const ConnectionParams &params)
@@ -194,13 +218,15 @@ void verifyHostKey(ssh_session s, const ConnectionParams &params)
     details.add("host", params.host).add("port", int64_t(params.port)).add("fingerprint", fingerprint);
     if (expected) details.add("expected", *expected);
     details.addIfSet("keyType", keyType);
+    if (params.isBastion) details.addTrue("bastion");
+    const std::string where = params.where();
     if (!expected)
         throw EngineError(code::HostKeyUnknown,
-                          "The host key of " + endpoint + " is not trusted yet (" + keyType + " " + fingerprint + ")",
+                          "The host key of " + where + " is not trusted yet (" + keyType + " " + fingerprint + ")",
                           details.text());
     throw EngineError(code::HostKeyMismatch,
-                      "The host key of " + endpoint + " has changed: expected " + *expected +
-                          ", the server presented " + fingerprint,
+                      "The host key of " + where + " has changed: expected " + *expected + ", the server presented " +
+                          fingerprint,
                       details.text());
 }
 

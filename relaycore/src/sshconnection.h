@@ -14,6 +14,8 @@
 
 namespace relaycore {
 
+class JumpTunnel;
+
 class SshConnection : public LaneSource
 {
 public:
@@ -34,21 +36,28 @@ public:
     std::vector<SftpClient *> extraLanes(size_t wanted) override;
 
 private:
-    SshConnection(ssh_session session, std::string endpoint);
+    SshConnection(ssh_session session, std::string endpoint, std::unique_ptr<JumpTunnel> tunnel);
     static std::unique_ptr<SshConnection> connect(const ConnectionParams &params);
 
     ssh_session m_session;
     std::string m_endpoint;
+    std::unique_ptr<JumpTunnel> m_tunnel; // the way through a bastion, if any
     std::unique_ptr<SftpClient> m_sftp;
     std::vector<std::unique_ptr<SftpClient>> m_lanes;
     bool m_lanesRefused = false;
 };
 
+// A session with the engine's fixed options for params' host, port and user,
+// not yet connected. The caller frees it.
+ssh_session newSshSession(const ConnectionParams &params);
+// Connects s, checks the host key, logs in; throws EngineError.
+void connectAndLogIn(ssh_session s, const ConnectionParams &params);
+
 // The host-key check: fingerprint of the server's key compared with the
 // trusted set for ("ssh", host, port). Throws HOST_KEY_UNKNOWN or
-// HOST_KEY_MISMATCH with JSON details.
+// HOST_KEY_MISMATCH with JSON details ("bastion": true for a bastion).
 void verifyHostKey(ssh_session session, const ConnectionParams &params);
-// Password, keyboard-interactive or private-key authentication.
+// ssh-agent, private-key, password or keyboard-interactive authentication.
 void authenticate(ssh_session session, const ConnectionParams &params);
 
 // Both libraries start once per process; libssh's log goes to the engine's

@@ -7,6 +7,7 @@
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -14,6 +15,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <map>
 #include <mutex>
@@ -94,6 +96,18 @@ bool canConnect(uint16_t port)
     a.sin_family = AF_INET;
     a.sin_port = htons(port);
     a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bool ok = ::connect(fd, reinterpret_cast<sockaddr *>(&a), sizeof a) == 0;
+    ::close(fd);
+    return ok;
+}
+
+bool canConnectUnix(const std::string &path)
+{
+    sockaddr_un a{};
+    if (path.size() >= sizeof a.sun_path) return false;
+    a.sun_family = AF_UNIX;
+    std::memcpy(a.sun_path, path.c_str(), path.size() + 1);
+    int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
     bool ok = ::connect(fd, reinterpret_cast<sockaddr *>(&a), sizeof a) == 0;
     ::close(fd);
     return ok;
@@ -277,6 +291,39 @@ std::string ScratchDir::makeDir(const std::string &name) const
     std::string path = m_path + "/" + name;
     run("install -d -m 0755 -o " + acc.user + " -g " + acc.user + " " + quote(path));
     return path;
+}
+
+// ---- SshAgent
+
+SshAgent::SshAgent()
+{
+    m_dir = makeTempDir("varnex-agent.");
+    m_socket = m_dir + "/agent.sock";
+    const std::string log = m_dir + "/agent.log";
+    m_pid = spawn({"/usr/bin/ssh-agent", "-D", "-a", m_socket}, log);
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+    while (!canConnectUnix(m_socket)) {
+        int status = 0;
+        if (::waitpid(m_pid, &status, WNOHANG) == m_pid) {
+            m_pid = -1;
+            throw std::runtime_error("ssh-agent exited at start-up:\n" + readText(log));
+        }
+        if (std::chrono::steady_clock::now() > deadline) throw std::runtime_error("ssh-agent did not start listening");
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+}
+
+SshAgent::~SshAgent()
+{
+    terminate(m_pid);
+    try {
+        run("rm -rf " + quote(m_dir));
+    } catch (...) {}
+}
+
+void SshAgent::add(const std::string &privateKeyPath) const
+{
+    run("SSH_AUTH_SOCK=" + quote(m_socket) + " ssh-add " + quote(privateKeyPath) + " </dev/null");
 }
 
 // ---- SshServer

@@ -182,6 +182,26 @@ private:
     pid_t m_pid = -1;
 };
 
+// An ssh-agent of the test's own, listening on a socket in a fresh folder
+// (`ssh-agent -D -a <socket>`), stopped when the object goes away. Point
+// SSH_AUTH_SOCK at socketPath() to use it.
+class SshAgent
+{
+public:
+    SshAgent();
+    ~SshAgent();
+    SshAgent(const SshAgent &) = delete;
+    SshAgent &operator=(const SshAgent &) = delete;
+    const std::string &socketPath() const { return m_socket; }
+    // ssh-add of a private key without pass phrase (e.g. keyPath(KeyKind::Ed25519)).
+    void add(const std::string &privateKeyPath) const;
+
+private:
+    std::string m_dir;
+    std::string m_socket;
+    pid_t m_pid = -1;
+};
+
 // A port that accepts no connection: SYNs are dropped because the listen
 // backlog is full, so connecting hangs like a black-holed address.
 class BlackHole

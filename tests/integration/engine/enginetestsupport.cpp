@@ -33,6 +33,18 @@ rc_connection Conn::c() const
     conn.password = password.c_str();
     conn.key_path = keyPath ? keyPath->c_str() : nullptr;
     conn.key_passphrase = keyPassphrase ? keyPassphrase->c_str() : nullptr;
+    conn.use_agent = useAgent ? 1 : 0;
+    if (jump) {
+        m_jump = rc_jump_host{};
+        m_jump.host = jump->host.c_str();
+        m_jump.port = jump->port;
+        m_jump.username = jump->user.c_str();
+        m_jump.password = jump->password.c_str();
+        m_jump.key_path = jump->keyPath ? jump->keyPath->c_str() : nullptr;
+        m_jump.key_passphrase = jump->keyPassphrase ? jump->keyPassphrase->c_str() : nullptr;
+        m_jump.use_agent = jump->useAgent ? 1 : 0;
+        conn.jump = &m_jump;
+    }
     return conn;
 }
 
@@ -44,6 +56,13 @@ Conn sshConn(const varnex::testpeers::SshServer &server)
     c.protocol = "sftp";
     c.user = acc.user;
     c.password = acc.password;
+    return c;
+}
+
+Conn jumpConn(const varnex::testpeers::SshServer &target, const varnex::testpeers::SshServer &bastion)
+{
+    Conn c = sshConn(target);
+    c.jump = std::make_shared<Conn>(sshConn(bastion));
     return c;
 }
 
@@ -174,6 +193,37 @@ std::string localDir()
     return dir;
 }
 
+void Collector::callback(rc_log_level level, const char *message, void *user)
+{
+    auto *self = static_cast<Collector *>(user);
+    std::lock_guard lock(self->mutex);
+    self->lines.push_back({level, message});
+}
+
+std::vector<Line> Collector::snapshot()
+{
+    std::lock_guard lock(mutex);
+    return lines;
+}
+
+std::vector<Line> Collector::with(std::initializer_list<std::string> needles)
+{
+    std::vector<Line> out;
+    for (auto &l : snapshot()) {
+        bool all = true;
+        for (auto &n : needles) all = all && l.text.find(n) != std::string::npos;
+        if (all) out.push_back(l);
+    }
+    return out;
+}
+
+std::string Collector::all()
+{
+    std::string out;
+    for (auto &l : snapshot()) out += l.text + "\n";
+    return out;
+}
+
 size_t countLines(const std::string &text, const std::string &needle)
 {
     size_t n = 0;
@@ -182,6 +232,27 @@ size_t countLines(const std::string &text, const std::string &needle)
     while (std::getline(s, line))
         if (line.find(needle) != std::string::npos) ++n;
     return n;
+}
+
+std::string member(const std::string &json, const std::string &key)
+{
+    std::string marker = "\"" + key + "\":";
+    auto at = json.find(marker);
+    if (at == std::string::npos) return {};
+    at += marker.size();
+    if (json[at] == '"') {
+        auto end = json.find('"', at + 1);
+        return json.substr(at + 1, end - at - 1);
+    }
+    auto end = json.find_first_of(",}", at);
+    return json.substr(at, end - at);
+}
+
+size_t authAttempts(const std::string &sshdLog)
+{
+    // sshd at LogLevel VERBOSE logs every attempt it saw with one of these.
+    return countLines(sshdLog, "Accepted ") + countLines(sshdLog, "Failed ") + countLines(sshdLog, "Postponed ") +
+           countLines(sshdLog, "Invalid user") + countLines(sshdLog, "password");
 }
 
 } // namespace enginetest

@@ -15,48 +15,6 @@ using namespace varnex::testpeers;
 
 namespace {
 
-struct Line
-{
-    rc_log_level level;
-    std::string text;
-};
-
-// Collects every line; what a host's logger would do.
-struct Collector
-{
-    std::mutex mutex;
-    std::vector<Line> lines;
-
-    static void callback(rc_log_level level, const char *message, void *user)
-    {
-        auto *self = static_cast<Collector *>(user);
-        std::lock_guard lock(self->mutex);
-        self->lines.push_back({level, message});
-    }
-    std::vector<Line> snapshot()
-    {
-        std::lock_guard lock(mutex);
-        return lines;
-    }
-    // Lines that contain every one of the needles.
-    std::vector<Line> with(std::initializer_list<std::string> needles)
-    {
-        std::vector<Line> out;
-        for (auto &l : snapshot()) {
-            bool all = true;
-            for (auto &n : needles) all = all && l.text.find(n) != std::string::npos;
-            if (all) out.push_back(l);
-        }
-        return out;
-    }
-    std::string all()
-    {
-        std::string out;
-        for (auto &l : snapshot()) out += l.text + "\n";
-        return out;
-    }
-};
-
 class LogCallback : public ::testing::Test
 {
 protected:

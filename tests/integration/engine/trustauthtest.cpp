@@ -1,9 +1,11 @@
 // Server identity checks before any credential is sent, and the ways of
-// logging in, against real sshd and vsftpd.
+// logging in (password, prompts, key files, the keys of an ssh-agent the test
+// starts on its own socket), against real sshd and vsftpd.
 #include "enginetestsupport.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 
 using namespace enginetest;
@@ -11,26 +13,12 @@ using namespace varnex::testpeers;
 
 namespace {
 
-// Members of the flat JSON details, read the simple way (values have no escapes here).
-std::string member(const std::string &json, const std::string &key)
+// The last line of the private key's base64 body (the private part).
+std::string keyMaterial(KeyKind kind)
 {
-    std::string marker = "\"" + key + "\":";
-    auto at = json.find(marker);
-    if (at == std::string::npos) return {};
-    at += marker.size();
-    if (json[at] == '"') {
-        auto end = json.find('"', at + 1);
-        return json.substr(at + 1, end - at - 1);
-    }
-    auto end = json.find_first_of(",}", at);
-    return json.substr(at, end - at);
-}
-
-size_t authAttempts(const std::string &log)
-{
-    // sshd at LogLevel VERBOSE logs every attempt it saw with one of these.
-    return countLines(log, "Accepted ") + countLines(log, "Failed ") + countLines(log, "Postponed ") +
-           countLines(log, "Invalid user") + countLines(log, "password");
+    const std::string text = readFile(keyPath(kind));
+    const auto end = text.find("\n-----END");
+    return text.substr(text.rfind('\n', end - 1) + 1, end - text.rfind('\n', end - 1) - 1);
 }
 
 class Trust : public ::testing::Test
@@ -166,6 +154,7 @@ protected:
     {
         rc_shutdown();
         server.reset();
+        ::unsetenv("SSH_AUTH_SOCK");
     }
     static std::unique_ptr<SshServer> server;
 };
@@ -263,6 +252,58 @@ TEST_F(Auth, FailuresSayWhatWasWrongWithoutTheSecret)
               std::string::npos)
         << ftpResult.message;
     EXPECT_EQ(ftpResult.message.find(wrongFtp.password), std::string::npos);
+}
+
+TEST_F(Auth, TheAgentsKeysAreOfferedBeforeThePassword)
+{
+    const auto &acc = testAccount();
+    struct Case
+    {
+        const char *name;
+        std::vector<KeyKind> agentKeys; // empty: no agent at SSH_AUTH_SOCK
+        bool withPassword;
+        const char *code;                // "" for success
+        std::vector<const char *> texts; // in the failure message
+        const char *serverAccepted;      // what the server's log shows for a success
+    };
+    const std::vector<Case> cases = {
+        {"agent holds an authorized key, no password", {KeyKind::Ed25519}, false, "", {}, "Accepted publickey"},
+        {"only a refused key", {KeyKind::Stranger}, false, "AUTH_FAILED", {"ssh-agent", "no password"}, nullptr},
+        {"refused agent key, then the password", {KeyKind::Stranger}, true, "", {}, "Accepted password"},
+        {"no agent, correct password", {}, true, "", {}, "Accepted password"},
+        {"no agent, no password", {}, false, "AUTH_FAILED", {"no ssh-agent was reachable"}, nullptr},
+    };
+    Collector log;
+    rc_set_log_callback(&Collector::callback, &log);
+    for (const auto &tc : cases) {
+        SCOPED_TRACE(tc.name);
+        // Each case logs in anew: a pooled session would hide the log-in.
+        rc_shutdown();
+        std::unique_ptr<SshAgent> agent;
+        if (tc.agentKeys.empty()) {
+            ::setenv("SSH_AUTH_SOCK", (localDir() + "/no-agent-here.sock").c_str(), 1);
+        } else {
+            agent = std::make_unique<SshAgent>();
+            for (KeyKind key : tc.agentKeys) agent->add(keyPath(key));
+            ::setenv("SSH_AUTH_SOCK", agent->socketPath().c_str(), 1);
+        }
+        Conn conn = sshConn(*server);
+        conn.useAgent = true;
+        if (!tc.withPassword) conn.password.clear();
+
+        const size_t acceptedBefore = tc.serverAccepted ? countLines(server->log(), tc.serverAccepted) : 0;
+        std::vector<Entry> entries;
+        Outcome o = list(conn, acc.home, entries);
+        EXPECT_EQ(o.code, tc.code) << o.message;
+        for (const char *text : tc.texts) EXPECT_NE(o.message.find(text), std::string::npos) << o.message;
+        if (tc.serverAccepted) {
+            EXPECT_EQ(countLines(server->log(), tc.serverAccepted), acceptedBefore + 1);
+        }
+    }
+    rc_set_log_callback(nullptr, nullptr);
+    EXPECT_EQ(log.with({"No ssh-agent"}).size(), 2u) << "one line for each log-in without an agent";
+    EXPECT_TRUE(log.with({acc.password}).empty());
+    for (KeyKind key : {KeyKind::Ed25519, KeyKind::Stranger}) EXPECT_TRUE(log.with({keyMaterial(key)}).empty());
 }
 
 } // namespace
