@@ -8,14 +8,13 @@
 #include "errormap.h"
 #include "localfile.h"
 #include "progressregistry.h"
+#include "segmentpolicy.h"
 
 #include <poll.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
-#include <cstdlib>
 #include <unordered_map>
 
 namespace relaycore {
@@ -48,28 +47,6 @@ struct HandleGuard
         }
     }
 };
-
-// One channel moves at most its window per round trip (about 4 MiB here,
-// 2 MiB into OpenSSH's sshd): long links need several at once. Small files
-// and short round trips gain nothing from more channels but their set-up.
-constexpr uint64_t kSegmentThreshold = 16ull << 20;
-constexpr uint64_t kMinSegment = 8ull << 20;
-constexpr size_t kMaxLanes = 8;
-
-size_t lanesFor(uint64_t bytes, std::chrono::microseconds roundTrip)
-{
-    // Tests fix the split ("lanes,minimum bytes") so small files segment on loopback.
-    if (const char *forced = std::getenv("RELAYCORE_TEST_SEGMENTS")) {
-        unsigned long lanes = 0;
-        unsigned long long minimum = 0;
-        if (std::sscanf(forced, "%lu,%llu", &lanes, &minimum) == 2)
-            return bytes >= minimum ? std::clamp<size_t>(lanes, 1, kMaxLanes) : 1;
-    }
-    const auto ms = roundTrip.count() / 1000;
-    if (bytes < kSegmentThreshold || ms < 5) return 1;
-    size_t lanes = std::min<size_t>(kMaxLanes, 2 + size_t(ms / 10));
-    return std::max<size_t>(1, std::min<uint64_t>(lanes, bytes / kMinSegment));
-}
 
 void pwriteAll(int fd, const char *data, size_t size, uint64_t at)
 {
@@ -399,7 +376,7 @@ uint64_t SftpClient::download(const std::string &remotePath, int localFd, uint64
         // A repeat after a broken connection: the file must be the same one.
         if (!attrs.size || *attrs.size != state->size)
             throw EngineError(code::IoError, context + ": the file changed while it was being downloaded", {}, true);
-        const size_t wanted = std::min(lanesFor(state->leftBytes(), m_roundTrip), kMaxLanes);
+        const size_t wanted = std::min(segmentsFor(state->leftBytes(), m_roundTrip), kMaxSegments);
         auto extra = wanted > 1 && lanes ? lanes->extraLanes(wanted - 1) : std::vector<SftpClient *>{};
         return segmented(extra, state->left);
     }
@@ -409,7 +386,7 @@ uint64_t SftpClient::download(const std::string &remotePath, int localFd, uint64
     progress.set(offset, attrs.size.value_or(0));
 
     if (lanes && attrs.size && size > offset) {
-        const size_t wanted = lanesFor(size - offset, m_roundTrip);
+        const size_t wanted = segmentsFor(size - offset, m_roundTrip);
         std::vector<SftpClient *> extra = wanted > 1 ? lanes->extraLanes(wanted - 1) : std::vector<SftpClient *>{};
         if (!extra.empty()) return segmented(extra, {{offset, size}});
     }
@@ -521,12 +498,12 @@ uint64_t SftpClient::upload(int localFd, uint64_t localSize, const std::string &
     };
 
     if (repeat) {
-        const size_t wanted = std::min(lanesFor(state->leftBytes(), m_roundTrip), kMaxLanes);
+        const size_t wanted = std::min(segmentsFor(state->leftBytes(), m_roundTrip), kMaxSegments);
         auto extra = wanted > 1 && lanes ? lanes->extraLanes(wanted - 1) : std::vector<SftpClient *>{};
         return segmented(extra, state->left);
     }
     if (lanes && localSize > offset) {
-        const size_t wanted = lanesFor(localSize - offset, m_roundTrip);
+        const size_t wanted = segmentsFor(localSize - offset, m_roundTrip);
         std::vector<SftpClient *> extra = wanted > 1 ? lanes->extraLanes(wanted - 1) : std::vector<SftpClient *>{};
         if (!extra.empty()) return segmented(extra, {{offset, localSize}});
     }
