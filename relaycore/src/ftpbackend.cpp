@@ -168,7 +168,7 @@ public:
         checkPath(remotePath);
         LocalFile file = LocalFile::openForDownload(localPath);
         uint64_t bytes = withFtp(params, [&](FtpSession &s) {
-            return downloadOn(s, s.absolute(remotePath), file.fd(), localPath, offset, progress);
+            return downloadOn(s, s.absolute(remotePath), file.fd(), localPath, offset, progress, true, &params);
         });
         file.close(localPath);
         return bytes;

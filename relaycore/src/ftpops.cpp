@@ -1,5 +1,6 @@
 #include "ftpops.h"
 
+#include "ftpsegments.h"
 #include "pathcheck.h"
 #include "progressregistry.h"
 
@@ -226,7 +227,7 @@ uint64_t uploadOn(FtpSession &s, const LocalFile &file, const std::string &local
 }
 
 uint64_t downloadOn(FtpSession &s, const std::string &source, int fd, const std::string &localPath, uint64_t offset,
-                    ProgressReporter &progress, bool askSize)
+                    ProgressReporter &progress, bool askSize, const ConnectionParams *splitOver)
 {
     std::optional<uint64_t> size;
     if (askSize || offset > 0) {
@@ -234,6 +235,9 @@ uint64_t downloadOn(FtpSession &s, const std::string &source, int fd, const std:
         if (!size) throw EngineError(code::NotFound, "Cannot download " + source + ": no such file", {}, true);
     }
     uint64_t start = prepareLocalForResume(fd, offset, size);
+    if (splitOver && size) {
+        if (auto moved = downloadSegments(*splitOver, s, source, fd, localPath, start, *size, progress)) return *moved;
+    }
     DownloadSink sink{fd, start, size.value_or(0), &progress};
     progress.set(start, size.value_or(0));
     CURLcode rc = CURLE_OK;

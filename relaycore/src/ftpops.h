@@ -70,11 +70,13 @@ std::optional<uint64_t> sizeOf(FtpSession &s, const std::string &path);
 // One file each way on the session (absolute remote paths), from `offset`
 // as the tracked calls do. Return the bytes at the destination. Without
 // askSize a whole download goes straight to RETR (one request less per
-// file); a missing file is then told from the refusal.
+// file); a missing file is then told from the refusal. With splitOver a
+// large download on a long link is split over extra sessions opened with
+// those parameters (ftpsegments.h).
 uint64_t uploadOn(FtpSession &s, const LocalFile &file, const std::string &localPath, const std::string &target,
                   uint64_t offset, ProgressReporter &progress);
 uint64_t downloadOn(FtpSession &s, const std::string &source, int fd, const std::string &localPath, uint64_t offset,
-                    ProgressReporter &progress, bool askSize = true);
+                    ProgressReporter &progress, bool askSize = true, const ConnectionParams *splitOver = nullptr);
 
 } // namespace ftp
 } // namespace relaycore

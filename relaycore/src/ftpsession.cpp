@@ -101,6 +101,10 @@ std::unique_ptr<FtpSession> FtpSession::connect(const ConnectionParams &params)
     });
     if (rc != CURLE_OK && rc != CURLE_QUOTE_ERROR)
         throw session->failure(rc, "Could not log in to " + session->m_endpoint);
+    curl_off_t connected = 0, resolved = 0;
+    if (curl_easy_getinfo(session->m_curl, CURLINFO_CONNECT_TIME_T, &connected) == CURLE_OK &&
+        curl_easy_getinfo(session->m_curl, CURLINFO_NAMELOOKUP_TIME_T, &resolved) == CURLE_OK && connected > resolved)
+        session->m_roundTrip = std::chrono::microseconds(connected - resolved);
     for (const auto &line : session->m_replies) {
         if (line.rfind("257", 0) == 0) {
             std::string dir = parsePwdReply(line);

@@ -71,6 +71,11 @@ public:
     uint64_t timerWakeups() const { return m_timerWakeups; }
     // Absolute form of a caller's path (relative ones start at the login folder).
     std::string absolute(const std::string &path) const;
+    // The round trip to the server: the TCP handshake of the login's control
+    // connection (name look-up excluded); zero when unknown.
+    std::chrono::microseconds roundTrip() const { return m_roundTrip; }
+    // Closes the control connection; the next request logs in again.
+    void dropConnection();
 
 private:
     explicit FtpSession(const ConnectionParams &params);
@@ -79,8 +84,6 @@ private:
     static size_t onHeader(char *data, size_t size, size_t count, void *self);
 
     CURLcode drive();
-    // Closes the control connection; the next request logs in again.
-    void dropConnection();
     static int onProgress(void *self, curl_off_t dlTotal, curl_off_t dlNow, curl_off_t ulTotal, curl_off_t ulNow);
     static curl_socket_t onOpenSocket(void *self, curlsocktype purpose, curl_sockaddr *address);
     static int onCloseSocket(void *self, curl_socket_t fd);
@@ -106,6 +109,7 @@ private:
     curl_off_t m_down = 0;
     curl_off_t m_up = 0;
     uint64_t m_timerWakeups = 0;
+    std::chrono::microseconds m_roundTrip{0};
 };
 
 } // namespace relaycore

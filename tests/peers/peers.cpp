@@ -390,7 +390,7 @@ std::string SshServer::log() const { return readText(m_dir + "/sshd.log"); }
 
 // ---- FtpServer
 
-FtpServer::FtpServer(Mode mode) : m_mode(mode)
+FtpServer::FtpServer(Mode mode, FtpOptions options) : m_mode(mode)
 {
     testAccount();
     m_dir = makeTempDir("varnex-vsftpd.");
@@ -405,7 +405,8 @@ FtpServer::FtpServer(Mode mode) : m_mode(mode)
     }
     if (!m_pasvMin) throw std::runtime_error("no free passive port range");
     run("bash " + quote(script("vsftpd-prepare.sh")) + " " + quote(m_dir) + " " + std::to_string(m_port) + " " +
-        std::to_string(m_pasvMin) + " " + std::to_string(m_pasvMin + 39) + " " + (tls() ? "tls" : "plain"));
+        std::to_string(m_pasvMin) + " " + std::to_string(m_pasvMin + 39) + " " + (tls() ? "tls" : "plain") + " " +
+        std::to_string(options.maxPerIp > 0 ? options.maxPerIp : 200));
     start();
 }
 

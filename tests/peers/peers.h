@@ -126,11 +126,17 @@ private:
     pid_t m_pid = -1;
 };
 
+struct FtpOptions
+{
+    // vsftpd's max_per_ip (sessions at once from one address); 0 keeps 200.
+    int maxPerIp = 0;
+};
+
 class FtpServer
 {
 public:
     enum class Mode { Plain, Tls };
-    explicit FtpServer(Mode mode = Mode::Plain);
+    explicit FtpServer(Mode mode = Mode::Plain, FtpOptions options = {});
     ~FtpServer();
     FtpServer(const FtpServer &) = delete;
     FtpServer &operator=(const FtpServer &) = delete;

@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Writes a vsftpd configuration into DIR for a foreground server on
 # 127.0.0.1:PORT with passive ports PASV_MIN..PASV_MAX; "tls" adds explicit
-# FTPS with a self-signed certificate for 127.0.0.1 (created once per DIR).
-#   vsftpd-prepare.sh DIR PORT PASV_MIN PASV_MAX plain|tls
+# FTPS with a self-signed certificate for 127.0.0.1 (created once per DIR);
+# MAX_PER_IP limits the sessions at once from one address (default 200).
+#   vsftpd-prepare.sh DIR PORT PASV_MIN PASV_MAX plain|tls [MAX_PER_IP]
 set -euo pipefail
-dir=$1 port=$2 pmin=$3 pmax=$4 mode=$5
+dir=$1 port=$2 pmin=$3 pmax=$4 mode=$5 perip=${6:-200}
 install -d -m 0700 "$dir"
 install -d -m 0755 -o root -g root "$dir/empty"
 conf="$dir/vsftpd.conf"
@@ -32,7 +33,7 @@ vsftpd_log_file=$dir/vsftpd.log
 dual_log_enable=NO
 seccomp_sandbox=NO
 max_clients=200
-max_per_ip=200
+max_per_ip=$perip
 CONF
 if [ "$mode" = tls ]; then
   if [ ! -s "$dir/cert.pem" ]; then
