@@ -253,6 +253,32 @@ TEST_P(FtpSegmentFailures, ACutSegmentIsMovedAgainOnANewSession)
     EXPECT_EQ(relay.connectionsAccepted(Stream::Control), kSegments + 1);
 }
 
+// A server that refuses REST: the ranges after the first cannot start, and
+// the file comes whole over one session, as if it had never been split.
+TEST_P(FtpSegmentFailures, AServerRefusingRestGetsTheSingleStreamDownload)
+{
+    const std::string data = randomBytes(3 * 1024 * 1024 + 77, 55);
+    const std::string remote = scratch.writeFile("norest-source", data);
+    StallRelay relay(server().port(), true);
+    const Conn conn = throughRelay(relay);
+    relay.refuseCommand("REST", "502 REST not implemented.");
+
+    rc_connection c = conn.c();
+    const std::string local = localDir() + "/norest-target";
+    uint64_t bytes = 0;
+    Outcome o = take(rc_download_file_tracked(&c, remote.c_str(), local.c_str(), 0, "seg-norest", &bytes));
+    ASSERT_TRUE(o.ok) << o.code << ": " << o.message;
+    EXPECT_EQ(bytes, data.size());
+    EXPECT_EQ(sha256(readFile(local)), sha256(data));
+    EXPECT_EQ(progressOf("seg-norest"), std::make_pair(uint64_t(data.size()), uint64_t(data.size())));
+    // The first range needs no REST; then the whole file once more.
+    EXPECT_EQ(relay.commandCount("RETR"), 2u);
+    // The session stays pooled and usable.
+    std::vector<Entry> entries;
+    Outcome listed = list(conn, scratch.path(), entries);
+    EXPECT_TRUE(listed.ok) << listed.message;
+}
+
 // The relay reads the control connection, which FTPS encrypts.
 INSTANTIATE_TEST_SUITE_P(Modes, FtpSegmentFailures, ::testing::Values(FtpServer::Mode::Plain), modeName);
 

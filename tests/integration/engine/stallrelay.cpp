@@ -136,6 +136,12 @@ void StallRelay::closeAfterCommand(const std::string &verb)
     m_closeVerb = verb;
 }
 
+void StallRelay::refuseCommand(const std::string &verb, const std::string &reply)
+{
+    std::lock_guard lock(m_mutex);
+    m_refusals[verb] = reply + "\r\n";
+}
+
 void StallRelay::closeAfterNextClientChunk()
 {
     std::lock_guard lock(m_mutex);
@@ -183,6 +189,7 @@ void StallRelay::dropAll(const std::string &farewell)
     }
     m_freeze = {};
     m_closeVerb.clear();
+    m_refusals.clear();
     m_freezeReply.clear();
     m_closeNextChunk = false;
     (void)!::write(m_wake[1], "x", 1);
@@ -348,6 +355,7 @@ void StallRelay::pump(Pair &pair, Direction d)
             m_freeze.remaining -= data.size();
         }
     }
+    bool answered = false;
     if (m_ftp && pair.stream == Stream::Control) {
         pair.held[i] += data;
         size_t end;
@@ -357,6 +365,11 @@ void StallRelay::pump(Pair &pair, Direction d)
             if (d == Direction::ToServer) {
                 std::string verb = verbOf(line);
                 ++m_commands[verb];
+                if (auto refusal = m_refusals.find(verb); refusal != m_refusals.end()) {
+                    pair.pending[1] += refusal->second;
+                    answered = true;
+                    continue;
+                }
                 pair.pending[i] += line;
                 if (!m_closeVerb.empty() && verb == m_closeVerb) {
                     m_closeVerb.clear();
@@ -382,6 +395,7 @@ void StallRelay::pump(Pair &pair, Direction d)
         pair.closeWhenFlushed = true;
     }
     flush(pair, d);
+    if (answered && !pair.closed) flush(pair, Direction::ToClient);
 }
 
 void StallRelay::flush(Pair &pair, Direction d)

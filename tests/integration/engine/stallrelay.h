@@ -44,6 +44,9 @@ public:
     // One shot (FTP mode): forwards the client's next command line beginning
     // with `verb`, then closes that control connection on both sides.
     void closeAfterCommand(const std::string &verb);
+    // FTP mode, until dropAll: the client's command lines beginning with
+    // `verb` never reach the server; the relay answers them with `reply`.
+    void refuseCommand(const std::string &verb, const std::string &reply);
     // One shot: forwards the client's next chunk on a control connection,
     // then closes that connection on both sides.
     void closeAfterNextClientChunk();
@@ -88,6 +91,7 @@ private:
         bool cut = false;
     } m_freeze;
     std::string m_closeVerb;
+    std::map<std::string, std::string> m_refusals;
     std::string m_freezeReply;
     int m_freezeReplySkip = 0;
     bool m_closeNextChunk = false;
