@@ -5,8 +5,22 @@
 #include <cstdint>
 #include <optional>
 
+// The one bastion an SSH connection goes through (OpenSSH's ProxyJump). Its
+// identity is checked on its own before anything is sent to it.
+struct JumpParams
+{
+    QString host;
+    quint16 port = 22;
+    QString username;
+    QString password; // "" when none
+    std::optional<QString> keyPath;
+    std::optional<QString> keyPassphrase;
+    bool useAgent = false;
+};
+
 // Connection parameters: protocol "sftp", "ftps" or "ftp"; password "" when
-// none; a key (path and pass phrase) only with sftp.
+// none; a key (path and pass phrase), the ssh-agent's keys and a bastion only
+// with sftp.
 struct ConnectionParams
 {
     QString host;
@@ -16,6 +30,8 @@ struct ConnectionParams
     QString password;
     std::optional<QString> keyPath;
     std::optional<QString> keyPassphrase;
+    bool useAgent = false;
+    std::optional<JumpParams> jump;
 };
 
 struct ApiFileEntry
@@ -27,6 +43,25 @@ struct ApiFileEntry
     std::optional<std::int64_t> modified; // seconds since 1970 (UTC)
     std::optional<std::uint32_t> permissions;
     bool operator==(const ApiFileEntry &) const = default;
+};
+
+// One file of a many-files call.
+struct FileTransferItem
+{
+    QString localPath;
+    QString remotePath;
+    bool operator==(const FileTransferItem &) const = default;
+};
+
+// How one file of a many-files call ended: index into the items handed in;
+// errorCode / errorMessage set when it did not arrive whole.
+struct FileTransferOutcome
+{
+    qsizetype index = 0;
+    std::uint64_t bytes = 0;
+    std::optional<QString> errorCode;
+    QString errorMessage;
+    bool ok() const { return !errorCode.has_value(); }
 };
 
 struct TransferProgress

@@ -13,27 +13,45 @@
 
 namespace {
 
+std::string optionalUtf8(const std::optional<QString> &text) { return text ? text->toStdString() : std::string(); }
+
 // UTF-8 copies of the connection parameters that live as long as the call.
 struct NativeConnection
 {
     explicit NativeConnection(const ConnectionParams &p)
         : host(p.host.toStdString()), protocol(p.protocol.toStdString()), username(p.username.toStdString()),
-          password(p.password.toStdString()), keyPath(p.keyPath ? p.keyPath->toStdString() : std::string()),
-          keyPassphrase(p.keyPassphrase ? p.keyPassphrase->toStdString() : std::string()),
-          hasKey(p.keyPath.has_value()), hasPassphrase(p.keyPassphrase.has_value())
+          password(p.password.toStdString()), keyPath(optionalUtf8(p.keyPath)),
+          keyPassphrase(optionalUtf8(p.keyPassphrase))
     {
         conn.host = host.c_str();
         conn.port = p.port;
         conn.protocol = protocol.c_str();
         conn.username = username.c_str();
         conn.password = password.c_str();
-        conn.key_path = hasKey ? keyPath.c_str() : nullptr;
-        conn.key_passphrase = hasPassphrase ? keyPassphrase.c_str() : nullptr;
+        conn.key_path = p.keyPath ? keyPath.c_str() : nullptr;
+        conn.key_passphrase = p.keyPassphrase ? keyPassphrase.c_str() : nullptr;
+        conn.use_agent = p.useAgent ? 1 : 0;
+        if (p.jump) {
+            jumpHost = p.jump->host.toStdString();
+            jumpUsername = p.jump->username.toStdString();
+            jumpPassword = p.jump->password.toStdString();
+            jumpKeyPath = optionalUtf8(p.jump->keyPath);
+            jumpKeyPassphrase = optionalUtf8(p.jump->keyPassphrase);
+            jump.host = jumpHost.c_str();
+            jump.port = p.jump->port;
+            jump.username = jumpUsername.c_str();
+            jump.password = jumpPassword.c_str();
+            jump.key_path = p.jump->keyPath ? jumpKeyPath.c_str() : nullptr;
+            jump.key_passphrase = p.jump->keyPassphrase ? jumpKeyPassphrase.c_str() : nullptr;
+            jump.use_agent = p.jump->useAgent ? 1 : 0;
+            conn.jump = &jump;
+        }
     }
     NativeConnection(const NativeConnection &) = delete;
 
     std::string host, protocol, username, password, keyPath, keyPassphrase;
-    bool hasKey, hasPassphrase;
+    std::string jumpHost, jumpUsername, jumpPassword, jumpKeyPath, jumpKeyPassphrase;
+    rc_jump_host jump{};
     rc_connection conn{};
 };
 
@@ -322,6 +340,67 @@ QCoro::Task<std::uint64_t> RelayCoreEngine::downloadFileTracked(ConnectionParams
                                         offset, transferId.toUtf8().constData(), &bytes));
         return static_cast<std::uint64_t>(bytes);
     });
+}
+
+namespace {
+
+// One many-files call on the pool; each file's outcome travels to the
+// caller's thread as it ends, and a declined one stops the engine at the next.
+QCoro::Task<void> transferFiles(QThreadPool &pool, std::shared_ptr<RelayCoreLibrary> lib, bool upload,
+                                ConnectionParams conn, QList<FileTransferItem> items, QString transferId,
+                                TransferEngine::FileDone onDone)
+{
+    auto stop = std::make_shared<std::atomic<bool>>(false);
+    QObject *caller = QCoreApplication::instance();
+    return onPool(pool, std::move(lib), [upload, conn, items, transferId, onDone, stop, caller](const RelayCoreLibrary &lib) {
+        NativeConnection native(conn);
+        std::vector<std::string> locals, remotes;
+        std::vector<rc_transfer_item> native_items;
+        locals.reserve(size_t(items.size()));
+        remotes.reserve(size_t(items.size()));
+        for (const FileTransferItem &f : items) {
+            locals.push_back(f.localPath.toStdString());
+            remotes.push_back(remotename::toBytes(f.remotePath).toStdString());
+        }
+        for (size_t i = 0; i < locals.size(); ++i) native_items.push_back({locals[i].c_str(), remotes[i].c_str()});
+        std::function<bool(const rc_file_result *)> forward = [&](const rc_file_result *r) {
+            if (stop->load()) return false;
+            FileTransferOutcome outcome;
+            outcome.index = qsizetype(r->index);
+            outcome.bytes = r->bytes;
+            if (r->error) {
+                outcome.errorCode = fromNative(r->error->code);
+                outcome.errorMessage = fromNative(r->error->message);
+            }
+            QMetaObject::invokeMethod(
+                caller, [onDone, stop, outcome] { if (!stop->load() && !onDone(outcome)) stop->store(true); },
+                Qt::QueuedConnection);
+            return true;
+        };
+        auto trampoline = [](const rc_file_result *r, void *user) -> int {
+            return (*static_cast<std::function<bool(const rc_file_result *)> *>(user))(r) ? 0 : 1;
+        };
+        const std::string id = transferId.toStdString();
+        auto call = upload ? lib.upload_files : lib.download_files;
+        check(lib, call(&native.conn, native_items.data(), native_items.size(), id.empty() ? nullptr : id.c_str(),
+                        trampoline, &forward));
+    });
+}
+
+} // namespace
+
+QCoro::Task<void> RelayCoreEngine::uploadFiles(ConnectionParams conn, QList<FileTransferItem> items,
+                                               QString transferId, FileDone onDone)
+{
+    return transferFiles(m_pool, m_lib, true, std::move(conn), std::move(items), std::move(transferId),
+                         std::move(onDone));
+}
+
+QCoro::Task<void> RelayCoreEngine::downloadFiles(ConnectionParams conn, QList<FileTransferItem> items,
+                                                 QString transferId, FileDone onDone)
+{
+    return transferFiles(m_pool, m_lib, false, std::move(conn), std::move(items), std::move(transferId),
+                         std::move(onDone));
 }
 
 QCoro::Task<std::optional<std::uint64_t>> RelayCoreEngine::getRemoteFileSize(ConnectionParams conn, QString path)

@@ -37,6 +37,11 @@ public:
                                                  std::uint64_t offset, QString transferId) override;
     QCoro::Task<std::uint64_t> downloadFileTracked(ConnectionParams conn, QString remotePath, QString localPath,
                                                    std::uint64_t offset, QString transferId) override;
+    bool movesManyFilesAtOnce() const override { return true; }
+    QCoro::Task<void> uploadFiles(ConnectionParams conn, QList<FileTransferItem> items, QString transferId,
+                                  FileDone onDone) override;
+    QCoro::Task<void> downloadFiles(ConnectionParams conn, QList<FileTransferItem> items, QString transferId,
+                                    FileDone onDone) override;
     QCoro::Task<std::optional<std::uint64_t>> getRemoteFileSize(ConnectionParams conn, QString path) override;
     std::optional<TransferProgress> getTransferProgress(QString transferId) override;
     bool isExtractSupported(QString protocol) override;

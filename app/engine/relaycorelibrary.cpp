@@ -89,6 +89,8 @@ std::shared_ptr<RelayCoreLibrary> RelayCoreLibrary::load(const QString &file, QS
     resolve(lib->upload_file, "rc_upload_file");
     resolve(lib->download_file, "rc_download_file");
     resolve(lib->upload_file_tracked, "rc_upload_file_tracked");
+    resolve(lib->upload_files, "rc_upload_files");
+    resolve(lib->download_files, "rc_download_files");
     resolve(lib->download_file_tracked, "rc_download_file_tracked");
     resolve(lib->get_remote_file_size, "rc_get_remote_file_size");
     resolve(lib->get_transfer_progress, "rc_get_transfer_progress");

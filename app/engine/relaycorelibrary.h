@@ -36,6 +36,8 @@ struct RelayCoreLibrary
     decltype(&rc_upload_file) upload_file = nullptr;
     decltype(&rc_download_file) download_file = nullptr;
     decltype(&rc_upload_file_tracked) upload_file_tracked = nullptr;
+    decltype(&rc_upload_files) upload_files = nullptr;
+    decltype(&rc_download_files) download_files = nullptr;
     decltype(&rc_download_file_tracked) download_file_tracked = nullptr;
     decltype(&rc_get_remote_file_size) get_remote_file_size = nullptr;
     decltype(&rc_get_transfer_progress) get_transfer_progress = nullptr;

@@ -48,6 +48,21 @@ public:
                                                          std::uint64_t offset, QString transferId) = 0;
     virtual QCoro::Task<std::uint64_t> downloadFileTracked(ConnectionParams conn, QString remotePath, QString localPath,
                                                            std::uint64_t offset, QString transferId) = 0;
+    // Many whole files in one call (one session, requests pipelined across
+    // files), each replacing its target; a download lands under its name only
+    // when complete. onDone runs on the caller's thread once per file as it
+    // ends, never after the task completed; returning false stops before the
+    // files not begun. One file's failure is reported there and the call goes
+    // on; the task fails only when nothing more can be moved (login, trust,
+    // the connection). Progress of the whole call under transferId.
+    using FileDone = std::function<bool(const FileTransferOutcome &)>;
+    // True when those calls pipeline across files. Without, they move the
+    // files one call each, which gains nothing over separate transfers.
+    virtual bool movesManyFilesAtOnce() const { return false; }
+    virtual QCoro::Task<void> uploadFiles(ConnectionParams conn, QList<FileTransferItem> items, QString transferId,
+                                          FileDone onDone);
+    virtual QCoro::Task<void> downloadFiles(ConnectionParams conn, QList<FileTransferItem> items, QString transferId,
+                                            FileDone onDone);
     virtual QCoro::Task<std::optional<std::uint64_t>> getRemoteFileSize(ConnectionParams conn, QString path) = 0;
     // Returns at once.
     virtual std::optional<TransferProgress> getTransferProgress(QString transferId) = 0;

@@ -143,6 +143,21 @@
         <extracomment>Server editor: heading above the protocol selector.</extracomment>
         <translation>Protocolo</translation>
     </message>
+    <message id="addServer_proxyJump">
+        <source>Jump host (optional)</source>
+        <extracomment>Server editor (SFTP): label of the field naming one bastion host the connection goes through (OpenSSH&apos;s ProxyJump).</extracomment>
+        <translation>Host de salto (opcional)</translation>
+    </message>
+    <message id="addServer_proxyJumpHint">
+        <source>user@bastion.example.com:22</source>
+        <extracomment>Server editor: placeholder of the jump host field. Keep the form user@host:port; the example host may be left as is.</extracomment>
+        <translation>usuario@bastion.example.com:22</translation>
+    </message>
+    <message id="addServer_proxyJumpNote">
+        <source>The jump host is logged in to with the agent&apos;s keys and the key above, never with this server&apos;s password.</source>
+        <extracomment>Server editor: note under the jump host field.</extracomment>
+        <translation>En el host de salto se inicia sesión con las claves del agente y la clave de arriba, nunca con la contraseña de este servidor.</translation>
+    </message>
     <message id="addServer_serverName">
         <source>Server Name</source>
         <extracomment>Server editor: label of the display name field.</extracomment>
@@ -172,6 +187,11 @@
         <source>Edit Server</source>
         <extracomment>Server editor: screen title when editing a saved server.</extracomment>
         <translation>Editar servidor</translation>
+    </message>
+    <message id="addServer_useAgent">
+        <source>Offer the keys in ssh-agent first</source>
+        <extracomment>Server editor (SFTP): switch; the keys of the running ssh-agent are tried before the key file and the password.</extracomment>
+        <translation>Ofrecer primero las claves de ssh-agent</translation>
     </message>
     <message id="addServer_username">
         <source>Username</source>
@@ -2668,6 +2688,11 @@ Usa el icono de marcador para guardar comandos.</translation>
         <extracomment>Trust dialog: accept button when the server&apos;s identity has changed.</extracomment>
         <translation>Aceptar de todos modos</translation>
     </message>
+    <message id="trust_bastionRole">
+        <source>Jump host {host}: your connection to the server goes through it.</source>
+        <extracomment>Trust dialog: line above the text when the identity asked about is the bastion&apos;s, not the server&apos;s. {host} is &quot;host:port&quot;.</extracomment>
+        <translation>Host de salto {host}: tu conexión con el servidor pasa por él.</translation>
+    </message>
     <message id="trust_changedCertBody">
         <source>The certificate presented by {host} is not the one you accepted before. It may have been renewed — or someone may be intercepting the connection.</source>
         <extracomment>Trust dialog: text. {host} is &quot;host:port&quot;.</extracomment>
@@ -3012,6 +3037,11 @@ Usa el icono de marcador para guardar comandos.</translation>
         <source>Required</source>
         <extracomment>Form validation error under the short port field; keep it very short.</extracomment>
         <translation>Obligatorio</translation>
+    </message>
+    <message id="validation_proxyJumpInvalid">
+        <source>Enter one host as user@host:port</source>
+        <extracomment>Server editor: error under the jump host field.</extracomment>
+        <translation>Introduce un solo host como usuario@host:puerto</translation>
     </message>
     <message id="validation_recoveryKeyInvalid">
         <source>Invalid recovery key format (should be XXXX-XXXX-XXXX-XXXX-XXXX-XXXX-XXXX-XXXX)</source>

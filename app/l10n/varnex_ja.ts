@@ -143,6 +143,21 @@
         <extracomment>Server editor: heading above the protocol selector.</extracomment>
         <translation>プロトコル</translation>
     </message>
+    <message id="addServer_proxyJump">
+        <source>Jump host (optional)</source>
+        <extracomment>Server editor (SFTP): label of the field naming one bastion host the connection goes through (OpenSSH&apos;s ProxyJump).</extracomment>
+        <translation>踏み台ホスト（任意）</translation>
+    </message>
+    <message id="addServer_proxyJumpHint">
+        <source>user@bastion.example.com:22</source>
+        <extracomment>Server editor: placeholder of the jump host field. Keep the form user@host:port; the example host may be left as is.</extracomment>
+        <translation>user@bastion.example.com:22</translation>
+    </message>
+    <message id="addServer_proxyJumpNote">
+        <source>The jump host is logged in to with the agent&apos;s keys and the key above, never with this server&apos;s password.</source>
+        <extracomment>Server editor: note under the jump host field.</extracomment>
+        <translation>踏み台ホストへのログインにはエージェントの鍵と上の鍵を使い、このサーバーのパスワードは決して使いません。</translation>
+    </message>
     <message id="addServer_serverName">
         <source>Server Name</source>
         <extracomment>Server editor: label of the display name field.</extracomment>
@@ -172,6 +187,11 @@
         <source>Edit Server</source>
         <extracomment>Server editor: screen title when editing a saved server.</extracomment>
         <translation>サーバーを編集</translation>
+    </message>
+    <message id="addServer_useAgent">
+        <source>Offer the keys in ssh-agent first</source>
+        <extracomment>Server editor (SFTP): switch; the keys of the running ssh-agent are tried before the key file and the password.</extracomment>
+        <translation>ssh-agent の鍵を先に使う</translation>
     </message>
     <message id="addServer_username">
         <source>Username</source>
@@ -2667,6 +2687,11 @@ Use the bookmark icon to save commands.</source>
         <extracomment>Trust dialog: accept button when the server&apos;s identity has changed.</extracomment>
         <translation>それでも承認</translation>
     </message>
+    <message id="trust_bastionRole">
+        <source>Jump host {host}: your connection to the server goes through it.</source>
+        <extracomment>Trust dialog: line above the text when the identity asked about is the bastion&apos;s, not the server&apos;s. {host} is &quot;host:port&quot;.</extracomment>
+        <translation>踏み台ホスト {host}：サーバーへの接続はここを経由します。</translation>
+    </message>
     <message id="trust_changedCertBody">
         <source>The certificate presented by {host} is not the one you accepted before. It may have been renewed — or someone may be intercepting the connection.</source>
         <extracomment>Trust dialog: text. {host} is &quot;host:port&quot;.</extracomment>
@@ -3011,6 +3036,11 @@ Use the bookmark icon to save commands.</source>
         <source>Required</source>
         <extracomment>Form validation error under the short port field; keep it very short.</extracomment>
         <translation>必須</translation>
+    </message>
+    <message id="validation_proxyJumpInvalid">
+        <source>Enter one host as user@host:port</source>
+        <extracomment>Server editor: error under the jump host field.</extracomment>
+        <translation>ホストを1つ user@host:port の形式で入力してください</translation>
     </message>
     <message id="validation_recoveryKeyInvalid">
         <source>Invalid recovery key format (should be XXXX-XXXX-XXXX-XXXX-XXXX-XXXX-XXXX-XXXX)</source>

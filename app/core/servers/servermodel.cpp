@@ -115,6 +115,8 @@ QByteArray ServerModel::toJson() const
         .add(QStringLiteral("remoteSyncFolder"), textOrNull(remoteSyncFolder))
         .add(QStringLiteral("createdAt"), dateOrNull(createdAt))
         .add(QStringLiteral("updatedAt"), dateOrNull(updatedAt));
+    if (useAgent) o.add(QStringLiteral("useAgent"), true);
+    if (proxyJump) o.add(QStringLiteral("proxyJump"), *proxyJump);
     return o.toJson();
 }
 
@@ -150,6 +152,9 @@ ServerModel ServerModel::fromJson(const QJsonObject &json)
     s.remoteSyncFolder = optionalText(json, QStringLiteral("remoteSyncFolder"));
     s.createdAt = optionalDate(json, QStringLiteral("createdAt"));
     s.updatedAt = optionalDate(json, QStringLiteral("updatedAt"));
+    s.useAgent = optionalBool(json, QStringLiteral("useAgent"), false);
+    s.proxyJump = optionalText(json, QStringLiteral("proxyJump"));
+    if (s.proxyJump && s.proxyJump->isEmpty()) s.proxyJump = std::nullopt;
     return s;
 }
 

@@ -42,6 +42,10 @@ struct ServerModel
     std::optional<QString> remoteSyncFolder;
     std::optional<IsoDateTime> createdAt;
     std::optional<IsoDateTime> updatedAt;
+    // SFTP only, both written only when used, so profiles without them (and
+    // readers that know neither) stay as they were.
+    bool useAgent = false;               // offer the ssh-agent's keys first
+    std::optional<QString> proxyJump;    // one bastion, as JumpHost::parse reads it
 
     bool operator==(const ServerModel &) const = default;
 
@@ -53,7 +57,8 @@ struct ServerModel
     static ServerModel create(const QString &name, const QString &host, quint16 port, const QString &username,
                               Protocol protocol, AuthMethod authMethod);
 
-    // The JSON object text with all 20 keys in field order, nulls written.
+    // The JSON object text with all 20 keys in field order, nulls written,
+    // then "useAgent" and "proxyJump" only when used.
     QByteArray toJson() const;
     // The same content as a QJsonObject (its keys are sorted, not ordered).
     QJsonObject toJsonObject() const;

@@ -2,6 +2,7 @@
 
 #include "core/secrets/keychainservice.h"
 #include "engine/transferengine.h"
+#include "jumphost.h"
 #include "notconnectederror.h"
 
 #include <QPointer>
@@ -41,6 +42,22 @@ ConnectionParams ServerSession::connectionParams(const ServerModel &server, cons
     if (p.keyPath) {
         p.keyPassphrase = nonEmpty(secrets.keyPassphrase);
         if (!p.keyPassphrase) p.keyPassphrase = nonEmpty(secrets.password);
+    }
+    if (server.protocol != Protocol::sftp) return p;
+    p.useAgent = server.useAgent;
+    if (server.proxyJump) {
+        const std::optional<JumpHost> hop = JumpHost::parse(*server.proxyJump);
+        if (!hop) throw std::invalid_argument("The jump host \"" + server.proxyJump->toStdString() + "\" is not of the form user@host:port");
+        // The bastion gets the agent and the key file, never the server's
+        // password: that one is for the server alone.
+        JumpParams jump;
+        jump.host = hop->host;
+        jump.port = hop->port;
+        jump.username = hop->user.isEmpty() ? server.username : hop->user;
+        jump.keyPath = p.keyPath;
+        jump.keyPassphrase = p.keyPassphrase;
+        jump.useAgent = server.useAgent;
+        p.jump = jump;
     }
     return p;
 }

@@ -31,8 +31,11 @@ public:
     // The engine's form of a profile with its secrets; the only place a
     // profile becomes ConnectionParams. With a key, the pass phrase is the
     // non-empty stored one, else the non-empty password (a pass phrase typed
-    // into the password field still works), else none. Throws
-    // std::out_of_range for a port outside 1..65535.
+    // into the password field still works), else none. Over SFTP the
+    // ssh-agent choice and the bastion come along; the bastion logs in with
+    // the agent and the key, never with the server's password. Throws
+    // std::out_of_range for a port outside 1..65535, std::invalid_argument
+    // for a jump host that does not read.
     static ConnectionParams connectionParams(const ServerModel &server, const ServerSecrets &secrets);
 
     // Reads the secrets (the pass phrase only when a key is used), tests the

@@ -67,6 +67,7 @@ std::optional<TrustChallenge> TrustChallenge::fromParts(const std::optional<QStr
     c.subject = optionalText(o, "subject");
     c.issuer = optionalText(o, "issuer");
     c.reason = optionalText(o, "reason");
+    c.bastion = o.value(QLatin1String("bastion")).toBool(false);
     return c;
 }
 

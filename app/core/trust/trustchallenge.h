@@ -21,6 +21,8 @@ struct TrustChallenge
     std::optional<QString> subject;
     std::optional<QString> issuer;
     std::optional<QString> reason;
+    // The bastion host the connection goes through, not the server itself.
+    bool bastion = false;
 
     bool operator==(const TrustChallenge &) const = default;
 

@@ -479,7 +479,40 @@ Page {
                 onSubmitted: screen.runSave()
             }
 
-            // 9. The account banner when nobody is signed in.
+            // 9. OpenSSH's other ways in, for SFTP only: the agent's keys and one bastion.
+            VXSwitch {
+                objectName: "useAgentSwitch"
+                visible: !!screen.form && screen.form.showAuthMethod
+                Layout.fillWidth: true
+                text: qsTrId("addServer_useAgent")
+                checked: !!screen.form && screen.form.useAgent
+                onToggled: screen.form.useAgent = checked
+            }
+            VXTextField {
+                objectName: "proxyJumpField"
+                Accessible.name: label
+                visible: !!screen.form && screen.form.showAuthMethod
+                Layout.fillWidth: true
+                label: qsTrId("addServer_proxyJump")
+                hint: qsTrId("addServer_proxyJumpHint")
+                mono: true
+                capitalization: VXTextField.None
+                autocorrect: false
+                text: screen.form ? screen.form.proxyJump : ""
+                errorText: screen.form ? screen.form.proxyJumpError : ""
+                onTextEdited: screen.form.proxyJump = text
+            }
+            VXText {
+                objectName: "proxyJumpNote"
+                visible: !!screen.form && screen.form.showAuthMethod && screen.form.proxyJump.trim().length > 0
+                Layout.fillWidth: true
+                text: qsTrId("addServer_proxyJumpNote")
+                textStyle: "bodySmall"
+                wrapMode: Text.Wrap
+                color: VXTheme.textSecondaryColor
+            }
+
+            // 10. The account banner when nobody is signed in.
             Rectangle {
                 objectName: "syncPromo"
                 visible: !!screen.form && !screen.form.signedIn

@@ -53,6 +53,8 @@ ServerEditorForm::ServerEditorForm(std::optional<ServerFormData> initial, bool s
         m_protocol = initial->protocol;
         m_auth = initial->authMethod;
         m_keyPath = initial->keyPath;
+        m_useAgent = initial->useAgent;
+        m_proxyJump = initial->proxyJump;
     }
     connect(&AppLocalizations::instance(), &AppLocalizations::languageChanged, this, [this] {
         Q_EMIT textsChanged();
@@ -106,6 +108,20 @@ void ServerEditorForm::setPassword(const QString &v)
     Q_EMIT fieldsChanged();
 }
 
+void ServerEditorForm::setUseAgent(bool v)
+{
+    if (v == m_useAgent) return;
+    m_useAgent = v;
+    Q_EMIT fieldsChanged();
+}
+
+void ServerEditorForm::setProxyJump(const QString &v)
+{
+    if (v == m_proxyJump) return;
+    m_proxyJump = v;
+    fieldEdited();
+}
+
 void ServerEditorForm::setKeyPath(const QString &v)
 {
     if (v == m_keyPath) return;
@@ -140,6 +156,8 @@ ServerFormData ServerEditorForm::data() const
     d.authMethod = m_auth;
     d.password = m_password;
     d.keyPath = m_keyPath.trimmed();
+    d.useAgent = m_useAgent;
+    d.proxyJump = m_proxyJump.trimmed();
     return d;
 }
 
@@ -150,8 +168,13 @@ bool ServerEditorForm::validate()
     m_hostError = errorText(serverform::hostError(m_host));
     m_portError = errorText(serverform::portError(m_port));
     m_usernameError = errorText(serverform::usernameError(m_username));
+    // Only SFTP goes through a bastion: other protocols ignore the field.
+    m_proxyJumpError =
+        m_protocol == FormProtocol::ftp || m_protocol == FormProtocol::ftps ? QString()
+                                                                             : errorText(serverform::proxyJumpError(m_proxyJump));
     Q_EMIT errorsChanged();
-    return m_nameError.isEmpty() && m_hostError.isEmpty() && m_portError.isEmpty() && m_usernameError.isEmpty();
+    return m_nameError.isEmpty() && m_hostError.isEmpty() && m_portError.isEmpty() && m_usernameError.isEmpty() &&
+           m_proxyJumpError.isEmpty();
 }
 
 void ServerEditorForm::setBusy(bool &flag, bool value)
@@ -297,6 +320,8 @@ void ServerEditorForm::applySshHost(int index)
     m_username = h.user;
     m_auth = h.identityFile.isEmpty() ? FormAuth::password : FormAuth::sshKey;
     m_keyPath = h.identityFile;
+    m_useAgent = h.useAgent;
+    m_proxyJump = h.proxyJump;
     m_sshImportNotice = h.ignored.isEmpty()
                             ? QString()
                             : l10n::text("addServer_importSshIgnored",

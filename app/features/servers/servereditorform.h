@@ -34,6 +34,10 @@ class ServerEditorForm : public QObject
     // The password, or the key pass phrase with the SSH key method. Never filled from storage.
     Q_PROPERTY(QString password READ password WRITE setPassword NOTIFY fieldsChanged)
     Q_PROPERTY(QString keyPath READ keyPath WRITE setKeyPath NOTIFY fieldsChanged)
+    // SFTP: offer the ssh-agent's keys first.
+    Q_PROPERTY(bool useAgent READ useAgent WRITE setUseAgent NOTIFY fieldsChanged)
+    // SFTP: the one bastion to go through, "[user@]host[:port]"; "" for none.
+    Q_PROPERTY(QString proxyJump READ proxyJump WRITE setProxyJump NOTIFY fieldsChanged)
     // The key file's own name, for the compact layout.
     Q_PROPERTY(QString keyLabel READ keyLabel NOTIFY fieldsChanged)
 
@@ -48,6 +52,7 @@ class ServerEditorForm : public QObject
     Q_PROPERTY(QString hostError READ hostError NOTIFY errorsChanged)
     Q_PROPERTY(QString portError READ portError NOTIFY errorsChanged)
     Q_PROPERTY(QString usernameError READ usernameError NOTIFY errorsChanged)
+    Q_PROPERTY(QString proxyJumpError READ proxyJumpError NOTIFY errorsChanged)
 
     Q_PROPERTY(bool testing READ testing NOTIFY busyChanged)
     Q_PROPERTY(bool saving READ saving NOTIFY busyChanged)
@@ -104,6 +109,10 @@ public:
     void setUsername(const QString &v);
     void setPassword(const QString &v);
     void setKeyPath(const QString &v);
+    bool useAgent() const { return m_useAgent; }
+    void setUseAgent(bool v);
+    QString proxyJump() const { return m_proxyJump; }
+    void setProxyJump(const QString &v);
 
     int protocol() const { return int(m_protocol); }
     int authMethod() const { return int(m_auth); }
@@ -113,6 +122,7 @@ public:
     QString hostError() const { return m_hostError; }
     QString portError() const { return m_portError; }
     QString usernameError() const { return m_usernameError; }
+    QString proxyJumpError() const { return m_proxyJumpError; }
 
     bool testing() const { return m_testing; }
     bool saving() const { return m_saving; }
@@ -185,7 +195,9 @@ private:
     FormProtocol m_protocol = FormProtocol::sftp;
     FormAuth m_auth = FormAuth::password;
     bool m_validated = false;
-    QString m_nameError, m_hostError, m_portError, m_usernameError;
+    bool m_useAgent = false;
+    QString m_proxyJump;
+    QString m_nameError, m_hostError, m_portError, m_usernameError, m_proxyJumpError;
     bool m_testing = false, m_saving = false, m_detecting = false, m_picking = false;
     Outcome m_outcome = Outcome::none;
     std::optional<QString> m_testMessage;

@@ -1,5 +1,7 @@
 #include "serverform.h"
 
+#include "core/servers/jumphost.h"
+
 #include <QRegularExpression>
 
 namespace serverform {
@@ -82,6 +84,12 @@ std::optional<const char *> usernameError(const QString &text)
     return std::nullopt;
 }
 
+std::optional<const char *> proxyJumpError(const QString &text)
+{
+    if (text.trimmed().isEmpty() || JumpHost::parse(text)) return std::nullopt;
+    return "validation_proxyJumpInvalid";
+}
+
 std::optional<QString> profileKeyPath(const ServerFormData &form)
 {
     const QString path = form.keyPath.trimmed();
@@ -114,6 +122,14 @@ QString keyLabel(const QString &keyPath)
 namespace {
 // The port as the profile holds it, whatever whole-number type that is.
 auto profilePort(int port) { return static_cast<decltype(ServerModel::port)>(port); }
+// The agent and the bastion belong to SFTP; other protocols drop them.
+void applySshChoices(ServerModel &profile, const ServerFormData &form)
+{
+    const bool sftp = profile.protocol == Protocol::sftp;
+    profile.useAgent = sftp && form.useAgent;
+    const QString jump = form.proxyJump.trimmed();
+    profile.proxyJump = sftp && !jump.isEmpty() ? std::optional<QString>(jump) : std::nullopt;
+}
 } // namespace
 
 ServerModel newProfile(const ServerFormData &form, std::optional<QString> name)
@@ -121,6 +137,7 @@ ServerModel newProfile(const ServerFormData &form, std::optional<QString> name)
     ServerModel profile = ServerModel::create(name.value_or(form.name), form.host, profilePort(form.port),
                                               form.username, toProfile(form.protocol), toProfile(form.authMethod));
     profile.privateKeyPath = profileKeyPath(form);
+    applySshChoices(profile, form);
     return profile;
 }
 
@@ -133,6 +150,7 @@ ServerModel editedProfile(ServerModel stored, const ServerFormData &form)
     stored.username = form.username;
     stored.authMethod = toProfile(form.authMethod);
     stored.privateKeyPath = profileKeyPath(form);
+    applySshChoices(stored, form);
     stored.updatedAt = IsoDateTime::now();
     return stored;
 }
@@ -147,6 +165,8 @@ ServerFormData formOf(const ServerModel &profile)
     form.username = profile.username;
     form.authMethod = fromProfile(profile.authMethod);
     form.keyPath = profile.privateKeyPath.value_or(QString());
+    form.useAgent = profile.useAgent;
+    form.proxyJump = profile.proxyJump.value_or(QString());
     return form;
 }
 

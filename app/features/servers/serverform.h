@@ -22,6 +22,8 @@ struct ServerFormData
     FormAuth authMethod = FormAuth::password;
     QString password; // as typed; the key pass phrase with sshKey
     QString keyPath;  // trimmed
+    bool useAgent = false; // SFTP: the ssh-agent's keys first
+    QString proxyJump;     // SFTP: one bastion, "[user@]host[:port]"; "" none (trimmed)
 
     bool operator==(const ServerFormData &) const = default;
 };
@@ -46,6 +48,8 @@ std::optional<const char *> hostError(const QString &text);
 // Digits only, a whole number from 1 to 65535.
 std::optional<const char *> portError(const QString &text);
 std::optional<const char *> usernameError(const QString &text);
+// Empty, or one hop as OpenSSH's ProxyJump writes it.
+std::optional<const char *> proxyJumpError(const QString &text);
 
 // The profile's key path: only with the SSH key method and a non-blank path.
 std::optional<QString> profileKeyPath(const ServerFormData &form);

@@ -1,5 +1,7 @@
 #include "sshconfigreader.h"
 
+#include "core/servers/jumphost.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -14,10 +16,9 @@ constexpr qint64 maxFileSize = 1024 * 1024;
 const QStringList &unsupportedKeywords()
 {
     static const QStringList names{
-        QStringLiteral("ProxyJump"),           QStringLiteral("ProxyCommand"),   QStringLiteral("LocalForward"),
-        QStringLiteral("RemoteForward"),       QStringLiteral("DynamicForward"), QStringLiteral("CertificateFile"),
-        QStringLiteral("PKCS11Provider"),      QStringLiteral("HostKeyAlias"),   QStringLiteral("IdentityAgent"),
-        QStringLiteral("SecurityKeyProvider"),
+        QStringLiteral("ProxyCommand"),   QStringLiteral("LocalForward"),        QStringLiteral("RemoteForward"),
+        QStringLiteral("DynamicForward"), QStringLiteral("CertificateFile"),     QStringLiteral("PKCS11Provider"),
+        QStringLiteral("HostKeyAlias"),   QStringLiteral("SecurityKeyProvider"),
     };
     return names;
 }
@@ -283,7 +284,7 @@ SshConfigResult SshConfigReader::read() const
     for (const QString &alias : parsed.aliases) {
         SshConfigHost host;
         host.alias = alias;
-        std::optional<QString> hostName, user, identity;
+        std::optional<QString> hostName, user, identity, proxyJump, identityAgent, identitiesOnly;
         for (const Setting &s : parsed.settings) {
             if (!blockMatches(parsed.blocks, s.block, alias)) continue;
             if (s.keyword == QLatin1String("hostname") && !hostName) {
@@ -294,6 +295,12 @@ SshConfigResult SshConfigReader::read() const
                 user = s.args.first();
             } else if (s.keyword == QLatin1String("identityfile") && !identity) {
                 identity = s.args.first();
+            } else if (s.keyword == QLatin1String("proxyjump") && !proxyJump) {
+                proxyJump = s.args.first();
+            } else if (s.keyword == QLatin1String("identityagent") && !identityAgent) {
+                identityAgent = s.args.first();
+            } else if (s.keyword == QLatin1String("identitiesonly") && !identitiesOnly) {
+                identitiesOnly = s.args.first();
             } else if (const auto name = unsupportedName(s.keyword); name && !host.ignored.contains(*name)) {
                 host.ignored << *name;
             }
@@ -314,6 +321,21 @@ SshConfigResult SshConfigReader::read() const
             if (QDir::isRelativePath(path)) path = m_homePath + QLatin1Char('/') + path;
             host.identityFile = QDir::cleanPath(path);
         }
+        // One bastion a profile can hold; a chain of them it cannot.
+        if (proxyJump && proxyJump->compare(QLatin1String("none"), Qt::CaseInsensitive) != 0) {
+            if (JumpHost::parse(*proxyJump))
+                host.proxyJump = proxyJump->trimmed();
+            else
+                host.ignored << QStringLiteral("ProxyJump");
+        }
+        // ssh offers the agent's keys unless told otherwise; another agent
+        // socket than SSH_AUTH_SOCK's is not something a profile can name.
+        const bool onlyFile = !host.identityFile.isEmpty() && identitiesOnly &&
+                              identitiesOnly->compare(QLatin1String("yes"), Qt::CaseInsensitive) == 0;
+        if (!identityAgent || identityAgent->compare(QLatin1String("SSH_AUTH_SOCK"), Qt::CaseInsensitive) == 0)
+            host.useAgent = !onlyFile;
+        else if (identityAgent->compare(QLatin1String("none"), Qt::CaseInsensitive) != 0)
+            host.ignored << QStringLiteral("IdentityAgent");
         result.hosts << host;
     }
     return result;

@@ -11,13 +11,15 @@
 //  - for each setting the first value that applies wins, so a "Host *" block
 //    early in the file overrides later specific blocks, as in ssh;
 //  - HostName (with %h), Port, User, IdentityFile (first one; "~", %d, %u,
-//    %h, %r expanded);
+//    %h, %r expanded), ProxyJump (one hop; a chain is listed as left out),
+//    the agent (used unless IdentityAgent is none, or IdentitiesOnly names
+//    the key file alone; another agent socket is listed as left out);
 //  - Include with globs, relative paths taken from the folder of the config
 //    (~/.ssh), nested up to 16 levels, conditional on the Host block it sits in.
 // Host patterns with wildcards or negation are never offered as entries.
 // Match blocks cannot be evaluated here: their settings are skipped. Unknown
 // keywords are ignored; keywords that change how ssh reaches the host but that
-// a profile cannot hold (ProxyJump, forwards ...) are listed per entry so the
+// a profile cannot hold (ProxyCommand, forwards ...) are listed per entry so the
 // screen can say they were left out.
 #include <QList>
 #include <QString>
@@ -31,6 +33,8 @@ struct SshConfigHost
     std::optional<int> port;
     QString user;         // "" when none applies
     QString identityFile; // expanded; "" when none applies
+    bool useAgent = false;
+    QString proxyJump;    // one hop as written; "" when none applies
     QStringList ignored;  // keywords that apply but a profile cannot hold, first seen first
 
     bool operator==(const SshConfigHost &) const = default;

@@ -11,6 +11,7 @@
 #include "core/trust/trustpromptpresenter.h"
 #include "engine/transferengine.h"
 #include "localtarget.h"
+#include "transferattempthelpers.h"
 #include "transferqueueservice.h"
 
 #include <QCoroFuture>
@@ -20,39 +21,7 @@
 #include <QTimer>
 #include <cmath>
 
-namespace {
-
-qint64 nowMs() { return QDateTime::currentMSecsSinceEpoch(); }
-
-QString errorText(const std::exception_ptr &error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const ApiError &e) {
-        return e.text();
-    } catch (const std::exception &e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return QStringLiteral("unknown error");
-    }
-}
-
-// Average speed of bytes moved since start: 0 under one millisecond.
-qint64 averageSpeed(std::uint64_t bytesNow, std::uint64_t resumeAt, qint64 startMs)
-{
-    const std::uint64_t moved = bytesNow > resumeAt ? bytesNow - resumeAt : 0;
-    const qint64 elapsed = nowMs() - startMs;
-    if (elapsed < 1) return 0;
-    return qint64(std::llround(double(moved) / double(elapsed) * 1000.0));
-}
-
-// The transfer has run before: only then may it resume.
-bool hasRunBefore(const TransferModel &r)
-{
-    return r.startedAt.has_value() || r.isResume || r.retryCount > 0 || r.transferredBytes > 0;
-}
-
-} // namespace
+using namespace transferattempt;
 
 QCoro::Task<void> TransferQueueService::_startTransfer(TransferModel record)
 {
@@ -190,8 +159,11 @@ QCoro::Task<void> TransferQueueService::_startTransfer(TransferModel record)
         _handleTransferError(id, message, true);
         co_return;
     }
-    if (!m_trustAsked.contains(id)) {
-        m_trustAsked.insert(id);
+    // Once per identity: through a bastion the server's own comes after the bastion's.
+    const std::optional<TrustChallenge> challenge = TrustChallenge::tryParse(failure);
+    const QString identity = challenge->host + QLatin1Char(':') + QString::number(challenge->port);
+    if (!m_trustAsked.value(id).contains(identity)) {
+        m_trustAsked[id].insert(identity);
         const bool accepted = co_await _askTrust(id, failure);
         if (!self || _isStale(id, attempt)) co_return;
         if (accepted) {

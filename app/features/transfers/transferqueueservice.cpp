@@ -263,6 +263,8 @@ void TransferQueueService::dispose()
 void TransferQueueService::_emit(const TransferModel &record)
 {
     if (isFinished(record.status)) {
+        m_batchOf.remove(record.id);
+        m_unbatched.remove(record.id);
         m_history.removeIf([&](const TransferModel &r) { return r.id == record.id; });
         m_history.prepend(record);
         if (m_history.size() > historyLimit) m_history.resize(historyLimit);
@@ -278,15 +280,19 @@ void TransferQueueService::_emit(const TransferModel &record)
 
 void TransferQueueService::_processQueue()
 {
-    if (m_disposed || m_queue.empty() || m_active.size() >= m_maxConcurrent) return;
+    if (m_disposed || m_queue.empty() || _runningSlots() >= m_maxConcurrent) return;
     std::stable_sort(m_queue.begin(), m_queue.end(),
                      [](const TransferModel &a, const TransferModel &b) { return int(a.priority) > int(b.priority); });
-    while (!m_disposed && m_active.size() < m_maxConcurrent && !m_queue.empty()) {
+    while (!m_disposed && _runningSlots() < m_maxConcurrent && !m_queue.empty()) {
         TransferModel next = m_queue.front();
         m_queue.pop_front();
-        // Runs up to its first wait at once: the attempt is in _active before
-        // the loop looks at the count again.
-        _startTransfer(next);
+        // Each runs up to its first wait at once: the attempt is in _active
+        // before the loop looks at the count again.
+        QList<TransferModel> batch = _takeBatchWith(next);
+        if (batch.size() > 1)
+            _startBatch(std::move(batch));
+        else
+            _startTransfer(next);
     }
 }
 

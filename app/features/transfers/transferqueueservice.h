@@ -144,6 +144,12 @@ private:
     void _emit(const TransferModel &record);
     void _processQueue();
     QCoro::Task<void> _startTransfer(TransferModel record);
+    // Many small files in one engine call (transferbatch.cpp).
+    bool _batchable(const TransferModel &record) const;
+    QList<TransferModel> _takeBatchWith(const TransferModel &first);
+    QCoro::Task<void> _startBatch(QList<TransferModel> records);
+    // Attempts under way: a many-files call counts once.
+    int _runningSlots() const;
     QCoro::Task<std::uint64_t> _uploadResumeOffset(TransferModel record, ConnectionParams conn);
     std::uint64_t _downloadResumeOffset(const TransferModel &record) const;
     TransferModel _withPartialProgress(TransferModel record) const;
@@ -179,8 +185,11 @@ private:
     QHash<QString, PendingOperation> m_attemptResults;
     QHash<QString, ConnectionParams> m_credentialsCache;
     QHash<QString, QPointer<QObject>> m_contexts; // screens that asked, for a trust prompt
-    QSet<QString> m_trustAsked;                   // transfers that had their one prompt
+    QHash<QString, QSet<QString>> m_trustAsked;   // per transfer: the identities (host:port) it asked about
     QSet<QString> m_restored;                     // interrupted by the end of an earlier run
+    QHash<QString, int> m_batchOf;                // active transfers inside a many-files call -> the call
+    QSet<QString> m_unbatched;                    // left over by such a call: they run on their own
+    int m_batchSerial = 0;
     QHash<QString, QTimer *> m_polls;
     QTimer *m_persistTimer = nullptr;
     qint64 m_persistFirstRequestMs = -1; // the oldest change not written yet

@@ -58,6 +58,17 @@ VXDialog {
         spacing: 16
 
         Text {
+            objectName: "bastionRole"
+            visible: text.length > 0
+            Layout.fillWidth: true
+            text: dialog.controller.hostRole
+            wrapMode: Text.Wrap
+            textFormat: Text.PlainText
+            font: VXTypography.titleMedium
+            color: VXTheme.textPrimaryColor
+        }
+
+        Text {
             objectName: "trustBody"
             Layout.fillWidth: true
             text: dialog.controller.body

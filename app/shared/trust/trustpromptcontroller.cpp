@@ -59,6 +59,12 @@ QString TrustPromptController::body() const
     return l10n::text("trust_unknownHostBody", args);
 }
 
+QString TrustPromptController::hostRole() const
+{
+    if (!m_challenge.bastion) return QString();
+    return l10n::text("trust_bastionRole", {{QStringLiteral("host"), hostPort()}});
+}
+
 QString TrustPromptController::fingerprintTitle() const
 {
     return isChange() ? qtTrId("trust_presentedFingerprint") : qtTrId("trust_fingerprint");

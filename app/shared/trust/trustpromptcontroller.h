@@ -33,6 +33,10 @@ class TrustPromptController : public QObject
     Q_PROPERTY(QString subject READ subject CONSTANT)
     Q_PROPERTY(QString issuer READ issuer CONSTANT)
     Q_PROPERTY(QString reason READ reason CONSTANT)
+    // The identity is the jump host's the connection goes through.
+    Q_PROPERTY(bool isBastion READ isBastion CONSTANT)
+    // Says which host of a connection through a bastion is asked about; "" otherwise.
+    Q_PROPERTY(QString hostRole READ hostRole NOTIFY textsChanged)
     // The acceptance is being recorded: both buttons are disabled.
     Q_PROPERTY(bool busy READ busy NOTIFY busyChanged)
     // Why recording the acceptance failed; "" otherwise.
@@ -66,6 +70,8 @@ public:
     QString subject() const { return m_challenge.subject.value_or(QString()); }
     QString issuer() const { return m_challenge.issuer.value_or(QString()); }
     QString reason() const { return m_challenge.reason.value_or(QString()); }
+    bool isBastion() const { return m_challenge.bastion; }
+    QString hostRole() const;
     bool busy() const { return m_busy; }
     QString failureText() const { return m_failureText; }
     bool isAnswered() const { return m_answer.has_value(); }

@@ -164,6 +164,51 @@ TEST_P(TransfersIntegration, DownloadAndUploadLandWhole)
     EXPECT_EQ(finished(*down.id)->transferredBytes, qint64(data.size()));
 }
 
+TEST_P(TransfersIntegration, SmallFilesGoTogetherAndEachLandsWholeOrFailsAlone)
+{
+    queue = makeQueue();
+    queue->setMaxConcurrent(1);
+    // A larger file first holds the one slot while the small ones gather.
+    const std::string bigData = randomBytes(2 << 20, 9);
+    const std::string bigRemote = scratch->writeFile("first.bin", bigData);
+    ASSERT_TRUE(queue->enqueueDownload(QStringLiteral("srv"), QString::fromStdString(bigRemote), local.path(),
+                                       qint64(bigData.size()))
+                    .ok());
+    QStringList downIds, upIds;
+    std::vector<std::string> downData, upData;
+    for (int i = 0; i < 12; ++i) {
+        downData.push_back(randomBytes(size_t(i * 1000), 100 + i)); // 0 bytes included
+        const std::string remote = scratch->writeFile("d" + std::to_string(i), downData.back());
+        downIds << *queue->enqueueDownload(QStringLiteral("srv"), QString::fromStdString(remote), local.path(),
+                                           qint64(downData.back().size()))
+                       .id;
+    }
+    // One that the server does not have fails on its own.
+    const EnqueueOutcome missing = queue->enqueueDownload(
+        QStringLiteral("srv"), QString::fromStdString(*scratch / "missing"), local.path(), 10);
+    QDir().mkpath(local.filePath(QStringLiteral("up")));
+    for (int i = 0; i < 12; ++i) {
+        upData.push_back(randomBytes(size_t(i * 700 + 1), 200 + i));
+        const QString source = local.filePath(QStringLiteral("up/u%1").arg(i));
+        std::ofstream(source.toStdString(), std::ios::binary) << upData.back();
+        upIds << *queue->enqueueUpload(QStringLiteral("srv"), source, QString::fromStdString(scratch->path())).id;
+    }
+
+    for (int i = 0; i < 12; ++i) {
+        EXPECT_EQ(waitFinished(downIds[i]).status, TransferStatus::completed) << i;
+        EXPECT_EQ(sha256Of(local.filePath(QStringLiteral("d%1").arg(i))), sha256Of(downData[size_t(i)])) << i;
+        EXPECT_EQ(waitFinished(upIds[i]).status, TransferStatus::completed) << i;
+        EXPECT_EQ(sha256Of(QString::fromStdString(*scratch / ("u" + std::to_string(i)))), sha256Of(upData[size_t(i)]))
+            << i;
+    }
+    const TransferModel failed = waitFinished(*missing.id);
+    EXPECT_EQ(failed.status, TransferStatus::failed);
+    EXPECT_EQ(failed.retryCount, 3);
+    EXPECT_FALSE(QFile::exists(local.filePath(QStringLiteral("missing"))));
+    EXPECT_TRUE(logged(LogLevel::info, QStringLiteral("Starting 13 downloads in one call")));
+    EXPECT_TRUE(logged(LogLevel::info, QStringLiteral("Starting 12 uploads in one call")));
+}
+
 TEST_P(TransfersIntegration, PauseAndResumeMidFile)
 {
     queue = makeQueue();

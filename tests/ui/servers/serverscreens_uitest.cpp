@@ -175,11 +175,24 @@ protected:
         ASSERT_TRUE(i) << name.toStdString();
         click(i);
     }
+    // Scrolls the editor's form until the item is in view (a short window hides its end).
+    void reveal(QQuickItem *target)
+    {
+        QQuickItem *flick = item(QStringLiteral("formFlick"));
+        if (!flick || !target) return;
+        const qreal y = target->mapToItem(flick, QPointF(0, 0)).y();
+        if (y >= 0 && y + target->height() <= flick->height()) return;
+        const qreal contentY = QQmlProperty::read(flick, QStringLiteral("contentY")).toReal();
+        const qreal most = QQmlProperty::read(flick, QStringLiteral("contentHeight")).toReal() - flick->height();
+        QQmlProperty::write(flick, QStringLiteral("contentY"), std::clamp(contentY + y - 40, 0.0, std::max(0.0, most)));
+        testing_support::spin(std::chrono::milliseconds(100));
+    }
     // Replaces the text of a kit text field by typing.
     void type(const QString &field, const QString &value)
     {
         QQuickItem *f = item(field);
         ASSERT_TRUE(f) << field.toStdString();
+        reveal(f);
         auto *input = qvariant_cast<QQuickItem *>(QQmlProperty::read(f, QStringLiteral("field")));
         ASSERT_TRUE(input) << field.toStdString();
         click(input);
@@ -290,6 +303,16 @@ TEST_F(ServerScreensTest, AddTestTrustSaveEditAndDeleteSftpAndFtpsServers)
 
     // --- SFTP: test, the host key prompt, accept, save.
     fillForm(QStringLiteral("Peer SSH"), QStringLiteral("sftp"), ssh.port());
+    // SFTP offers the agent and a jump host; a jump host that does not read says so.
+    ASSERT_TRUE(item(QStringLiteral("useAgentSwitch")));
+    type(QStringLiteral("proxyJumpField"), QStringLiteral("a,b"));
+    click(QStringLiteral("saveButton"));
+    EXPECT_TRUE(waitUntil([&] {
+        QQuickItem *f = item(QStringLiteral("proxyJumpField"));
+        return f && QQmlProperty::read(f, QStringLiteral("errorText")).toString() == "Enter one host as user@host:port";
+    }));
+    EXPECT_EQ(router->location(), QStringLiteral("/servers/add"));
+    type(QStringLiteral("proxyJumpField"), QString());
     bothThemes(QStringLiteral("server_editor_add"));
     const size_t attemptsBefore = sshPasswordAttempts(ssh);
     click(QStringLiteral("testConnectionButton"));
@@ -334,6 +357,8 @@ TEST_F(ServerScreensTest, AddTestTrustSaveEditAndDeleteSftpAndFtpsServers)
     click(QStringLiteral("protocol_ftps"));
     EXPECT_EQ(text(QStringLiteral("portField")), "21");
     EXPECT_FALSE(item(QStringLiteral("authSshKey"))); // the method is offered for SFTP only
+    EXPECT_FALSE(item(QStringLiteral("proxyJumpField")));
+    EXPECT_FALSE(item(QStringLiteral("useAgentSwitch")));
     fillForm(QStringLiteral("Peer FTPS"), QStringLiteral("ftps"), ftps.port());
     click(QStringLiteral("testConnectionButton"));
     ASSERT_TRUE(waitUntil([&] { return item(QStringLiteral("acceptButton")) != nullptr; }, std::chrono::seconds(30)));

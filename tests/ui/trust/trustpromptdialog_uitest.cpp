@@ -57,6 +57,8 @@ const char *unknownKey =
     R"({"host":"files.example.org","port":22,"fingerprint":"SHA256:nThbg6kXUpJWGl7E1IGOCspRomTxdCARLviKw6E5SY8","keyType":"ssh-ed25519"})";
 const char *changedKey =
     R"({"host":"files.example.org","port":22,"fingerprint":"SHA256:Zq4mNQ8cVGw3tXb5Yp1rLk0aHsDf7Je2uIo9PyTvRcE","expected":"SHA256:nThbg6kXUpJWGl7E1IGOCspRomTxdCARLviKw6E5SY8","keyType":"ssh-ed25519"})";
+const char *bastionKey =
+    R"({"host":"jump.example.org","port":2200,"fingerprint":"SHA256:Zq4mNQ8cVGw3tXb5Yp1rLk0aHsDf7Je2uIo9PyTvRcE","keyType":"ssh-ed25519","bastion":true})";
 const char *selfSigned =
     R"({"host":"ftp.example.org","port":21,"fingerprint":"SHA256:7F:3A:91","subject":"CN=ftp.example.org","issuer":"CN=ftp.example.org","reason":"self-signed certificate"})";
 
@@ -187,11 +189,26 @@ TEST_F(TrustPromptDialogTest, EachKindShowsItsTitleBodyBlocksNoteAndButtons)
         EXPECT_EQ(item("subjectRow") != nullptr, certificate) << c.code;
         EXPECT_EQ(item("issuerRow") != nullptr, certificate) << c.code;
         EXPECT_EQ(item("reasonRow") != nullptr, certificate) << c.code;
+        EXPECT_FALSE(item("bastionRole")) << c.code; // a server's own identity
         click("declineButton");
         EXPECT_FALSE(testing_support::await(std::move(task))) << c.code;
         EXPECT_TRUE(waitUntil([&] { return !item("acceptButton"); }));
     }
     EXPECT_TRUE(engine->trusted().isEmpty());
+}
+
+TEST_F(TrustPromptDialogTest, AJumpHostsIdentitySaysItIsTheJumpHost)
+{
+    auto task = open(challenge("HOST_KEY_UNKNOWN", bastionKey));
+    EXPECT_TRUE(showsText("Unknown server identity"));
+    EXPECT_EQ(text("bastionRole"), "Jump host jump.example.org:2200: your connection to the server goes through it.");
+    EXPECT_TRUE(text("trustBody").startsWith("Varnex has not verified jump.example.org:2200"));
+    testing_support::spin(std::chrono::milliseconds(200));
+    window->grabWindow().save(QDir(testing_support::artifactDir()).filePath("trust_prompt_bastion_light.png"));
+    click("acceptButton");
+    EXPECT_TRUE(testing_support::await(std::move(task)));
+    EXPECT_EQ(engine->trustedFingerprint("ssh", "jump.example.org", 2200),
+              QString("SHA256:Zq4mNQ8cVGw3tXb5Yp1rLk0aHsDf7Je2uIo9PyTvRcE"));
 }
 
 TEST_F(TrustPromptDialogTest, AcceptingRecordsTheIdentityBeforeAnswering)

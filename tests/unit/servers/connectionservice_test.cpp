@@ -388,3 +388,32 @@ TEST_F(ConnectionServiceTest, PortZeroFailsBeforeTheEngineIsAsked)
     EXPECT_TRUE(testing_support::await(service->testConnection(highest, "pw")).success);
     EXPECT_EQ(engine->calls.first().conn.port, 65535);
 }
+
+TEST(ServerSessionParams, TheBastionGetsTheAgentAndTheKeyButNeverTheServersPassword)
+{
+    ServerModel s = ServerModel::create("Prod", "files.example.org", 22, "ann", Protocol::sftp, AuthMethod::privateKey);
+    s.privateKeyPath = "/keys/id_ed25519";
+    s.useAgent = true;
+    s.proxyJump = "[2001:db8::7]:2200";
+    ServerSecrets secrets;
+    secrets.password = QStringLiteral("server-only");
+    secrets.keyPassphrase = QStringLiteral("phrase");
+    const ConnectionParams p = ServerSession::connectionParams(s, secrets);
+    EXPECT_TRUE(p.useAgent);
+    ASSERT_TRUE(p.jump);
+    EXPECT_EQ(p.jump->host, "2001:db8::7");
+    EXPECT_EQ(p.jump->port, 2200);
+    EXPECT_EQ(p.jump->username, "ann"); // the hop names no user: the server's
+    EXPECT_EQ(p.jump->password, "");
+    EXPECT_EQ(p.jump->keyPath, QString("/keys/id_ed25519"));
+    EXPECT_EQ(p.jump->keyPassphrase, QString("phrase"));
+    EXPECT_TRUE(p.jump->useAgent);
+    EXPECT_EQ(p.password, "server-only");
+
+    s.proxyJump = "ops@a,b";
+    EXPECT_THROW(ServerSession::connectionParams(s, secrets), std::invalid_argument);
+    s.protocol = Protocol::ftp; // other protocols carry neither
+    const ConnectionParams ftp = ServerSession::connectionParams(s, secrets);
+    EXPECT_FALSE(ftp.useAgent);
+    EXPECT_FALSE(ftp.jump);
+}

@@ -203,6 +203,34 @@ TEST_F(ServerEditorFormTest, AnOpenSshEntryFillsANewSftpServer)
     EXPECT_EQ(f->username(), "deploy");
     EXPECT_EQ(f->authMethod(), int(FormAuth::sshKey));
     EXPECT_EQ(f->keyPath(), home.path() + "/keys/deploy");
-    EXPECT_EQ(f->sshImportNotice(), "Not supported yet and left out: ProxyJump");
+    EXPECT_TRUE(f->useAgent());
+    EXPECT_EQ(f->proxyJump(), "bastion");
+    EXPECT_EQ(f->sshImportNotice(), "");
     EXPECT_EQ(f->sshImportMessage(), "");
+}
+
+TEST_F(ServerEditorFormTest, AJumpHostThatDoesNotReadBlocksSaveOverSftpOnly)
+{
+    auto f = makeForm();
+    fill(*f);
+    f->selectProtocol(int(FormProtocol::sftp));
+    f->setProxyJump(QStringLiteral("j1,j2"));
+    f->save();
+    EXPECT_TRUE(saved.empty());
+    EXPECT_EQ(f->proxyJumpError(), "Enter one host as user@host:port");
+    f->setProxyJump(QStringLiteral(" ops@jump:2200 "));
+    EXPECT_EQ(f->proxyJumpError(), "");
+    f->setUseAgent(true);
+    f->save();
+    ASSERT_EQ(saved.size(), 1u);
+    EXPECT_EQ(saved[0].proxyJump, "ops@jump:2200");
+    EXPECT_TRUE(saved[0].useAgent);
+
+    // Over FTP the field is not shown and not checked.
+    auto ftp = makeForm();
+    fill(*ftp);
+    ftp->selectProtocol(int(FormProtocol::ftp));
+    ftp->setProxyJump(QStringLiteral("j1,j2"));
+    EXPECT_TRUE(ftp->validate());
+    EXPECT_FALSE(ftp->showAuthMethod());
 }

@@ -141,3 +141,32 @@ TEST(ServerForm, ProfilesFromTheForm)
     EXPECT_TRUE(back.password.isEmpty());
     EXPECT_EQ(editedProfile(interactive, back).authMethod, AuthMethod::privateKey);
 }
+
+TEST(ServerForm, TheAgentAndTheBastionBelongToSftp)
+{
+    EXPECT_FALSE(proxyJumpError(QString()));
+    EXPECT_FALSE(proxyJumpError(QStringLiteral(" ops@bastion:2200 ")));
+    EXPECT_STREQ(proxyJumpError(QStringLiteral("a,b")).value_or(""), "validation_proxyJumpInvalid");
+
+    ServerFormData form;
+    form.name = QStringLiteral("Prod");
+    form.host = QStringLiteral("files.example.org");
+    form.username = QStringLiteral("ann");
+    form.protocol = FormProtocol::sftp;
+    form.useAgent = true;
+    form.proxyJump = QStringLiteral("  ops@bastion:2200 ");
+    const ServerModel created = newProfile(form);
+    EXPECT_TRUE(created.useAgent);
+    EXPECT_EQ(created.proxyJump, QStringLiteral("ops@bastion:2200"));
+    const ServerFormData back = formOf(created);
+    EXPECT_TRUE(back.useAgent);
+    EXPECT_EQ(back.proxyJump, "ops@bastion:2200");
+
+    form.protocol = FormProtocol::ftps; // FTP never goes through either
+    const ServerModel ftps = editedProfile(created, form);
+    EXPECT_FALSE(ftps.useAgent);
+    EXPECT_FALSE(ftps.proxyJump);
+    form.protocol = FormProtocol::sftp;
+    form.proxyJump = QStringLiteral("   ");
+    EXPECT_FALSE(editedProfile(created, form).proxyJump);
+}

@@ -55,6 +55,8 @@ TEST(ServerModel, EveryFieldSurvivesARoundTrip)
     s.autoReconnect = false;
     s.localSyncFolder = "/tmp/a";
     s.remoteSyncFolder = "/srv/b";
+    s.useAgent = true;
+    s.proxyJump = "ops@bastion.example.org:2200";
     const ServerModel back = ServerModel::fromJson(QJsonDocument::fromJson(s.toJson()).object());
     EXPECT_EQ(back, s);
 }
@@ -182,4 +184,30 @@ TEST(IsoDateTime, TimesBeforeTheEpochKeepTheirFraction)
     const IsoDateTime t = IsoDateTime::fromMicroseconds(-1, true);
     EXPECT_EQ(t.toIsoString(), "1969-12-31T23:59:59.999999Z");
     EXPECT_EQ(*IsoDateTime::parse(t.toIsoString()), t);
+}
+
+TEST(ServerModel, TheAgentAndTheBastionAreWrittenOnlyWhenUsed)
+{
+    ServerModel s = ServerModel::fromJson(object(minimal));
+    const QByteArray plain = s.toJson();
+    EXPECT_FALSE(plain.contains("useAgent"));
+    EXPECT_FALSE(plain.contains("proxyJump"));
+
+    s.useAgent = true;
+    s.proxyJump = "ops@[2001:db8::7]:2200";
+    const QByteArray used = s.toJson();
+    EXPECT_TRUE(used.startsWith(plain.chopped(1)));
+    EXPECT_TRUE(used.endsWith(R"(,"useAgent":true,"proxyJump":"ops@[2001:db8::7]:2200"})")) << used.toStdString();
+    EXPECT_EQ(ServerModel::fromJson(QJsonDocument::fromJson(used).object()), s);
+
+    // What another writer may have left: false, null or an empty jump host read as unused.
+    QJsonObject o = object(minimal);
+    o.insert("useAgent", false);
+    o.insert("proxyJump", "");
+    const ServerModel unused = ServerModel::fromJson(o);
+    EXPECT_FALSE(unused.useAgent);
+    EXPECT_FALSE(unused.proxyJump);
+    EXPECT_EQ(unused.toJson(), plain);
+    o.insert("useAgent", "yes");
+    EXPECT_THROW(ServerModel::fromJson(o), ServerFormatError);
 }

@@ -21,6 +21,8 @@ struct Expected
     const char *user;
     const char *identity; // below home; "" for none
     QStringList ignored;
+    bool agent = true;    // ssh offers the agent's keys unless told otherwise
+    const char *jump = "";
 };
 
 class SshConfigFixture
@@ -59,6 +61,8 @@ void expectHosts(const SshConfigFixture &fx, const SshConfigResult &result, cons
             *e.identity ? fx.home.path() + QLatin1Char('/') + QLatin1String(e.identity) : QString();
         EXPECT_EQ(h.identityFile, identity) << name << " " << e.alias;
         EXPECT_EQ(h.ignored, e.ignored) << name << " " << e.alias;
+        EXPECT_EQ(h.useAgent, e.agent) << name << " " << e.alias;
+        EXPECT_EQ(h.proxyJump, QLatin1String(e.jump)) << name << " " << e.alias;
     }
 }
 
@@ -93,7 +97,9 @@ TEST(SshConfigReader, ReadsHostEntriesAsSshWould)
            2022,
            "ops",
            ".ssh/id_ops_app.internal.example.net",
-           {QStringLiteral("ProxyJump")}},
+           {},
+           true,
+           "bastion"},
           {"legacy", "old.example.org", 0, "fallback", ".ssh/id_fallback_old.example.org", {}}}},
         {"settings before the first Host apply to all",
          {{".ssh/config", "Port 2000\nUser everyone\nHost one\n  Port 3000\n  User one\n"}},
@@ -115,6 +121,19 @@ TEST(SshConfigReader, ReadsHostEntriesAsSshWould)
          {{".ssh/config", "hOsT quoted\r\n\tHOSTNAME=quoted.example.org\r\n  User \"ann smith\"\r\n"
                           "  Port 2022 # the admin port\r\n  Frobnicate yes\r\n  IdentityFile none\r\n"}},
          {{"quoted", "quoted.example.org", 2022, "ann smith", "", {}}}},
+        {"one bastion and the agent",
+         {{".ssh/config", "Host hop\n  ProxyJump ops@jump.example.org:2200\n"
+                          "Host chain\n  ProxyJump j1,j2\n"
+                          "Host direct\n  ProxyJump none\n  IdentityAgent none\n"
+                          "Host only\n  IdentityFile ~/.ssh/k\n  IdentitiesOnly yes\n"
+                          "Host other\n  IdentityAgent ~/.other-agent.sock\n"
+                          "Host env\n  IdentityAgent SSH_AUTH_SOCK\n"}},
+         {{"hop", "hop", 0, "", "", {}, true, "ops@jump.example.org:2200"},
+          {"chain", "chain", 0, "", "", {QStringLiteral("ProxyJump")}},
+          {"direct", "direct", 0, "", "", {}, false},
+          {"only", "only", 0, "", ".ssh/k", {}, false},
+          {"other", "other", 0, "", "", {QStringLiteral("IdentityAgent")}, false},
+          {"env", "env", 0, "", "", {}, true}}},
         {"Match blocks are skipped",
          {{".ssh/config", "Match host x\n  User matched\nHost x\n  HostName x.example.org\n"}},
          {{"x", "x.example.org", 0, "", "", {}}}},

@@ -627,3 +627,77 @@ TEST_F(TransferQueueTest, RetriedWhileTheOldOperationStillWrites)
 }
 
 } // namespace
+
+namespace {
+// The gated engine with a many-files call: each call is recorded with its
+// files, which then move one plain call each (scripted by failNext).
+class BatchingEngine : public GatedEngine
+{
+public:
+    bool movesManyFilesAtOnce() const override { return true; }
+    QCoro::Task<void> downloadFiles(ConnectionParams conn, QList<FileTransferItem> items, QString id,
+                                    FileDone onDone) override
+    {
+        QStringList names;
+        for (const FileTransferItem &f : items) names.append(QFileInfo(f.remotePath).fileName());
+        calls.append(names);
+        return GatedEngine::downloadFiles(std::move(conn), std::move(items), std::move(id), std::move(onDone));
+    }
+    QList<QStringList> calls;
+};
+} // namespace
+
+TEST_F(TransferQueueTest, SmallFilesWaitingTogetherGoInOneCallEachStillItsOwnTransfer)
+{
+    auto batching = std::make_shared<BatchingEngine>();
+    engine = batching;
+    registry.set(transferEngineProvider, std::shared_ptr<TransferEngine>(engine));
+    queue = makeQueue();
+    queue->setMaxConcurrent(1);
+    // A large file runs alone while the small ones gather behind it.
+    const TransferModel big = download(QStringLiteral("big"), 64 * 1024 * 1024);
+    queue->enqueue(big);
+    QList<TransferModel> small;
+    for (int i = 0; i < 5; ++i) small.append(download(QStringLiteral("s%1").arg(i)));
+    for (const TransferModel &r : small) queue->enqueue(r);
+    ASSERT_TRUE(waitUntil([&] { return engine->running() == 1; }));
+    EXPECT_EQ(queue->queuedTransfers().size(), 5);
+
+    // One file of the call fails: it alone is retried, on its own.
+    engine->failNext(QStringLiteral("downloadFile"), ApiError(QStringLiteral("NOT_FOUND"), QStringLiteral("No such file")));
+    engine->finish(engine->last(big.id), 64 * 1024 * 1024);
+    ASSERT_TRUE(waitUntil([&] { return batching->calls.size() == 1; }));
+    EXPECT_EQ(batching->calls.first(), (QStringList{"s0", "s1", "s2", "s3", "s4"}));
+    ASSERT_TRUE(waitUntil([&] { return engine->last(small[0].id) != nullptr; }));
+    for (int i = 1; i < 5; ++i) {
+        ASSERT_TRUE(waitUntil([&] { return inHistory(small[i].id).has_value(); })) << i;
+        EXPECT_EQ(inHistory(small[i].id)->status, TransferStatus::completed);
+    }
+    EXPECT_EQ(queue->activeTransfers().size(), 1);
+    EXPECT_EQ(queue->activeTransfers().first().retryCount, 1);
+    engine->finish(engine->last(small[0].id), 100);
+    ASSERT_TRUE(waitUntil([&] { return inHistory(small[0].id).has_value(); }));
+    EXPECT_EQ(inHistory(small[0].id)->status, TransferStatus::completed);
+    EXPECT_EQ(batching->calls.size(), 1);
+
+    // A call that fails as a whole hands its files back to run one by one.
+    QList<TransferModel> more;
+    const TransferModel blocker = download(QStringLiteral("blocker"), 64 * 1024 * 1024);
+    queue->enqueue(blocker);
+    for (int i = 0; i < 3; ++i) more.append(download(QStringLiteral("m%1").arg(i)));
+    for (const TransferModel &r : more) queue->enqueue(r);
+    ASSERT_TRUE(waitUntil([&] { return engine->last(blocker.id) != nullptr; }));
+    engine->failNext(QStringLiteral("downloadFile"),
+                     ApiError(QStringLiteral("CONNECTION_FAILED"), QStringLiteral("Connection reset")));
+    engine->finish(engine->last(blocker.id), 64 * 1024 * 1024);
+    ASSERT_TRUE(waitUntil([&] { return batching->calls.size() == 2; }));
+    for (const TransferModel &r : more) {
+        ASSERT_TRUE(waitUntil([&] { return engine->last(r.id) != nullptr; })) << r.fileName.toStdString();
+        EXPECT_EQ(engine->last(r.id)->localPath, r.localPath + QStringLiteral(".part"));
+        engine->finish(engine->last(r.id), 100);
+        ASSERT_TRUE(waitUntil([&] { return inHistory(r.id).has_value(); }));
+        EXPECT_EQ(inHistory(r.id)->status, TransferStatus::completed);
+        EXPECT_EQ(inHistory(r.id)->retryCount, 0);
+    }
+    EXPECT_EQ(batching->calls.size(), 2);
+}

@@ -73,7 +73,7 @@ TEST_F(RunWithTrustPromptTest, DecliningChangesNothingAndPropagatesTheFirstError
     EXPECT_TRUE(store->openBox("known_hosts")->keys().isEmpty());
 }
 
-TEST_F(RunWithTrustPromptTest, ThereIsNoSecondPrompt)
+TEST_F(RunWithTrustPromptTest, TheSameIdentityIsNeverAskedAboutTwice)
 {
     presenter->script = {Answer::accept, Answer::accept};
     // The server changes its key between the two runs.
@@ -199,4 +199,36 @@ TEST_F(TrustTest, TheDialogControllerAnswersOnce)
         c.decline();
         EXPECT_FALSE(testing_support::await(c.result()));
     }
+}
+
+TEST_F(RunWithTrustPromptTest, ABastionAndThenTheServerAreEachAskedAboutOnce)
+{
+    engine->setIdentity("bastion.example.org", 2200, {"ssh", "SHA256:bastion", "ssh-ed25519"});
+    presenter->script = {Answer::accept, Answer::accept};
+    // Stands for a connection through the bastion: its identity first, then the server's.
+    ConnectionParams bastion = conn;
+    bastion.host = "bastion.example.org";
+    bastion.port = 2200;
+    int runs = 0;
+    auto action = [&]() -> QCoro::Task<QList<ApiFileEntry>> {
+        ++runs;
+        if (!engine->trustedFingerprint("ssh", "bastion.example.org", 2200)) return engine->listDirectory(bastion, "/");
+        return engine->listDirectory(conn, "/");
+    };
+    const QList<ApiFileEntry> entries = testing_support::await(
+        runWithTrustPrompt<QList<ApiFileEntry>>(QPointer<QObject>(screen.get()), action, trustPrompt()));
+    EXPECT_EQ(entries.size(), 1);
+    ASSERT_EQ(presenter->shown.size(), 2);
+    EXPECT_EQ(presenter->shown[0].host, "bastion.example.org");
+    EXPECT_EQ(presenter->shown[1].host, "files.example.org");
+    EXPECT_EQ(runs, 3);
+
+    // Declining the second keeps the first acceptance and ends with the server's challenge.
+    engine->setIdentity("files.example.org", 22, {"ssh", "SHA256:key-2", "ssh-ed25519"});
+    presenter->script = {Answer::decline};
+    EXPECT_THROW(testing_support::await(runWithTrustPrompt<QList<ApiFileEntry>>(QPointer<QObject>(screen.get()),
+                                                                              action, trustPrompt())),
+                 ApiError);
+    EXPECT_EQ(presenter->shown.size(), 3);
+    EXPECT_TRUE(engine->trustedFingerprint("ssh", "bastion.example.org", 2200));
 }

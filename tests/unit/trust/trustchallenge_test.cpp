@@ -23,6 +23,11 @@ TEST(TrustChallenge, ReadsEveryMemberOfTheDetails)
     EXPECT_EQ(c->subject, QString("CN=example"));
     EXPECT_EQ(c->issuer, QString("CN=ca"));
     EXPECT_EQ(c->reason, QString("self-signed"));
+    EXPECT_FALSE(c->bastion);
+
+    QString atBastion = details;
+    atBastion.replace(QLatin1String("}"), QLatin1String(R"(,"bastion":true})"));
+    EXPECT_TRUE(TrustChallenge::fromParts(QString("HOST_KEY_UNKNOWN"), atBastion)->bastion);
 }
 
 TEST(TrustChallenge, MapsTheFourCodesAndTheirDerivedValues)
