@@ -98,6 +98,15 @@ rc_error *rc_download_file_tracked(const rc_connection *, const char *, const ch
 {
     return unsupported();
 }
+rc_error *rc_upload_files(const rc_connection *, const rc_transfer_item *, size_t, const char *, rc_file_done_fn, void *)
+{
+    return unsupported();
+}
+rc_error *rc_download_files(const rc_connection *, const rc_transfer_item *, size_t, const char *, rc_file_done_fn,
+                            void *)
+{
+    return unsupported();
+}
 rc_error *rc_get_remote_file_size(const rc_connection *, const char *, int *, uint64_t *) { return unsupported(); }
 int rc_get_transfer_progress(const char *, uint64_t *, uint64_t *) { return 0; }
 int rc_is_extract_supported(const char *) { return 0; }

@@ -81,7 +81,7 @@ TEST(CatalogueComplete, EnglishHoldsExactlyTheCatalogueKeys)
     ASSERT_TRUE(english.error.isEmpty()) << english.error.toStdString();
     EXPECT_EQ(english.language, u"en");
     const QStringList keys = expectedKeys();
-    ASSERT_EQ(keys.size(), 612);
+    ASSERT_EQ(keys.size(), 618);
 
     const QSet<QString> expected(keys.cbegin(), keys.cend());
     const auto ids = english.messages.keys();
