@@ -4,7 +4,10 @@
 # root (starts its own sshd and vsftpd on loopback).
 #   bench/run-queue-bench.sh [BUILD_DIR]
 # Environment: SMALL_FILES (1000; 0 skips them), RUNS (3, alternating, median), SIZE_MB
-#   (1024: the one large file), POLL_COUNT (10; 0 skips it), POLL_SIZE_MB (256).
+#   (1024: the one large file), POLL_COUNT (10; 0 skips it), POLL_SIZE_MB (256),
+#   TMPFS (0; 1 puts both sides' files in memory, so that the disk's write-back
+#   of one run cannot slow the next: the 1 GiB case then measures the queue,
+#   not the disk).
 # Prints ratios (> 1: the queue is faster; for the overhead, queue time over
 # engine time) and the queue driver's peak memory and UI-thread CPU.
 set -euo pipefail
@@ -33,10 +36,17 @@ remote="$home/queue-bench-$$"
 pids=()
 cleanup() {
   for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; wait "$p" 2>/dev/null || true; done
+  if [ "${TMPFS:-0}" = 1 ]; then umount "$remote" 2>/dev/null || true; umount "$work/files" 2>/dev/null || true; fi
   rm -rf "$work" "$remote"
 }
 trap cleanup EXIT
 install -d -o "$user" -g "$user" "$remote"
+if [ "${TMPFS:-0}" = 1 ]; then
+  mount -t tmpfs -o size=6g,uid="$(id -u "$user")",gid="$(id -g "$user")",mode=0755 tmpfs "$remote"
+  mkdir -p "$work/files" && mount -t tmpfs -o size=6g tmpfs "$work/files"
+fi
+files=$work
+[ "${TMPFS:-0}" = 1 ] && files=$work/files
 . "$root/bench/common.sh"
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN {printf "%.3f", a / b}'; }
 
@@ -83,34 +93,34 @@ else
 fi
 
 echo "== one ${size} MiB file through the queue against the engine alone ($runs runs, median)"
-head -c "${size}M" /dev/urandom > "$work/big.bin"
+head -c "${size}M" /dev/urandom > "$files/big.bin"
 sync
 for proto in sftp ftp; do
   for dir in up down; do
     : > "$work/q"; : > "$work/e"; : > "$work/m"
-    [ $dir = down ] && { cp "$work/big.bin" "$remote/src.bin"; chown "$user:$user" "$remote/src.bin"; }
+    [ $dir = down ] && { cp "$files/big.bin" "$remote/src.bin"; chown "$user:$user" "$remote/src.bin"; }
     for r in $(seq "$runs"); do
       # Alternating who goes first, and each side starts with nothing left
       # to write back, so neither meets the other's (or the test file's)
       # dirty pages being flushed.
       engine_run() {
         if [ $dir = up ]; then
-          "$engine" upload-tracked "$proto" 127.0.0.1 "$(portof $proto)" "$user" "$work/big.bin" "$remote/e.bin" | field seconds >> "$work/e"
+          "$engine" upload-tracked "$proto" 127.0.0.1 "$(portof $proto)" "$user" "$files/big.bin" "$remote/e.bin" | field seconds >> "$work/e"
         else
-          "$engine" download-tracked "$proto" 127.0.0.1 "$(portof $proto)" "$user" "$work/e.bin" "$remote/src.bin" | field seconds >> "$work/e"
+          "$engine" download-tracked "$proto" 127.0.0.1 "$(portof $proto)" "$user" "$files/e.bin" "$remote/src.bin" | field seconds >> "$work/e"
         fi
       }
       sync
       [ $((r % 2)) = 0 ] && { engine_run; sync; }
       if [ $dir = up ]; then
-        out=$("$queue" one up "$proto" 127.0.0.1 "$(portof $proto)" "$user" "$work/big.bin" "$remote/q.bin")
+        out=$("$queue" one up "$proto" 127.0.0.1 "$(portof $proto)" "$user" "$files/big.bin" "$remote/q.bin")
       else
-        out=$("$queue" one down "$proto" 127.0.0.1 "$(portof $proto)" "$user" "$work/q.bin" "$remote/src.bin")
+        out=$("$queue" one down "$proto" 127.0.0.1 "$(portof $proto)" "$user" "$files/q.bin" "$remote/src.bin")
       fi
       [ $((r % 2)) = 1 ] && { sync; engine_run; }
       echo "$out" | field seconds >> "$work/q"
       echo "$out" | field peak_rss_kib >> "$work/m"
-      rm -f "$remote/q.bin" "$remote/e.bin" "$work/q.bin" "$work/e.bin"
+      rm -f "$remote/q.bin" "$remote/e.bin" "$files/q.bin" "$files/e.bin"
     done
     q=$(median < "$work/q"); e=$(median < "$work/e"); m=$(sort -g "$work/m" | tail -1)
     printf '%-24s queue %7.2f s   engine alone %7.2f s   time ratio %s (goal <= 1.02; the engine makes the same tracked call)   queue peak RSS %.1f MiB\n' \

@@ -7,6 +7,9 @@
 //       uploads every file of <local dir>: seconds=
 //   transferqueue_bench one <up|down> <proto> <host> <port> <user> <local file> <remote file>
 //       one file: seconds= mib_per_s= peak_rss_kib=
+//   transferqueue_bench direct <up|down> <proto> <host> <port> <user> <local file> <remote file>
+//       the same tracked call made on the application's engine without the
+//       queue (its worker thread and parameter conversion included): seconds=
 //   transferqueue_bench poll <proto> <host> <port> <user> <local file> <remote dir> <count>
 //       <count> uploads of the file at once: ui_thread_cpu_percent= (the UI
 //       thread's CPU time over the wall time while they run)
@@ -43,7 +46,7 @@ int main(int argc, char **argv)
         return 2;
     }
     const QString mode = a[1];
-    const int shift = mode == QLatin1String("one") ? 1 : 0;
+    const int shift = mode == QLatin1String("one") || mode == QLatin1String("direct") ? 1 : 0;
     const QString protocol = a[2 + shift];
     const QString host = a[3 + shift];
     const quint16 port = quint16(a[4 + shift].toUInt());
@@ -53,6 +56,28 @@ int main(int argc, char **argv)
     if (!bench.open(protocol, host, port, user)) return 3;
     const std::shared_ptr<TransferEngine> engine = bench.engine;
     const ServerModel &server = bench.server;
+
+    if (mode == QLatin1String("direct")) {
+        ConnectionParams conn;
+        conn.host = host;
+        conn.port = port;
+        conn.protocol = protocol;
+        conn.username = user;
+        conn.password = qEnvironmentVariable("RELAYCORE_BENCH_PASSWORD");
+        QElapsedTimer wall;
+        wall.start();
+        try {
+            if (a[2] == QLatin1String("up"))
+                QCoro::waitFor(engine->uploadFileTracked(conn, a[7], a[8], 0, QStringLiteral("direct")));
+            else
+                QCoro::waitFor(engine->downloadFileTracked(conn, a[8], a[7], 0, QStringLiteral("direct")));
+        } catch (const std::exception &e) {
+            std::fprintf(stderr, "%s\n", e.what());
+            return 1;
+        }
+        std::printf("seconds=%.3f\n", double(wall.nsecsElapsed()) / 1e9);
+        return 0;
+    }
 
     TransferQueueService::Uses uses;
     uses.logger = bench.logger;
