@@ -294,6 +294,12 @@ TEST_F(BrowserJourney, OneServerFromOpeningToEditingAndTransfers)
     bothThemes(QStringLiteral("editor"));
     QTest::keyClick(window, Qt::Key_S, Qt::ControlModifier);
     EXPECT_TRUE(remoteIs(work / "script.py", "print('hello')\nprint('saved')\n")) << readRemote(work / "script.py");
+    // The save has ended in the editor too (it notes the server's copy after
+    // the upload); a save asked for before then is not taken.
+    ASSERT_TRUE(waitUntil([&] {
+        QObject *editor = popup(QStringLiteral("codeEditorDialog"));
+        return editor && !editor->property("saving").toBool() && !editor->property("modified").toBool();
+    }));
 
     // Changed on the server behind the editor's back: asked before overwriting.
     work.writeFile("script.py", "print('changed on the server')\n");
