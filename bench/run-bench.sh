@@ -5,7 +5,8 @@
 # Environment: SIZE_MB (default 1024), RUNS (default 3), SMALL_FILES (1000),
 #   RTT_MS (default 50; 0 skips the delayed-link part), RTT_SIZE_MB (default 256),
 #   FTPS_SMALL_FILES (300); ONLY=ftps-small runs just the FTPS-against-FTP case,
-#   ONLY=many-call just the many-files-in-one-call case (SMALL_FILES files).
+#   ONLY=many-call just the many-files-in-one-call case (SMALL_FILES files;
+#   the 50 ms part also moves them over SFTP against lftp mirror).
 # Prints ratios (engine / peer tool; > 1 means the engine is faster).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -145,7 +146,6 @@ if [ "${ONLY:-}" = many-call ]; then
 fi
 if [ "${ONLY:-}" = ftps-small ]; then
   ftps_small
-many_call
   exit 0
 fi
 
@@ -273,6 +273,37 @@ print("measured TCP connect + banner: %.1f ms (about two round trips)" % ((time.
   head -c "${RTT_SIZE_MB:-256}M" "$work/src.bin" > "$work/rtt.bin" && mv "$work/rtt.bin" "$work/src.bin"
   bytes=$(stat -c %s "$work/src.bin")
   sftp_round "SFTP ${rtt} ms RTT, $((bytes >> 20)) MiB" "ip netns exec rcbench-client" 10.201.0.2 2222 "$fp2"
+
+  # Many small files at this round trip: one engine call against lftp mirror -P 3.
+  echo "== $small files of 4 KiB over SFTP at ${rtt} ms: one engine call against lftp mirror -P 3 ($runs runs, median)"
+  rm -rf "$work/mr" "$work/mr.down"; mkdir -p "$work/mr" "$work/mr.down"
+  for i in $(seq "$small"); do head -c 4096 /dev/urandom > "$work/mr/f$i"; done
+  for dir in up down; do
+    : > "$work/mr-call"; : > "$work/mr-lftp"
+    for r in $(seq "$runs"); do
+      d="$remote/mr-$dir$r"
+      install -d -o "$user" -g "$user" "$d-call" "$d-lftp"
+      if [ $dir = down ]; then
+        for k in call lftp; do cp "$work/mr"/* "$d-$k/"; chown -R "$user:$user" "$d-$k"; done
+      fi
+      if [ $dir = up ]; then mode=many-call; else mode=many-call-down; fi
+      rm -f "$work/mr.down"/*
+      RELAYCORE_BENCH_TRUST="ssh:$fp2" ip netns exec rcbench-client "$driver" $mode sftp 10.201.0.2 2222 "$user" "$work/mr" "$d-call" \
+        | field seconds >> "$work/mr-call"
+      rm -rf "$work/mr-lftp-down"; mkdir -p "$work/mr-lftp-down"
+      if [ $dir = up ]; then lftpcmd="mirror -R -P 3 $work/mr $d-lftp"; else lftpcmd="mirror -P 3 $d-lftp $work/mr-lftp-down"; fi
+      t0=$(now)
+      LFTP_PASSWORD="$RELAYCORE_BENCH_PASSWORD" ip netns exec rcbench-client lftp --env-password -u "$user" \
+        -e "set sftp:connect-program 'ssh -a -x -c $cipher -o StrictHostKeyChecking=no -o UserKnownHostsFile=/dev/null -o PubkeyAuthentication=no'; set net:max-retries 1; $lftpcmd; quit" \
+        "sftp://10.201.0.2:2222" >/dev/null 2>&1
+      t1=$(now); echo "$t1 - $t0" | bc >> "$work/mr-lftp"
+      if [ $dir = up ]; then o=$(ls "$d-lftp" | wc -l); else o=$(ls "$work/mr-lftp-down" | wc -l); fi
+      [ "$o" = "$small" ] || echo "lftp ($dir) copied $o files" >&2
+    done
+    e=$(median < "$work/mr-call"); o=$(median < "$work/mr-lftp")
+    printf '%-28s %-5s one call %6.2f s   lftp mirror -P 3 %6.2f s   ratio %s (goal >= 2)\n' \
+      "$small x 4 KiB SFTP ${rtt} ms" "$dir" "$e" "$o" "$(ratio "$o" "$e")"
+  done
 fi
 
 ftps_small
