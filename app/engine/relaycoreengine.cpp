@@ -113,6 +113,35 @@ template <class Work> auto onPool(QThreadPool &pool, std::shared_ptr<RelayCoreLi
     }
 }
 
+// Hands what the engine reports during a call to the caller's thread, in
+// order and ahead of the call's end; once the caller declines one, send()
+// tells the engine to stop at its next. Made on the caller's thread.
+template <class T> class CallerRelay
+{
+public:
+    explicit CallerRelay(std::function<bool(T)> take)
+        : m_take(std::move(take)), m_stop(std::make_shared<std::atomic<bool>>(false)),
+          m_caller(QCoreApplication::instance())
+    {}
+    // On the engine's thread; false: stop.
+    bool send(T value) const
+    {
+        if (m_stop->load()) return false;
+        QMetaObject::invokeMethod(
+            m_caller,
+            [take = m_take, stop = m_stop, value = std::move(value)]() mutable {
+                if (!stop->load() && !take(std::move(value))) stop->store(true);
+            },
+            Qt::QueuedConnection);
+        return true;
+    }
+
+private:
+    std::function<bool(T)> m_take;
+    std::shared_ptr<std::atomic<bool>> m_stop;
+    QObject *m_caller;
+};
+
 LogLevel appLevel(rc_log_level level)
 {
     switch (level) {
@@ -198,27 +227,17 @@ QCoro::Task<QList<ApiFileEntry>> RelayCoreEngine::listDirectory(ConnectionParams
 
 QCoro::Task<void> RelayCoreEngine::listDirectoryInBatches(ConnectionParams conn, QString path, ListingBatch onBatch)
 {
-    // The batches travel to the caller's thread ahead of the task's end;
-    // a batch the caller declined stops the engine at its next one.
-    auto stop = std::make_shared<std::atomic<bool>>(false);
-    QObject *caller = QCoreApplication::instance();
-    return onPool(m_pool, m_lib, [conn, path, onBatch, stop, caller](const RelayCoreLibrary &lib) {
+    const CallerRelay<QList<ApiFileEntry>> relay(std::move(onBatch));
+    return onPool(m_pool, m_lib, [conn, path, relay](const RelayCoreLibrary &lib) {
         NativeConnection native(conn);
         std::function<bool(const rc_file_entry *, size_t)> forward = [&](const rc_file_entry *entries, size_t count) {
-            if (stop->load()) return false;
-            QMetaObject::invokeMethod(
-                caller,
-                [onBatch, stop, batch = entriesOf(entries, count)]() mutable {
-                    if (!stop->load() && !onBatch(std::move(batch))) stop->store(true);
-                },
-                Qt::QueuedConnection);
-            return true;
+            return relay.send(entriesOf(entries, count));
         };
         auto trampoline = [](const rc_file_entry *entries, size_t count, void *user) -> int {
             return (*static_cast<std::function<bool(const rc_file_entry *, size_t)> *>(user))(entries, count) ? 0 : 1;
         };
-        check(lib, lib.list_directory_batched(&native.conn, remotename::toBytes(path).constData(), trampoline,
-                                              &forward));
+        check(lib,
+              lib.list_directory_batched(&native.conn, remotename::toBytes(path).constData(), trampoline, &forward));
     });
 }
 
@@ -288,7 +307,8 @@ QCoro::Task<void> RelayCoreEngine::renameItem(ConnectionParams conn, QString old
 {
     return onPool(m_pool, m_lib, [conn, oldPath, newPath](const RelayCoreLibrary &lib) {
         NativeConnection native(conn);
-        check(lib, lib.rename_item(&native.conn, remotename::toBytes(oldPath).constData(), remotename::toBytes(newPath).constData()));
+        check(lib, lib.rename_item(&native.conn, remotename::toBytes(oldPath).constData(),
+                                   remotename::toBytes(newPath).constData()));
     });
 }
 
@@ -297,8 +317,8 @@ QCoro::Task<std::uint64_t> RelayCoreEngine::uploadFile(ConnectionParams conn, QS
     return onPool(m_pool, m_lib, [conn, localPath, remotePath](const RelayCoreLibrary &lib) {
         NativeConnection native(conn);
         uint64_t bytes = 0;
-        check(lib,
-              lib.upload_file(&native.conn, localPath.toUtf8().constData(), remotename::toBytes(remotePath).constData(), &bytes));
+        check(lib, lib.upload_file(&native.conn, localPath.toUtf8().constData(),
+                                   remotename::toBytes(remotePath).constData(), &bytes));
         return static_cast<std::uint64_t>(bytes);
     });
 }
@@ -308,8 +328,8 @@ QCoro::Task<std::uint64_t> RelayCoreEngine::downloadFile(ConnectionParams conn, 
     return onPool(m_pool, m_lib, [conn, remotePath, localPath](const RelayCoreLibrary &lib) {
         NativeConnection native(conn);
         uint64_t bytes = 0;
-        check(lib,
-              lib.download_file(&native.conn, remotename::toBytes(remotePath).constData(), localPath.toUtf8().constData(), &bytes));
+        check(lib, lib.download_file(&native.conn, remotename::toBytes(remotePath).constData(),
+                                     localPath.toUtf8().constData(), &bytes));
         return static_cast<std::uint64_t>(bytes);
     });
 }
@@ -321,9 +341,9 @@ QCoro::Task<std::uint64_t> RelayCoreEngine::uploadFileTracked(ConnectionParams c
     return onPool(m_pool, m_lib, [conn, localPath, remotePath, offset, transferId](const RelayCoreLibrary &lib) {
         NativeConnection native(conn);
         uint64_t bytes = 0;
-        check(lib,
-              lib.upload_file_tracked(&native.conn, localPath.toUtf8().constData(), remotename::toBytes(remotePath).constData(),
-                                      offset, transferId.toUtf8().constData(), &bytes));
+        check(lib, lib.upload_file_tracked(&native.conn, localPath.toUtf8().constData(),
+                                           remotename::toBytes(remotePath).constData(), offset,
+                                           transferId.toUtf8().constData(), &bytes));
         return static_cast<std::uint64_t>(bytes);
     });
 }
@@ -335,9 +355,9 @@ QCoro::Task<std::uint64_t> RelayCoreEngine::downloadFileTracked(ConnectionParams
     return onPool(m_pool, m_lib, [conn, remotePath, localPath, offset, transferId](const RelayCoreLibrary &lib) {
         NativeConnection native(conn);
         uint64_t bytes = 0;
-        check(lib,
-              lib.download_file_tracked(&native.conn, remotename::toBytes(remotePath).constData(), localPath.toUtf8().constData(),
-                                        offset, transferId.toUtf8().constData(), &bytes));
+        check(lib, lib.download_file_tracked(&native.conn, remotename::toBytes(remotePath).constData(),
+                                             localPath.toUtf8().constData(), offset, transferId.toUtf8().constData(),
+                                             &bytes));
         return static_cast<std::uint64_t>(bytes);
     });
 }
@@ -350,21 +370,19 @@ QCoro::Task<void> transferFiles(QThreadPool &pool, std::shared_ptr<RelayCoreLibr
                                 ConnectionParams conn, QList<FileTransferItem> items, QString transferId,
                                 TransferEngine::FileDone onDone)
 {
-    auto stop = std::make_shared<std::atomic<bool>>(false);
-    QObject *caller = QCoreApplication::instance();
-    return onPool(pool, std::move(lib), [upload, conn, items, transferId, onDone, stop, caller](const RelayCoreLibrary &lib) {
+    const CallerRelay<FileTransferOutcome> relay(std::move(onDone));
+    return onPool(pool, std::move(lib), [upload, conn, items, transferId, relay](const RelayCoreLibrary &lib) {
         NativeConnection native(conn);
         std::vector<std::string> locals, remotes;
-        std::vector<rc_transfer_item> native_items;
+        std::vector<rc_transfer_item> nativeItems;
         locals.reserve(size_t(items.size()));
         remotes.reserve(size_t(items.size()));
         for (const FileTransferItem &f : items) {
             locals.push_back(f.localPath.toStdString());
             remotes.push_back(remotename::toBytes(f.remotePath).toStdString());
         }
-        for (size_t i = 0; i < locals.size(); ++i) native_items.push_back({locals[i].c_str(), remotes[i].c_str()});
+        for (size_t i = 0; i < locals.size(); ++i) nativeItems.push_back({locals[i].c_str(), remotes[i].c_str()});
         std::function<bool(const rc_file_result *)> forward = [&](const rc_file_result *r) {
-            if (stop->load()) return false;
             FileTransferOutcome outcome;
             outcome.index = qsizetype(r->index);
             outcome.bytes = r->bytes;
@@ -372,25 +390,22 @@ QCoro::Task<void> transferFiles(QThreadPool &pool, std::shared_ptr<RelayCoreLibr
                 outcome.errorCode = fromNative(r->error->code);
                 outcome.errorMessage = fromNative(r->error->message);
             }
-            QMetaObject::invokeMethod(
-                caller, [onDone, stop, outcome] { if (!stop->load() && !onDone(outcome)) stop->store(true); },
-                Qt::QueuedConnection);
-            return true;
+            return relay.send(outcome);
         };
         auto trampoline = [](const rc_file_result *r, void *user) -> int {
             return (*static_cast<std::function<bool(const rc_file_result *)> *>(user))(r) ? 0 : 1;
         };
         const std::string id = transferId.toStdString();
         auto call = upload ? lib.upload_files : lib.download_files;
-        check(lib, call(&native.conn, native_items.data(), native_items.size(), id.empty() ? nullptr : id.c_str(),
+        check(lib, call(&native.conn, nativeItems.data(), nativeItems.size(), id.empty() ? nullptr : id.c_str(),
                         trampoline, &forward));
     });
 }
 
 } // namespace
 
-QCoro::Task<void> RelayCoreEngine::uploadFiles(ConnectionParams conn, QList<FileTransferItem> items,
-                                               QString transferId, FileDone onDone)
+QCoro::Task<void> RelayCoreEngine::uploadFiles(ConnectionParams conn, QList<FileTransferItem> items, QString transferId,
+                                               FileDone onDone)
 {
     return transferFiles(m_pool, m_lib, true, std::move(conn), std::move(items), std::move(transferId),
                          std::move(onDone));

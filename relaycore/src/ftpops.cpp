@@ -1,6 +1,7 @@
 #include "ftpops.h"
 
 #include "ftpsegments.h"
+#include "localfile.h"
 #include "pathcheck.h"
 #include "progressregistry.h"
 
@@ -132,7 +133,6 @@ struct UploadSource
 {
     int fd;
     uint64_t position;
-    uint64_t offsetBase;
     uint64_t total;
     ProgressReporter *progress;
     int error = 0;
@@ -166,18 +166,9 @@ struct DownloadSink
 static size_t writeDownload(char *data, size_t size, size_t count, void *arg)
 {
     auto *sink = static_cast<DownloadSink *>(arg);
-    size_t length = size * count;
-    size_t done = 0;
-    while (done < length) {
-        ssize_t n = ::pwrite(sink->fd, data + done, length - done, off_t(sink->position));
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            sink->error = errno;
-            return 0;
-        }
-        done += size_t(n);
-        sink->position += uint64_t(n);
-    }
+    const size_t length = size * count;
+    if ((sink->error = writeFullyAt(sink->fd, data, length, sink->position))) return 0;
+    sink->position += length;
     sink->progress->set(sink->position, std::max(sink->total, sink->position));
     return length;
 }
@@ -192,9 +183,9 @@ uint64_t uploadOn(FtpSession &s, const LocalFile &file, const std::string &local
         auto remote = sizeOf(s, target);
         if (remote && *remote == offset) start = offset;
     }
-    UploadSource source{file.fd(), start, start, file.size(), &progress};
+    UploadSource source{file.fd(), start, file.size(), &progress};
     auto send = [&] {
-        source.position = source.offsetBase = start;
+        source.position = start;
         progress.set(start, file.size());
         return s.perform(s.url(target, false), [&](CURL *c) {
             curl_easy_setopt(c, CURLOPT_UPLOAD, 1L);
@@ -250,8 +241,8 @@ uint64_t downloadOn(FtpSession &s, const std::string &source, int fd, const std:
     }
     if (rc != CURLE_OK) {
         if (sink.error)
-            throw EngineError(code::IoError, "Cannot write the local file " + localPath + ": " + std::strerror(sink.error),
-                              {}, true);
+            throw EngineError(code::IoError,
+                              "Cannot write the local file " + localPath + ": " + std::strerror(sink.error), {}, true);
         throw refined(s, rc, "Cannot download " + source, source);
     }
     progress.set(sink.position, sink.position);

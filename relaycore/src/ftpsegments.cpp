@@ -3,6 +3,7 @@
 #include "enginelog.h"
 #include "ftpops.h"
 #include "ftpsession.h"
+#include "localfile.h"
 #include "progressregistry.h"
 #include "segmentpolicy.h"
 
@@ -63,16 +64,7 @@ size_t writeSegment(char *data, size_t size, size_t count, void *arg)
         sink->overrun = true;
         return 0;
     }
-    size_t done = 0;
-    while (done < length) {
-        ssize_t n = ::pwrite(sink->shared->fd, data + done, length - done, off_t(seg.position + done));
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            sink->error = errno;
-            return 0;
-        }
-        done += size_t(n);
-    }
+    if ((sink->error = writeFullyAt(sink->shared->fd, data, length, seg.position))) return 0;
     seg.position += length;
     const uint64_t received = sink->shared->received.fetch_add(length) + length;
     sink->shared->progress.set(received, std::max(sink->shared->size, received));

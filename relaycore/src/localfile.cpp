@@ -128,4 +128,16 @@ uint64_t prepareLocalForResume(int fd, uint64_t offset, std::optional<uint64_t> 
     return offset;
 }
 
+int writeFullyAt(int fd, const char *data, size_t size, uint64_t at)
+{
+    size_t done = 0;
+    while (done < size) {
+        const ssize_t n = ::pwrite(fd, data + done, size - done, off_t(at + done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return errno;
+        done += size_t(n);
+    }
+    return 0;
+}
+
 } // namespace relaycore

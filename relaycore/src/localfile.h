@@ -2,6 +2,7 @@
 // partial download for resumption.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -53,5 +54,9 @@ private:
 // to continue from: 0 when the local file is shorter than the offset or the
 // remote file is shorter than it (the file changed: start over).
 uint64_t prepareLocalForResume(int fd, uint64_t offset, std::optional<uint64_t> remoteSize);
+
+// Writes all of data at `at`, again after interruptions and short writes.
+// 0, or the errno of the failure (curl's write callbacks cannot throw).
+int writeFullyAt(int fd, const char *data, size_t size, uint64_t at);
 
 } // namespace relaycore

@@ -297,7 +297,8 @@ private:
                 PacketReader r(reply.body, reply.size);
                 const Attributes attrs = r.attrs();
                 if (attrs.isDirectory()) {
-                    if (!f.error) f.error = EngineError(code::InvalidArgument, f.context + ": it is a folder", {}, true);
+                    if (!f.error)
+                        f.error = EngineError(code::InvalidArgument, f.context + ": it is a folder", {}, true);
                 } else if (!attrs.size || *attrs.size > kSmallFile) {
                     // Too large for the window, or of unknown size: the
                     // single-file path reads it to its end.
@@ -361,13 +362,8 @@ private:
 
     void writeLocal(File &f, std::string_view data, uint64_t at)
     {
-        size_t done = 0;
-        while (done < data.size()) {
-            ssize_t n = ::pwrite(f.local->fd(), data.data() + done, data.size() - done, off_t(at + done));
-            if (n < 0 && errno == EINTR) continue;
-            if (n < 0) throw localError(errno, "Cannot write the local file " + m_run.job(f.job).localPath);
-            done += size_t(n);
-        }
+        if (const int error = writeFullyAt(f.local->fd(), data.data(), data.size(), at))
+            throw localError(error, "Cannot write the local file " + m_run.job(f.job).localPath);
     }
 
     // Reports the files that ended and takes them out of the window.

@@ -50,15 +50,7 @@ struct HandleGuard
 
 void pwriteAll(int fd, const char *data, size_t size, uint64_t at)
 {
-    size_t done = 0;
-    while (done < size) {
-        ssize_t n = ::pwrite(fd, data + done, size - done, off_t(at + done));
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            throw localError(errno, "Cannot write the local file");
-        }
-        done += size_t(n);
-    }
+    if (const int error = writeFullyAt(fd, data, size, at)) throw localError(error, "Cannot write the local file");
 }
 
 void preadAll(int fd, char *data, size_t size, uint64_t at)

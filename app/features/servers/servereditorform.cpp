@@ -168,10 +168,8 @@ bool ServerEditorForm::validate()
     m_hostError = errorText(serverform::hostError(m_host));
     m_portError = errorText(serverform::portError(m_port));
     m_usernameError = errorText(serverform::usernameError(m_username));
-    // Only SFTP goes through a bastion: other protocols ignore the field.
-    m_proxyJumpError =
-        m_protocol == FormProtocol::ftp || m_protocol == FormProtocol::ftps ? QString()
-                                                                             : errorText(serverform::proxyJumpError(m_proxyJump));
+    // Checked only where the field is shown (SFTP): no hidden error blocks a save.
+    m_proxyJumpError = showAuthMethod() ? errorText(serverform::proxyJumpError(m_proxyJump)) : QString();
     Q_EMIT errorsChanged();
     return m_nameError.isEmpty() && m_hostError.isEmpty() && m_portError.isEmpty() && m_usernameError.isEmpty() &&
            m_proxyJumpError.isEmpty();

@@ -83,7 +83,9 @@ QCoro::Task<void> TransferQueueService::_startBatch(QList<TransferModel> records
         m_batchOf.insert(r.id, batch);
         _emit(r);
     }
-    m_uses.logger->i(QStringLiteral("Starting %1 %2 in one call").arg(records.size()).arg(download ? QStringLiteral("downloads") : QStringLiteral("uploads")));
+    m_uses.logger->i(QStringLiteral("Starting %1 %2 in one call")
+                         .arg(records.size())
+                         .arg(download ? QStringLiteral("downloads") : QStringLiteral("uploads")));
     QPointer<TransferQueueService> self(this);
     auto live = [this, records, attempts](qsizetype i) { return !_isStale(records[i].id, attempts->at(i)); };
 
